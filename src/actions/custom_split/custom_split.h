@@ -1,0 +1,7 @@
+#pragma once
+
+#include "platform/console.h"
+#include "settings/settings.h"
+
+// Runs the action on the accepted settings. False when it reported a failure.
+bool RunCustomSplit(Console& console, const Settings& settings);

@@ -1,0 +1,27 @@
+#include "console/fatal_error.h"
+
+#include <string>
+
+#include "platform/message_window.h"
+
+void FatalError(Console& console, std::string_view message) {
+  ConsoleEndLine(console);
+  ConsoleWrite(console, "Terminating Error: ");
+  ConsoleWrite(console, message.substr(0, 255));
+  ConsoleEndLine(console);
+  ConsoleWrite(console, "Press Enter to Halt...");
+  std::string reply = ConsoleReadAnswer(console, 5);
+  if (reply.empty()) ConsoleExit(console, 1);
+  ShowMessageWindow(console, message);
+}
+
+void ReportIoError(Console& console, int place, int resultCode) {
+  if (resultCode == 0) return;
+  ShowMessageWindow(console, "An I/O error has occurred at " + std::to_string(place) +
+                                 ". The result code is " + std::to_string(resultCode));
+}
+
+void ShowMessageWindow(Console& console, std::string_view message) {
+  PresentMessageWindow(console, message.substr(0, 255));
+  ConsoleExit(console, 999);
+}

@@ -1,0 +1,34 @@
+#include "console/file_checks.h"
+
+#include <string>
+
+#include "console/fatal_error.h"
+#include "platform/directory.h"
+
+namespace {
+
+std::string UsableName(Console& console, std::string_view name) {
+  std::string first(name.substr(0, 63));
+  if (first.empty() || first[0] == ' ' || first[0] == '*') FatalError(console, "***bad file name");
+  return first;
+}
+
+}  // namespace
+
+bool FileExists(Console& console, std::string_view name) {
+  return FindOrdinaryFile(UsableName(console, name));
+}
+
+bool CanCreateFile(Console& console, std::string_view name, bool& existed) {
+  existed = false;
+  std::string path = UsableName(console, name);
+  if (FindOrdinaryFile(path)) {
+    existed = true;
+    return true;
+  }
+  int error = 0;
+  int fd = CreateNewFile(path, &error);
+  if (fd < 0) return false;  // also when an entry of that name exists: it is left alone
+  ReportIoError(console, 204, CloseFile(fd));
+  return EraseFile(path) == 0;
+}

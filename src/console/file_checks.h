@@ -1,0 +1,16 @@
+// Tests made on a file name before it is used. Only the first 63 characters
+// of a name count. A name that is empty or begins with a blank or "*" is not
+// a file name at all and ends the program.
+#pragma once
+
+#include <string_view>
+
+#include "platform/console.h"
+
+// True when at least one ordinary file matches the name ("?" and "*" after
+// the first character are wildcards). Directories and hidden files never match.
+bool FileExists(Console& console, std::string_view name);
+
+// True when the file exists (existed is then true) or a file of that name
+// can be created; the probe it creates is removed again.
+bool CanCreateFile(Console& console, std::string_view name, bool& existed);

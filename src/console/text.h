@@ -1,0 +1,56 @@
+// Text helpers for typed lines, file names, source lines and the stored
+// settings text. Positions count from 1. A blank is character 32 and a tab
+// character 9; nothing else is white space. Case mapping touches ASCII letters only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/console.h"
+
+// Tabs become blanks, blanks at both ends go, runs of blanks become one.
+// A text already in that normal form is not rewritten.
+void NormalizeBlanks(std::string& text);
+// The same on a zero-terminated text, in place.
+void NormalizeBlanksZ(char* text);
+bool IsBlankNormal(std::string_view text);
+
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+// True when the text is not empty and holds digits only.
+bool IsAllDigits(std::string_view text);
+
+void UpperCaseAscii(std::string& text);
+void LowerCaseAscii(std::string& text);
+// -1, 0 or 1, comparing upper-cased bytes as unsigned values; a prefix is smaller.
+int CompareNoCase(std::string_view a, std::string_view b);
+
+// Position of `c` at or after `start`; -1 when none, or start is below 1 or past the end.
+int FindCharFrom(char c, int start, std::string_view text);
+// Position of the last `c`; 0 when none.
+int FindLastChar(char c, std::string_view text);
+
+// The n-th blank-separated word of the text's normal form (empty when none).
+std::string WordAt(std::string_view text, int n);
+// The number of words of the text's normal form.
+int WordCount(std::string_view text);
+
+// Sets the length to exactly `width` (at most 255): cuts, or fills with `fill`.
+void PadRight(std::string& text, int width, char fill = ' ');
+
+// The decimal value of the text (leading blanks, an optional sign, digits,
+// nothing after them, in 32-bit range); 0 for any other text.
+int32_t TextToInt(std::string_view text);
+
+// n in exactly `width` characters with leading zeros; asterisks when it does not fit.
+std::string ZeroPaddedNumber(int16_t n, int width);
+
+// Replaces the first `oldText` in `text` by `newText`; false when there is none.
+// The result keeps at most `capacity` characters; see the guard case in the source.
+bool ReplaceFirst(std::string_view newText, std::string_view oldText, std::string& text,
+                  size_t capacity = 255);
+
+// Replaces the first `oldText` in the zero-terminated `text` by `newText`. A
+// longer new text is built in `work`; without one the program ends.
+bool ReplaceFirstZ(Console& console, const char* newText, const char* oldText, char* text,
+                   char* work);

@@ -1,0 +1,92 @@
+#include "driver/program.h"
+
+#include <string>
+
+#include "actions/combine/combine.h"
+#include "actions/custom_split/custom_split.h"
+#include "actions/split/split.h"
+#include "console/replies.h"
+#include "console/text.h"
+#include "driver/banner.h"
+#include "screen/edit_item.h"
+#include "screen/show_settings.h"
+#include "screen/validate.h"
+#include "settings/settings_file.h"
+
+namespace {
+
+// Puts the parameter's directory in front of every list entry without one.
+void ApplyParameter(Settings& settings, const std::string& parameter,
+                    const std::string& directory) {
+  settings.action = kSplit;
+  Assign(settings.splitSource, parameter);
+  Assign(settings.combineDestination, parameter);
+  for (int i = 0; i < 10; ++i) {
+    for (FileName* entry : {&settings.combineSources[i], &settings.splitDestinations[i]}) {
+      std::string_view text = View(*entry);
+      if (text.empty() || text == kAsRequired || text.find('/') != std::string_view::npos)
+        continue;
+      Assign(*entry, directory + std::string(text));
+    }
+  }
+}
+
+}  // namespace
+
+void RunProgram(Console& console, const CommandLine& commandLine) {
+  SetConsoleGeometry(console);
+  std::string commandParameter, parameterDirectory;
+  // File names on this platform are case-sensitive: the parameter is kept as typed.
+  if (GetSingleParameter(console, commandLine, commandParameter))
+    parameterDirectory = DirectoryPart(commandParameter);
+  bool deleteHintPending = true;
+  Settings settings;
+  std::string settingsFilePath = (parameterDirectory + "Parvex.INI").substr(0, 127);
+  if (!LoadSettings(console, settingsFilePath, settings)) SetDefaultSettings(settings);
+  if (!parameterDirectory.empty()) ApplyParameter(settings, commandParameter, parameterDirectory);
+  ShowBanner(console);
+
+  bool accepted = false;
+  while (!accepted) {
+    ShowSettings(console, settings);
+    ConsoleEndLine(console);
+    ConsoleWrite(console, "         Change item number? > ");
+    std::string itemLine = ConsoleReadAnswer(console, 63);
+    NormalizeBlanks(itemLine);
+    ReplaceFirst(" ", " : ", itemLine);
+    if (itemLine.size() == 1 && (itemLine[0] == '0' || itemLine[0] == 'Q' || itemLine[0] == 'q'))
+      QuitProgram(console);
+    if (itemLine.empty()) {
+      accepted = ValidateSettings(console, settings);
+    } else if (itemLine[0] == 'H' || itemLine[0] == 'h') {
+      ShowHelp(console);
+    } else {
+      EditItem(console, itemLine, settings, deleteHintPending);
+    }
+  }
+
+  CompactSettings(settings);
+  SaveSettings(console, settingsFilePath, settings);
+  ConsoleEndLine(console);
+  ConsoleWrite(console, " Beginning...");
+  ConsoleEndLine(console);
+  bool succeeded = true;
+  switch (settings.action) {
+    case kCombine:
+      succeeded = RunCombine(console, settings);
+      break;
+    case kSplit:
+      succeeded = RunSplit(console, settings);
+      break;
+    case kCustomSplit:
+      succeeded = RunCustomSplit(console, settings);
+      break;
+    default:
+      break;
+  }
+  ConsoleEndLine(console);
+  ConsoleWrite(console, " Done. Press Enter... ");
+  std::string ignored;
+  ConsoleReadLine(console, 0, ignored);  // the end of input here is an ordinary end
+  ConsoleExit(console, succeeded ? 0 : 1);
+}

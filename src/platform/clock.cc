@@ -1,0 +1,18 @@
+#include "platform/clock.h"
+
+#include <sys/time.h>
+#include <time.h>
+
+TimeOfDay GetTimeOfDay() {
+  timeval now;
+  gettimeofday(&now, nullptr);
+  tm local;
+  localtime_r(&now.tv_sec, &local);
+  return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_usec / 10000)};
+}
+
+void YieldProcessor() {
+  // A short sleep rather than a busy yield: the wait polls the clock anyway.
+  timespec pause{0, 1000000};
+  nanosleep(&pause, nullptr);
+}

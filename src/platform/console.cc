@@ -1,0 +1,104 @@
+#include "platform/console.h"
+
+#include <errno.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+Console StandardConsole() {
+  Console console;
+  console.outIsTerminal = isatty(1) == 1;
+  return console;
+}
+
+Console ScriptedConsole(std::string_view typed) {
+  Console console;
+  console.inFd = -1;
+  console.outFd = -1;
+  console.input = typed;
+  console.inputEnded = true;
+  return console;
+}
+
+void ConsoleWrite(Console& console, std::string_view text) { console.output.append(text); }
+
+void ConsoleWriteField(Console& console, char c, int width) {
+  if (width > 1) console.output.append(width - 1, ' ');
+  console.output.push_back(c);
+}
+
+void ConsoleEndLine(Console& console) { console.output.push_back('\n'); }
+
+void ConsoleFlush(Console& console) {
+  if (console.outFd < 0) return;
+  size_t done = 0;
+  while (done < console.output.size()) {
+    ssize_t n = write(console.outFd, console.output.data() + done, console.output.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // the console is gone; nothing else can show the text
+    done += n;
+  }
+  console.output.clear();
+}
+
+// Reads more typed bytes into the input buffer; false when there are none.
+static bool FillInput(Console& console) {
+  if (console.inputEnded) return false;
+  if (console.inputPos > 0) {
+    console.input.erase(0, console.inputPos);
+    console.inputPos = 0;
+  }
+  char chunk[4096];
+  for (;;) {
+    ssize_t n = read(console.inFd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      console.inputEnded = true;
+      return false;
+    }
+    console.input.append(chunk, n);
+    return true;
+  }
+}
+
+bool ConsoleReadLine(Console& console, size_t maxChars, std::string& line) {
+  ConsoleFlush(console);
+  size_t scanned = 0;  // bytes after inputPos known to hold no line feed
+  for (;;) {
+    size_t start = console.inputPos;
+    const char* base = console.input.data();
+    const void* nl = std::memchr(base + start + scanned, '\n', console.input.size() - start - scanned);
+    if (nl == nullptr) {
+      scanned = console.input.size() - start;
+      if (FillInput(console)) continue;
+      if (scanned == 0) return false;  // input ended with no line left
+    }
+    size_t end = nl ? static_cast<const char*>(nl) - base : console.input.size();
+    size_t next = nl ? end + 1 : end;
+    if (end > start && console.input[end - 1] == '\r') --end;
+    line.assign(console.input, start, std::min(end - start, maxChars));
+    console.inputPos = next;
+    return true;
+  }
+}
+
+std::string ConsoleReadAnswer(Console& console, size_t maxChars) {
+  std::string line;
+  if (!ConsoleReadLine(console, maxChars, line)) ConsoleExit(console, 1);
+  return line;
+}
+
+void ConsoleBell(Console& console) {
+  console.output.push_back('\a');
+  ConsoleFlush(console);
+}
+
+void ConsoleClear(Console& console) {
+  if (console.outIsTerminal) ConsoleWrite(console, "\x1b[H\x1b[2J");
+}
+
+void ConsoleExit(Console& console, int status) {
+  ConsoleFlush(console);
+  std::exit(status);
+}

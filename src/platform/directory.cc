@@ -1,0 +1,73 @@
+#include "platform/directory.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool IsOrdinary(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+bool FindOrdinaryFile(const std::string& pattern) {
+  size_t slash = pattern.rfind('/');
+  std::string dir = slash == std::string::npos ? std::string() : pattern.substr(0, slash + 1);
+  std::string name = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+  if (name.empty() || name[0] == '.') return false;
+  if (name.find_first_of("?*", 1) == std::string::npos) return IsOrdinary(pattern);
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return false;
+  bool found = false;
+  while (!found) {
+    dirent* entry = readdir(d);
+    if (entry == nullptr) break;
+    // The first character is matched as itself, not as a pattern.
+    if (entry->d_name[0] != name[0] || entry->d_name[0] == '.') continue;
+    if (fnmatch(name.c_str() + 1, entry->d_name + 1, FNM_PERIOD) == 0)
+      found = IsOrdinary(dir + entry->d_name);
+  }
+  closedir(d);
+  return found;
+}
+
+int CreateNewFile(const std::string& path, int* error) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) *error = errno;
+  return fd;
+}
+
+int CloseFile(int fd) { return close(fd) == 0 ? 0 : errno; }
+
+int EraseFile(const std::string& path) { return unlink(path.c_str()) == 0 ? 0 : errno; }
+
+namespace {
+
+FileIdentity FromStat(int result, const struct stat& st) {
+  FileIdentity id;
+  if (result != 0) return id;
+  id.device = st.st_dev;
+  id.inode = st.st_ino;
+  id.exists = true;
+  return id;
+}
+
+}  // namespace
+
+FileIdentity IdentityOf(const std::string& path) {
+  struct stat st;
+  int result = stat(path.c_str(), &st);
+  return FromStat(result, st);
+}
+
+FileIdentity IdentityOfOpen(int fd) {
+  struct stat st;
+  int result = fstat(fd, &st);
+  return FromStat(result, st);
+}

@@ -1,0 +1,199 @@
+#include "platform/text_file.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr size_t kReadSize = 1 << 20;
+constexpr size_t kWriteSize = 1 << 20;
+
+// Position of `c` at or after `from`, or `end` when it does not occur.
+size_t FindByte(const TextReader& r, char c, size_t from) {
+  const void* hit = std::memchr(r.buffer.data() + from, c, r.end - from);
+  return hit ? static_cast<const char*>(hit) - r.buffer.data() : r.end;
+}
+
+// Replaces the buffer's content by the next bytes of the file. False when
+// there are none (or the read failed).
+bool Refill(TextReader& r) {
+  r.pos = r.end = 0;
+  r.nextCr = r.nextLf = r.nextSub = 0;
+  if (r.fileDone) return false;
+  for (;;) {
+    ssize_t n = read(r.fd, r.buffer.data(), r.buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) r.error = errno;
+    if (n <= 0) {
+      r.fileDone = true;
+      return false;
+    }
+    r.end = n;
+    r.nextCr = FindByte(r, '\r', 0);
+    r.nextLf = FindByte(r, '\n', 0);
+    r.nextSub = FindByte(r, 26, 0);
+    return true;
+  }
+}
+
+// Notes whether anything but a character 26 follows. May refill the buffer.
+void NoteEnd(TextReader& r) {
+  if (r.pos == r.end && !Refill(r)) r.textEnded = true;
+  else if (r.buffer[r.pos] == 26) r.textEnded = true;
+}
+
+}  // namespace
+
+int OpenTextReader(TextReader& reader, const std::string& path) {
+  reader = TextReader{};
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    close(fd);
+    return EISDIR;
+  }
+  posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  reader.fd = fd;
+  reader.buffer.resize(kReadSize);
+  Refill(reader);
+  NoteEnd(reader);
+  return 0;
+}
+
+std::string_view ReadTextLine(TextReader& r) {
+  if (r.textEnded) return {};
+  bool split = false;  // the line is kept in `joined`, not in the buffer
+  // Moves the line into `joined` and reads the next buffer; false at the end of the file.
+  auto keepAndRefill = [&](std::string_view piece) {
+    if (!split) r.joined.assign(piece);
+    split = true;
+    return Refill(r);
+  };
+  for (;;) {
+    if (r.nextCr < r.pos) r.nextCr = FindByte(r, '\r', r.pos);
+    if (r.nextLf < r.pos) r.nextLf = FindByte(r, '\n', r.pos);
+    if (r.nextSub < r.pos) r.nextSub = FindByte(r, 26, r.pos);
+    size_t stop = std::min({r.nextCr, r.nextLf, r.nextSub});
+    std::string_view piece(r.buffer.data() + r.pos, stop - r.pos);
+    if (split) r.joined.append(piece);
+    if (stop == r.end) {
+      // The line goes on past the buffer.
+      if (!keepAndRefill(piece)) {
+        r.textEnded = true;
+        return r.joined;
+      }
+      continue;
+    }
+    char terminator = r.buffer[stop];
+    if (terminator == 26) {
+      r.pos = stop;
+      r.textEnded = true;
+      return split ? std::string_view(r.joined) : piece;
+    }
+    r.pos = stop + 1;
+    if (r.pos == r.end && !keepAndRefill(piece)) {
+      r.textEnded = true;
+      return r.joined;
+    }
+    if (terminator == '\r' && r.buffer[r.pos] == '\n') {
+      ++r.pos;
+      if (r.pos == r.end && !keepAndRefill(piece)) {
+        r.textEnded = true;
+        return r.joined;
+      }
+    }
+    if (r.buffer[r.pos] == 26) r.textEnded = true;
+    return split ? std::string_view(r.joined) : piece;
+  }
+}
+
+void CloseTextReader(TextReader& reader) {
+  if (reader.fd >= 0) close(reader.fd);
+  reader = TextReader{};
+}
+
+namespace {
+
+void WriteAll(TextWriter& w, const char* data, size_t size) {
+  while (size > 0 && w.error == 0) {
+    ssize_t n = write(w.fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) w.error = errno;
+    else if (n == 0) w.error = EIO;
+    else {
+      data += n;
+      size -= n;
+    }
+  }
+}
+
+int OpenWriter(TextWriter& writer, const std::string& path, int flags) {
+  writer = TextWriter{};
+  int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | flags, 0666);
+  if (fd < 0) return errno;
+  writer.fd = fd;
+  writer.pending.reserve(kWriteSize + 4096);
+  return 0;
+}
+
+}  // namespace
+
+int CreateTextFile(TextWriter& writer, const std::string& path) {
+  return OpenWriter(writer, path, O_CREAT | O_TRUNC);
+}
+
+int AppendTextFile(TextWriter& writer, const std::string& path) {
+  int result = OpenWriter(writer, path, O_CREAT);
+  if (result != 0) return result;
+  struct stat st;
+  if (fstat(writer.fd, &st) != 0) result = errno;
+  off_t size = result == 0 ? st.st_size : 0;
+  if (result == 0 && S_ISREG(st.st_mode) && size > 0) {
+    off_t from = size > 128 ? size - 128 : 0;
+    char tail[128];
+    ssize_t n = pread(writer.fd, tail, size - from, from);
+    if (n < 0) result = errno;
+    const void* mark = n > 0 ? std::memchr(tail, 26, n) : nullptr;
+    if (mark != nullptr) {
+      size = from + (static_cast<const char*>(mark) - tail);
+      if (ftruncate(writer.fd, size) != 0) result = errno;
+    }
+  }
+  if (result == 0 && lseek(writer.fd, 0, SEEK_END) < 0) result = errno;
+  if (result != 0) {
+    close(writer.fd);
+    writer = TextWriter{};
+  }
+  return result;
+}
+
+void WriteText(TextWriter& writer, std::string_view text) {
+  if (text.size() >= kWriteSize) {
+    WriteAll(writer, writer.pending.data(), writer.pending.size());
+    writer.pending.clear();
+    WriteAll(writer, text.data(), text.size());
+    return;
+  }
+  writer.pending.append(text);
+  if (writer.pending.size() >= kWriteSize) {
+    WriteAll(writer, writer.pending.data(), writer.pending.size());
+    writer.pending.clear();
+  }
+}
+
+void WriteLineEnd(TextWriter& writer) { WriteText(writer, "\r\n"); }
+
+int CloseTextWriter(TextWriter& writer) {
+  if (writer.fd < 0) return EBADF;
+  WriteAll(writer, writer.pending.data(), writer.pending.size());
+  if (close(writer.fd) != 0 && writer.error == 0) writer.error = errno;
+  int result = writer.error;
+  writer = TextWriter{};
+  return result;
+}

@@ -1,0 +1,56 @@
+// Text files, read and written line by line.
+//
+// Reading: carriage return, carriage return + line feed and line feed alone
+// each end one line; no line is ever cut, whatever its length. A character 26
+// ends the text: nothing from it on is read. Writing: every line written ends
+// with carriage return and line feed. Result codes are errno values, 0 for success.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct TextReader {
+  int fd = -1;
+  std::vector<char> buffer;
+  size_t pos = 0;  // next unread byte of buffer
+  size_t end = 0;  // bytes of buffer filled
+  size_t nextCr = 0, nextLf = 0, nextSub = 0;  // cached next positions; `end` when none
+  bool fileDone = false;     // the file has been read to its end
+  bool textEnded = false;    // nothing is left but possibly a character 26
+  int error = 0;             // errno of a failed read, which also ends the text
+  std::string joined;        // a line that did not stand whole in the buffer
+};
+
+// Opens `path` for reading. Returns 0 or the errno of the failure.
+int OpenTextReader(TextReader& reader, const std::string& path);
+
+// Reads the next line, without its line end. The view stays valid until the
+// next call. At the end of the text it gives the empty line.
+std::string_view ReadTextLine(TextReader& reader);
+
+// True when, after the line just read, nothing is left but possibly a
+// character 26 (also true once a read has failed; see `error`).
+inline bool AtEndOfText(const TextReader& reader) { return reader.textEnded; }
+
+void CloseTextReader(TextReader& reader);
+
+struct TextWriter {
+  int fd = -1;
+  std::string pending;  // bytes written but not yet handed to the file
+  int error = 0;        // first errno met while writing; later writes are dropped
+};
+
+// Creates `path` or empties it. Returns 0 or the errno of the failure.
+int CreateTextFile(TextWriter& writer, const std::string& path);
+
+// Opens the existing `path` for writing after its content, first cutting it
+// at the first character 26 within its last 128 bytes. Returns 0 or errno.
+int AppendTextFile(TextWriter& writer, const std::string& path);
+
+void WriteText(TextWriter& writer, std::string_view text);
+void WriteLineEnd(TextWriter& writer);  // carriage return, line feed
+
+// Hands everything to the file and closes it. Returns 0 when every write and
+// the close succeeded, otherwise the errno of the first failure.
+int CloseTextWriter(TextWriter& writer);

@@ -1,0 +1,67 @@
+// The settings record: every setting of a program run, laid out to the byte
+// as the settings file stores it (1437 bytes, numbers little-endian).
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+// A text of at most N characters: a length byte, then room for N characters.
+template <int N>
+struct CountedString {
+  uint8_t length;
+  char text[N];
+};
+
+template <int N>
+std::string_view View(const CountedString<N>& s) {
+  return {s.text, s.length < N ? s.length : static_cast<size_t>(N)};
+}
+
+// Stores the first N characters of `text`; the bytes after them are left alone.
+template <int N>
+void Assign(CountedString<N>& s, std::string_view text) {
+  size_t n = text.size() < N ? text.size() : N;
+  std::memcpy(s.text, text.data(), n);
+  s.length = static_cast<uint8_t>(n);
+}
+
+enum ActionKind : uint8_t { kCombine = 0, kSplit = 1, kCustomSplit = 2 };
+
+enum OutputOption : uint8_t {
+  kOverwriteNoWarning = 0,
+  kOverwriteWarn = 1,
+  kAppendNoWarning = 2,
+  kAppendWarn = 3,
+};
+
+using FileName = CountedString<63>;
+
+struct [[gnu::packed]] Settings {
+  uint8_t codecHeader[6];
+  CountedString<7> versionTag;
+  uint8_t action;        // an ActionKind; a damaged file may bring any byte
+  uint8_t outputOption;  // an OutputOption; likewise
+  int16_t gamesPerFile;
+  CountedString<9> signalString;
+  FileName splitSource;
+  FileName combineDestination;
+  FileName combineSources[10];
+  FileName splitDestinations[10];
+  uint8_t endByte;
+};
+
+static_assert(sizeof(Settings) == 1437);
+static_assert(std::endian::native == std::endian::little);
+
+// The list entry that means "further destinations as required".
+inline constexpr std::string_view kAsRequired = "+";
+
+// Fills the whole record with the defaults.
+void SetDefaultSettings(Settings& settings);
+// Brings the record to its canonical form: each list packed to the front, every
+// byte past a text's length zero.
+void CompactSettings(Settings& settings);
+// Keeps one "+" entry right after the last named split destination.
+void TerminateDestinationList(Settings& settings);

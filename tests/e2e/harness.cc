@@ -1,0 +1,88 @@
+#include "e2e/harness.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+TempDir::TempDir() {
+  std::string pattern = (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
+  pattern += "/parvex-test-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path = pattern;
+}
+
+TempDir::~TempDir() {
+  std::string command = "rm -rf '" + path + "'";
+  if (std::system(command.c_str()) != 0) {
+  }
+}
+
+void TempDir::Write(const std::string& name, const std::string& bytes) const {
+  std::ofstream out(Path(name), std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+std::string TempDir::Read(const std::string& name) const {
+  std::ifstream in(Path(name), std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+bool TempDir::Exists(const std::string& name) const {
+  struct stat st;
+  return lstat(Path(name).c_str(), &st) == 0;
+}
+
+std::vector<std::string> TempDir::List() const {
+  std::vector<std::string> names;
+  DIR* d = opendir(path.c_str());
+  while (dirent* entry = d ? readdir(d) : nullptr) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  if (d) closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+RunResult RunParvex(const TempDir& dir, const std::vector<std::string>& args,
+                    const std::string& typed) {
+  TempDir io;
+  io.Write("in", typed);
+  pid_t pid = fork();
+  if (pid == 0) {
+    int in = open(io.Path("in").c_str(), O_RDONLY);
+    int out = open(io.Path("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(out, 2);
+    if (chdir(dir.path.c_str()) != 0) _exit(127);
+    std::vector<char*> argv{const_cast<char*>(PARVEX_BINARY)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(PARVEX_BINARY, argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  RunResult result;
+  result.output = io.Read("out");
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+std::string BannerText() {
+  const std::string indent(13, ' ');
+  return "\n" + indent + "            Parvex\n" + indent + "            Version 3.5\n" + indent +
+         "   Combine & Split Chess Game Files\n\n" + indent + std::string(39, '_') +
+         "\n\n    (enter H for Help)\n\n Enter an item you want changed. When ready, press Enter.\n";
+}
