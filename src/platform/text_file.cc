@@ -43,8 +43,10 @@ bool Refill(TextReader& r) {
 
 // Notes whether anything but a character 26 follows. May refill the buffer.
 void NoteEnd(TextReader& r) {
-  if (r.pos == r.end && !Refill(r)) r.textEnded = true;
-  else if (r.buffer[r.pos] == 26) r.textEnded = true;
+  if (r.pos == r.end && !Refill(r))
+    r.textEnded = true;
+  else if (r.buffer[r.pos] == 26)
+    r.textEnded = true;
 }
 
 }  // namespace
@@ -124,8 +126,10 @@ void WriteAll(TextWriter& w, const char* data, size_t size) {
   while (size > 0 && w.error == 0) {
     ssize_t n = write(w.fd, data, size);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) w.error = errno;
-    else if (n == 0) w.error = EIO;
+    if (n < 0)
+      w.error = errno;
+    else if (n == 0)
+      w.error = EIO;
     else {
       data += n;
       size -= n;
@@ -187,7 +191,15 @@ void WriteText(TextWriter& writer, std::string_view text) {
   }
 }
 
-void WriteLineEnd(TextWriter& writer) { WriteText(writer, "\r\n"); }
+void WriteLineEnd(TextWriter& writer) {
+  WriteText(writer, "\r\n");
+}
+
+int FlushTextWriter(TextWriter& writer) {
+  WriteAll(writer, writer.pending.data(), writer.pending.size());
+  writer.pending.clear();
+  return writer.error;
+}
 
 int CloseTextWriter(TextWriter& writer) {
   if (writer.fd < 0) return EBADF;

@@ -13,13 +13,13 @@
 struct TextReader {
   int fd = -1;
   std::vector<char> buffer;
-  size_t pos = 0;  // next unread byte of buffer
-  size_t end = 0;  // bytes of buffer filled
+  size_t pos = 0;                              // next unread byte of buffer
+  size_t end = 0;                              // bytes of buffer filled
   size_t nextCr = 0, nextLf = 0, nextSub = 0;  // cached next positions; `end` when none
-  bool fileDone = false;     // the file has been read to its end
-  bool textEnded = false;    // nothing is left but possibly a character 26
-  int error = 0;             // errno of a failed read, which also ends the text
-  std::string joined;        // a line that did not stand whole in the buffer
+  bool fileDone = false;                       // the file has been read to its end
+  bool textEnded = false;                      // nothing is left but possibly a character 26
+  int error = 0;                               // errno of a failed read, which also ends the text
+  std::string joined;                          // a line that did not stand whole in the buffer
 };
 
 // Opens `path` for reading. Returns 0 or the errno of the failure.
@@ -31,7 +31,9 @@ std::string_view ReadTextLine(TextReader& reader);
 
 // True when, after the line just read, nothing is left but possibly a
 // character 26 (also true once a read has failed; see `error`).
-inline bool AtEndOfText(const TextReader& reader) { return reader.textEnded; }
+inline bool AtEndOfText(const TextReader& reader) {
+  return reader.textEnded;
+}
 
 void CloseTextReader(TextReader& reader);
 
@@ -50,6 +52,10 @@ int AppendTextFile(TextWriter& writer, const std::string& path);
 
 void WriteText(TextWriter& writer, std::string_view text);
 void WriteLineEnd(TextWriter& writer);  // carriage return, line feed
+
+// Hands everything written so far to the file. Returns 0 when every write so
+// far succeeded, otherwise the errno of the first failure.
+int FlushTextWriter(TextWriter& writer);
 
 // Hands everything to the file and closes it. Returns 0 when every write and
 // the close succeeded, otherwise the errno of the first failure.

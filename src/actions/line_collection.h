@@ -1,0 +1,68 @@
+// Line collection for Combine and Custom Split. The lines of one stretch of a
+// source (a whole Combine source, or one Custom Split piece) are gathered with
+// one empty line on top, every run of empty lines reduced to one and no empty
+// line at the end, then written to the destination. The table is written out
+// early whenever it fills; that changes nothing in what the destination gets.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/console.h"
+#include "platform/text_file.h"
+
+enum LineKind : uint8_t {
+  kEmptyLine = 0,      // an empty line, and the source goes on
+  kLastEmptyLine = 1,  // an empty line that is the last line of the source
+  kTextLine = 2,       // a line of at least one character
+  kSignalLine = 3,     // Custom Split only: a line that is the signal string
+};
+
+inline constexpr uint16_t kLineSlots = 16000;
+
+// Up to 16000 slots of lines waiting to be written. Each slot's text stands in
+// one block right after the slot before, followed by its line end, so that a
+// flush is a single write; an empty slot is a line end alone.
+struct LineTable {
+  std::string text;
+  uint16_t lineCount = 0;      // slots in use
+  bool lastSlotEmpty = false;  // slot lineCount stands for an empty line
+};
+
+// What the line routines share with the action that runs them.
+struct LineRun {
+  TextReader source;         // the source now being read
+  std::string sourceName;    // named when the source cannot be read to its end
+  bool endOfSource = false;  // the source's last line has been read
+  std::string_view line;     // the line just read; valid until the next read
+  std::string lineBuffer;    // holds a line in the normal form the reader gave it
+  std::string signalText;    // Custom Split: the signal string
+  LineTable lines;
+  TextWriter destination;       // open while lines are collected for it
+  std::string destinationName;  // named in the report lines
+  std::string openWord;         // "written" or "appended"
+};
+
+// Reads the next line of the source, unchanged, and tells its kind; sets
+// endOfSource when it was the last line.
+LineKind ReadSourceLine(LineRun& run);
+// The same, but a line that begins with the signal's first character is put
+// in its normal form and is a signal line when it then equals the signal.
+LineKind ReadPieceLine(LineRun& run);
+
+// Gathers one whole source into the table (endOfSource starts afresh), with
+// early flushes. False when a flush failed or the source could not be read
+// to its end; the failure has been reported and the action is to stop.
+bool CollectSourceLines(Console& console, LineRun& run);
+// Gathers one piece: up to and including the next signal line, which is not
+// kept, or to the end of the source. False as for CollectSourceLines.
+bool CollectPieceLines(Console& console, LineRun& run);
+
+// Writes the table to the destination and empties it; on success reports
+// " <count> lines <openWord> to <name>". On a write failure it reports the
+// file, its error code and that it is incomplete instead, and returns false.
+bool FlushLineTable(Console& console, LineRun& run);
+
+// Reports that writing `name` failed with `error`, so the file is incomplete.
+void ReportWriteFailure(Console& console, std::string_view name, int error);

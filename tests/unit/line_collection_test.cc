@@ -1,0 +1,183 @@
+// Gathering lines with blank-line compression, the early flushes and their
+// report lines, the signal rule, and the failures while writing.
+#include "actions/line_collection.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "e2e/harness.h"
+
+namespace {
+
+struct Collected {
+  std::vector<std::string> destinations;  // one per stretch
+  std::string report;                     // the console output
+  bool succeeded = true;
+};
+
+// Lines "L1", "L2", ... joined by `end`, each followed by it.
+std::string NumberedLines(int count, const std::string& end, int first = 1) {
+  std::string text;
+  for (int i = first; i < first + count; ++i) text += "L" + std::to_string(i) + end;
+  return text;
+}
+
+std::string Reports(const std::vector<int>& counts, const std::string& name) {
+  std::string text;
+  for (int count : counts) text += " " + std::to_string(count) + " lines written to " + name + "\n";
+  return text;
+}
+
+// Runs the collector over `source` the way the actions do: the whole source
+// into one destination (no signal), or each piece into its own destination.
+Collected Collect(const std::string& source, const std::string& signal = "") {
+  TempDir dir;
+  dir.Write("source", source);
+  Console console = ScriptedConsole("");
+  LineRun run;
+  run.signalText = signal;
+  run.openWord = "written";
+  Collected result;
+  EXPECT_EQ(OpenTextReader(run.source, dir.Path("source")), 0);
+  do {
+    run.destinationName = "D" + std::to_string(result.destinations.size() + 1);
+    EXPECT_EQ(CreateTextFile(run.destination, dir.Path(run.destinationName)), 0);
+    bool ok = signal.empty() ? CollectSourceLines(console, run) : CollectPieceLines(console, run);
+    ok = ok && FlushLineTable(console, run);
+    EXPECT_EQ(CloseTextWriter(run.destination), 0);
+    result.destinations.push_back(dir.Read(run.destinationName));
+    result.succeeded = result.succeeded && ok;
+  } while (!signal.empty() && !run.endOfSource);
+  CloseTextReader(run.source);
+  result.report = console.output;
+  return result;
+}
+
+TEST(LineCollection, CompressesEmptyLinesAndKeepsEveryOtherLineAsItIs) {
+  struct Case {
+    std::string source, destination;
+    int count;
+  };
+  const std::string line(100000, 'x');
+  const std::vector<Case> cases = {
+      {"a\r\nb\r\n", "\r\na\r\nb\r\n", 3},
+      {"", "", 0},
+      {"\r\n\n\r\r\n", "", 0},
+      {"\r\n\r\nA\r\n\r\n\r\nB\r\n\r\n\r\n", "\r\nA\r\n\r\nB\r\n", 4},
+      {"    \r\n \t \r\n", "\r\n    \r\n \t \r\n", 3},
+      {"a  b\t\r\n<<  x  \r\n", "\r\na  b\t\r\n<<  x  \r\n", 3},
+      {"a\nb\n\n\nc", "\r\na\r\nb\r\n\r\nc\r\n", 5},
+      {"a\rb\r\rc\r\n", "\r\na\r\nb\r\n\r\nc\r\n", 5},
+      {"a\r\n\x1a"
+       "b\r\n",
+       "\r\na\r\n", 2},
+      {std::string("a\0b\r\n", 5), std::string("\r\na\0b\r\n", 7), 2},
+      {line + "\n" + line, "\r\n" + line + "\r\n" + line + "\r\n", 3},
+  };
+  for (const Case& c : cases) {
+    Collected got = Collect(c.source);
+    EXPECT_EQ(got.destinations, std::vector<std::string>{c.destination}) << c.source.substr(0, 40);
+    EXPECT_EQ(got.report, Reports({c.count}, "D1")) << c.source.substr(0, 40);
+  }
+}
+
+TEST(LineCollection, TwoSourcesAreSetOffByExactlyOneEmptyLine) {
+  TempDir dir;
+  dir.Write("A", "a1\r\n\r\na2\r\n\r\n\r\n\r\n");
+  dir.Write("B", "\r\n\r\nb1\r\n");
+  Console console = ScriptedConsole("");
+  LineRun run;
+  run.openWord = "appended";
+  run.destinationName = "Out";
+  ASSERT_EQ(CreateTextFile(run.destination, dir.Path("Out")), 0);
+  for (const char* name : {"A", "B"}) {
+    ASSERT_EQ(OpenTextReader(run.source, dir.Path(name)), 0);
+    ASSERT_TRUE(CollectSourceLines(console, run));
+    ASSERT_TRUE(FlushLineTable(console, run));
+    CloseTextReader(run.source);
+  }
+  ASSERT_EQ(CloseTextWriter(run.destination), 0);
+  EXPECT_EQ(dir.Read("Out"), "\r\na1\r\n\r\na2\r\n\r\nb1\r\n");
+  EXPECT_EQ(console.output, " 4 lines appended to Out\n 2 lines appended to Out\n");
+}
+
+// The table is written out when 16000 slots hold lines after a text line, or
+// when 15999 do and an empty slot would follow; the destination is the same
+// as without any flush.
+TEST(LineCollection, FlushesEarlyWhereTheTableFills) {
+  struct Case {
+    int textLines;     // L1 ... Ln at the start
+    std::string tail;  // what follows them
+    std::string kept;  // what of the tail the destination holds
+    std::vector<int> counts;
+  };
+  const std::vector<Case> cases = {
+      {20000, "", "", {16000, 4001}},
+      {15999, "\r\n\r\n\r\nz\r\n", "\r\nz\r\n", {16000, 2}},
+      {15999, "\r\n\r\n", "", {16000, 0}},
+      {15998, "\r\nz\r\n", "\r\nz\r\n", {15999, 2}},
+      {15998, "\r\n\r\n", "", {15999, 0}},
+      {15997, "\r\nz\r\n", "\r\nz\r\n", {16000, 0}},
+      {15997, "\r\nz\r\nw\r\n", "\r\nz\r\nw\r\n", {16000, 1}},
+      {31999, "", "", {16000, 16000, 0}},
+  };
+  for (const Case& c : cases) {
+    Collected got = Collect(NumberedLines(c.textLines, "\n") + c.tail);
+    std::string expected = "\r\n" + NumberedLines(c.textLines, "\r\n") + c.kept;
+    EXPECT_EQ(got.destinations, std::vector<std::string>{expected}) << c.textLines << c.tail;
+    EXPECT_EQ(got.report, Reports(c.counts, "D1")) << c.textLines << c.tail;
+  }
+}
+
+TEST(LineCollection, EachPieceEndsAtASignalLineWhichIsDropped) {
+  struct Case {
+    std::string signal, source;
+    std::vector<std::string> pieces;
+  };
+  const std::vector<Case> cases = {
+      {"<<", "a\r\nb\r\n\r\n", {"\r\na\r\nb\r\n"}},
+      {"<<", "a\r\n<<\r\nb\r\n", {"\r\na\r\n", "\r\nb\r\n"}},
+      {"<<", "<<\r\na\r\n", {"", "\r\na\r\n"}},
+      {"<<", "a\r\n<<\r\n<<\r\nb\r\n", {"\r\na\r\n", "", "\r\nb\r\n"}},
+      {"<<", "a\r\n<<", {"\r\na\r\n"}},
+      {"<<", "a\r\n<<\r\n\r\n\r\n", {"\r\na\r\n", ""}},
+      {"<<", "a\n<< \t \nb\n", {"\r\na\r\n", "\r\nb\r\n"}},
+      {"<<", "a\r\n <<\r\n", {"\r\na\r\n <<\r\n"}},
+      {"<<", "<<  x \t y  \r\n<x  y\r\n<<x\r\n", {"\r\n<< x y\r\n<x y\r\n<<x\r\n"}},
+      {"End", "a\r\nend\r\nEND\r\nEnd\r\nb\r\n", {"\r\na\r\nend\r\nEND\r\n", "\r\nb\r\n"}},
+      {"a b", "1\r\na \t  b \r\n2\r\n", {"\r\n1\r\n", "\r\n2\r\n"}},
+      {"<<", "\r\n<<\r\n\r\nx\r\n\r\n<<\r\n", {"", "\r\nx\r\n"}},
+  };
+  for (const Case& c : cases) {
+    Collected got = Collect(c.source, c.signal);
+    EXPECT_EQ(got.destinations, c.pieces) << c.signal << " / " << c.source;
+  }
+}
+
+TEST(LineCollection, APieceOfMoreThanTheTableIsReportedOncePerFlush) {
+  Collected got = Collect(NumberedLines(20000, "\r\n") + "<<\r\nz\r\n", "<<");
+  ASSERT_EQ(got.destinations.size(), 2u);
+  EXPECT_EQ(got.destinations[0], "\r\n" + NumberedLines(20000, "\r\n"));
+  EXPECT_EQ(got.destinations[1], "\r\nz\r\n");
+  EXPECT_EQ(got.report, Reports({16000, 4001}, "D1") + Reports({2}, "D2"));
+}
+
+TEST(LineCollection, AFailedWriteIsReportedInPlaceOfTheReportLine) {
+  TempDir dir;
+  dir.Write("source", NumberedLines(20000, "\r\n"));
+  Console console = ScriptedConsole("");
+  LineRun run;
+  run.openWord = "written";
+  run.destinationName = "Full.txt";
+  ASSERT_EQ(OpenTextReader(run.source, dir.Path("source")), 0);
+  ASSERT_EQ(CreateTextFile(run.destination, "/dev/full"), 0);
+  EXPECT_FALSE(CollectSourceLines(console, run));
+  EXPECT_EQ(console.output,
+            "\n A write error (28) occurred while writing Full.txt; the file is incomplete\n");
+  EXPECT_EQ(run.lines.lineCount, 0);
+  CloseTextWriter(run.destination);
+  CloseTextReader(run.source);
+}
+
+}  // namespace
