@@ -139,7 +139,7 @@ void WriteAll(TextWriter& w, const char* data, size_t size) {
 
 int OpenWriter(TextWriter& writer, const std::string& path, int flags) {
   writer = TextWriter{};
-  int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | flags, 0666);
+  int fd = open(path.c_str(), O_CLOEXEC | flags, 0666);
   if (fd < 0) return errno;
   writer.fd = fd;
   writer.pending.reserve(kWriteSize + 4096);
@@ -149,11 +149,12 @@ int OpenWriter(TextWriter& writer, const std::string& path, int flags) {
 }  // namespace
 
 int CreateTextFile(TextWriter& writer, const std::string& path) {
-  return OpenWriter(writer, path, O_CREAT | O_TRUNC);
+  return OpenWriter(writer, path, O_WRONLY | O_CREAT | O_TRUNC);
 }
 
 int AppendTextFile(TextWriter& writer, const std::string& path) {
-  int result = OpenWriter(writer, path, O_CREAT);
+  // Read access too: the last bytes are looked at for a character 26.
+  int result = OpenWriter(writer, path, O_RDWR | O_CREAT);
   if (result != 0) return result;
   struct stat st;
   if (fstat(writer.fd, &st) != 0) result = errno;

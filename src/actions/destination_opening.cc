@@ -1,0 +1,117 @@
+#include "actions/destination_opening.h"
+
+#include <string_view>
+
+#include "console/file_checks.h"
+#include "console/replies.h"
+#include "settings/settings.h"
+
+namespace {
+
+struct OpeningWords {
+  std::string_view overwrite;
+  std::string_view append;
+  std::string_view exists;  // follows the name in the question's first line
+};
+
+constexpr OpeningWords kSplitWords{"writing", "appending", " exists."};
+constexpr OpeningWords kOtherWords{"written", "appended", " exists"};
+
+// Set apart from a failed open: an errno is never negative.
+constexpr int kRefused = -1;
+
+bool AnyIs(const std::vector<FileIdentity>& files, const FileIdentity& id) {
+  for (const FileIdentity& f : files)
+    if (SameFile(f, id)) return true;
+  return false;
+}
+
+void WriteLine(Console& console, const std::string& text) {
+  ConsoleEndLine(console);
+  ConsoleWrite(console, text);
+  ConsoleEndLine(console);
+}
+
+// The policy itself. Returns 0 when the file is open, kRefused after a
+// refusal (reported here), or the errno of a failed open (not reported).
+int OpenDestination(Console& console, const std::string& name, uint8_t outputOption,
+                    const OpeningWords& words, ProtectedFiles& protectedFiles,
+                    TextWriter& destination, std::string& openWord) {
+  bool exists = FileExists(console, name);
+  // An option that no settings screen gives is taken as the careful one.
+  bool append = outputOption == kAppendNoWarning || outputOption == kAppendWarn;
+  bool warn = outputOption != kOverwriteNoWarning && outputOption != kAppendNoWarning;
+
+  // Compared by identity, so that another name for the same file (a link,
+  // "./" in front) is caught too, and whether or not it counts as existing.
+  FileIdentity id = IdentityOf(name);
+  if (AnyIs(protectedFiles.sources, id)) {
+    WriteLine(console, " " + name + " is not opened: it is a source of this run");
+    return kRefused;
+  }
+  if (!append && AnyIs(protectedFiles.written, id)) {
+    WriteLine(console, " " + name + " is not opened: it was written earlier in this run");
+    return kRefused;
+  }
+
+  int result;
+  if (exists) {
+    openWord = append ? words.append : words.overwrite;
+    if (warn) {
+      WriteLine(console, " " + name + std::string(words.exists));
+      ConsoleWrite(console, append ? " Press Enter to append (or type c to cancel) > "
+                                   : " Press Enter to overwrite (or type c to cancel) > ");
+      AskCancel(console);
+    }
+    result = append ? AppendTextFile(destination, name) : CreateTextFile(destination, name);
+  } else {
+    openWord = words.overwrite;
+    result = CreateTextFile(destination, name);
+  }
+  if (result == 0) protectedFiles.written.push_back(IdentityOfOpen(destination.fd));
+  return result;
+}
+
+}  // namespace
+
+void AskCancel(Console& console) {
+  std::string reply = ConsoleReadAnswer(console, 9);
+  if (reply.empty()) return;
+  WriteLine(console, " Run cancelled");
+  Delay(15);
+  QuitProgram(console);
+}
+
+void OpenSplitDestination(Console& console, const std::string& name, uint8_t outputOption,
+                          ProtectedFiles& protectedFiles, TextWriter& destination,
+                          std::string& openWord) {
+  int result = OpenDestination(console, name, outputOption, kSplitWords, protectedFiles,
+                               destination, openWord);
+  if (result == 0) return;
+  if (result != kRefused)
+    WriteLine(console,
+              " A write error (" + std::to_string(result) + ") ocurred while opening " + name);
+  ConsoleExit(console, 1);
+}
+
+bool OpenCombineDestination(Console& console, const std::string& name, uint8_t outputOption,
+                            ProtectedFiles& protectedFiles, TextWriter& destination,
+                            std::string& openWord) {
+  return OpenDestination(console, name, outputOption, kOtherWords, protectedFiles, destination,
+                         openWord) == 0;
+}
+
+bool OpenPieceDestination(Console& console, const std::string& name, uint8_t outputOption,
+                          ProtectedFiles& protectedFiles, TextWriter& destination,
+                          std::string& openWord) {
+  return OpenDestination(console, name, outputOption, kOtherWords, protectedFiles, destination,
+                         openWord) == 0;
+}
+
+bool CloseDestination(Console& console, TextWriter& destination, const std::string& name) {
+  int result = CloseTextWriter(destination);
+  if (result == 0) return true;
+  WriteLine(console, " A write error (" + std::to_string(result) + ") occurred while writing " +
+                         name + "; the file is incomplete");
+  return false;
+}

@@ -1,0 +1,59 @@
+// Opening a destination file by the output option, the same policy for the
+// three actions, and the checked close that finishes a destination.
+//
+// Every opening routine: asks `FileExists` (which ends the program on an
+// unusable name); refuses a protected file (see `ProtectedFiles`) with a line
+// that names it and says why; for an existing file overwrites or appends by
+// `outputOption`, after the question and `AskCancel` when the option warns; a
+// file that does not exist is created without a question and gets the
+// overwrite word. On success the file is open in `destination`, `openWord` is
+// set and the file's identity is added to `written`.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/directory.h"
+#include "platform/text_file.h"
+
+// Files a run must not destroy. The caller fills `sources` with the identity
+// of every file the run reads (`IdentityOf` or `IdentityOfOpen`) before its
+// first destination is opened; the opening routines fill `written`.
+struct ProtectedFiles {
+  std::vector<FileIdentity> sources;  // never opened as a destination
+  std::vector<FileIdentity> written;  // opened earlier in this run: never overwritten again
+};
+
+// Reads the reply to the overwrite or append question (9 characters kept).
+// Returns on an empty reply. Any other reply writes " Run cancelled", waits
+// 1.5 seconds and ends the program with status 0; the end of input ends it
+// with status 1.
+void AskCancel(Console& console);
+
+// Split's words: "writing", "appending", " exists.". Returns only when the
+// file is open. When it is refused or cannot be opened, the reason is written
+// (for a failed open " A write error (", errno, ") ocurred while opening " and
+// the name) and the program ends with status 1.
+void OpenSplitDestination(Console& console, const std::string& name, uint8_t outputOption,
+                          ProtectedFiles& protectedFiles, TextWriter& destination,
+                          std::string& openWord);
+
+// Combine's words: "written", "appended", " exists". True when the file is
+// open. False when it was refused (the reason is written) or could not be
+// opened (nothing is written); the caller then writes its own failure line.
+bool OpenCombineDestination(Console& console, const std::string& name, uint8_t outputOption,
+                            ProtectedFiles& protectedFiles, TextWriter& destination,
+                            std::string& openWord);
+
+// Custom Split's piece destinations: the same words and results as Combine's.
+bool OpenPieceDestination(Console& console, const std::string& name, uint8_t outputOption,
+                          ProtectedFiles& protectedFiles, TextWriter& destination,
+                          std::string& openWord);
+
+// Hands the rest to the file and closes it. True when every write and the
+// close succeeded. Otherwise writes " A write error (", errno, ") occurred
+// while writing ", the name and "; the file is incomplete" on a line of its
+// own and returns false; the caller stops its action, which then fails.
+bool CloseDestination(Console& console, TextWriter& destination, const std::string& name);

@@ -1,0 +1,199 @@
+// Opening destinations by the output option, the refusals that protect the
+// run's own files, and the checked close.
+#include "actions/destination_opening.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "e2e/harness.h"
+#include "settings/settings.h"
+
+namespace {
+
+// Opens, writes "new" as one line and closes; gives the console output.
+struct Opened {
+  bool open = false;
+  std::string openWord;
+  std::string console;
+};
+
+Opened OpenAndWrite(bool split, const std::string& path, uint8_t option, const std::string& typed,
+                    ProtectedFiles& protectedFiles) {
+  Console console = ScriptedConsole(typed);
+  TextWriter writer;
+  Opened result;
+  if (split) {
+    OpenSplitDestination(console, path, option, protectedFiles, writer, result.openWord);
+    result.open = true;
+  } else {
+    result.open =
+        OpenCombineDestination(console, path, option, protectedFiles, writer, result.openWord);
+  }
+  if (result.open) {
+    WriteText(writer, "new");
+    WriteLineEnd(writer);
+    EXPECT_TRUE(CloseDestination(console, writer, path));
+  }
+  result.console = console.output;
+  return result;
+}
+
+TEST(OpenDestination, FollowsTheOutputOption) {
+  struct Case {
+    uint8_t option;
+    bool exists;
+    bool split;
+    const char* openWord;
+    const char* question;  // after the name; "" when none is asked
+    const char* content;
+  };
+  const char* kOverwriteQ = " Press Enter to overwrite (or type c to cancel) > ";
+  const char* kAppendQ = " Press Enter to append (or type c to cancel) > ";
+  const Case cases[] = {
+      {kOverwriteNoWarning, true, true, "writing", "", "new\r\n"},
+      {kOverwriteWarn, true, true, "writing", kOverwriteQ, "new\r\n"},
+      {kAppendNoWarning, true, true, "appending", "", "old\r\nnew\r\n"},
+      {kAppendWarn, true, true, "appending", kAppendQ, "old\r\nnew\r\n"},
+      {kAppendWarn, false, true, "writing", "", "new\r\n"},
+      {kOverwriteWarn, false, true, "writing", "", "new\r\n"},
+      {kOverwriteNoWarning, true, false, "written", "", "new\r\n"},
+      {kOverwriteWarn, true, false, "written", kOverwriteQ, "new\r\n"},
+      {kAppendWarn, true, false, "appended", kAppendQ, "old\r\nnew\r\n"},
+      {kAppendWarn, false, false, "written", "", "new\r\n"},
+      {7, true, false, "written", kOverwriteQ, "new\r\n"},  // a value no screen gives
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::string path = dir.Path("Trial01.txt");
+    // The end-of-text mark after the old text goes before anything is appended.
+    if (c.exists) dir.Write("Trial01.txt", "old\r\n\x1a");
+    ProtectedFiles protectedFiles;
+    Opened opened = OpenAndWrite(c.split, path, c.option, "\n", protectedFiles);
+    std::string expected;
+    if (*c.question)
+      expected = "\n " + path + (c.split ? " exists." : " exists") + "\n" + c.question;
+    SCOPED_TRACE(testing::Message() << int(c.option) << c.exists << c.split);
+    EXPECT_TRUE(opened.open);
+    EXPECT_EQ(opened.openWord, c.openWord);
+    EXPECT_EQ(opened.console, expected);
+    EXPECT_EQ(dir.Read("Trial01.txt"), c.content);
+    EXPECT_EQ(protectedFiles.written.size(), 1u);
+    EXPECT_TRUE(SameFile(protectedFiles.written[0], IdentityOf(path)));
+  }
+}
+
+TEST(OpenDestination, RefusesASourceByIdentityWhateverTheOption) {
+  for (uint8_t option = 0; option < 4; ++option) {
+    TempDir dir;
+    dir.Write("games.pgn", "source\r\n");
+    ASSERT_EQ(symlink("games.pgn", dir.Path("Trial01.txt").c_str()), 0);
+    ProtectedFiles protectedFiles;
+    protectedFiles.sources.push_back(IdentityOf(dir.Path("games.pgn")));
+    std::string path = dir.Path("Trial01.txt");
+    Opened opened = OpenAndWrite(false, path, option, "", protectedFiles);
+    EXPECT_FALSE(opened.open);
+    EXPECT_EQ(opened.console, "\n " + path + " is not opened: it is a source of this run\n");
+    EXPECT_EQ(dir.Read("games.pgn"), "source\r\n");
+    EXPECT_TRUE(protectedFiles.written.empty());
+  }
+}
+
+TEST(OpenDestination, RefusesToOverwriteAFileWrittenInThisRun) {
+  TempDir dir;
+  std::string path = dir.Path("Trial01.txt");
+  ProtectedFiles protectedFiles;
+  ASSERT_TRUE(OpenAndWrite(false, path, kOverwriteNoWarning, "", protectedFiles).open);
+  Opened again = OpenAndWrite(false, path, kOverwriteNoWarning, "", protectedFiles);
+  EXPECT_FALSE(again.open);
+  EXPECT_EQ(again.console, "\n " + path + " is not opened: it was written earlier in this run\n");
+  EXPECT_EQ(dir.Read("Trial01.txt"), "new\r\n");
+
+  // Appending to it again adds to it and destroys nothing.
+  ProtectedFiles appending;
+  ASSERT_TRUE(OpenAndWrite(false, path, kAppendNoWarning, "", appending).open);
+  ASSERT_TRUE(OpenAndWrite(false, path, kAppendNoWarning, "", appending).open);
+  EXPECT_EQ(dir.Read("Trial01.txt"), "new\r\nnew\r\nnew\r\n");
+}
+
+// Death tests see the console on standard error.
+Console DyingConsole(const std::string& typed) {
+  Console console = ScriptedConsole(typed);
+  console.outFd = 2;
+  return console;
+}
+
+TEST(OpenDestinationDeathTest, ANonEmptyReplyCancelsTheRun) {
+  TempDir dir;
+  dir.Write("Trial01.txt", "old\r\n");
+  std::string path = dir.Path("Trial01.txt");
+  EXPECT_EXIT(
+      {
+        Console console = DyingConsole(" \n");
+        ProtectedFiles protectedFiles;
+        TextWriter writer;
+        std::string openWord;
+        OpenSplitDestination(console, path, kAppendWarn, protectedFiles, writer, openWord);
+      },
+      testing::ExitedWithCode(0),
+      "^\n " + path +
+          " exists.\n Press Enter to append \\(or type c to cancel\\) > \n Run cancelled\n$");
+  EXPECT_EQ(dir.Read("Trial01.txt"), "old\r\n");
+}
+
+TEST(OpenDestinationDeathTest, TheEndOfInputNeverAnswersTheQuestion) {
+  TempDir dir;
+  dir.Write("Trial01.txt", "old\r\n");
+  std::string path = dir.Path("Trial01.txt");
+  EXPECT_EXIT(
+      {
+        Console console = DyingConsole("");
+        ProtectedFiles protectedFiles;
+        TextWriter writer;
+        std::string openWord;
+        OpenSplitDestination(console, path, kOverwriteWarn, protectedFiles, writer, openWord);
+      },
+      testing::ExitedWithCode(1), "cancel\\) > $");
+  EXPECT_EQ(dir.Read("Trial01.txt"), "old\r\n");
+}
+
+TEST(OpenDestinationDeathTest, ASplitDestinationThatCannotBeOpenedEndsTheProgram) {
+  TempDir dir;
+  std::string path = dir.Path("missing/Trial01.txt");
+  EXPECT_EXIT(
+      {
+        Console console = DyingConsole("");
+        ProtectedFiles protectedFiles;
+        TextWriter writer;
+        std::string openWord;
+        OpenSplitDestination(console, path, kOverwriteWarn, protectedFiles, writer, openWord);
+      },
+      testing::ExitedWithCode(1),
+      "^\n A write error \\(2\\) ocurred while opening " + path + "\n$");
+
+  // Combine and Custom Split leave the report to their caller.
+  Console console = ScriptedConsole("");
+  ProtectedFiles protectedFiles;
+  TextWriter writer;
+  std::string openWord;
+  EXPECT_FALSE(
+      OpenPieceDestination(console, path, kOverwriteWarn, protectedFiles, writer, openWord));
+  EXPECT_EQ(console.output, "");
+}
+
+TEST(CloseDestination, ReportsAFileThatDidNotTakeItsData) {
+  TempDir dir;
+  ASSERT_EQ(symlink("/dev/full", dir.Path("full.txt").c_str()), 0);
+  std::string path = dir.Path("full.txt");
+  Console console = ScriptedConsole("");
+  ProtectedFiles protectedFiles;
+  TextWriter writer;
+  std::string openWord;
+  ASSERT_TRUE(
+      OpenCombineDestination(console, path, kOverwriteWarn, protectedFiles, writer, openWord));
+  WriteText(writer, "game");
+  EXPECT_FALSE(CloseDestination(console, writer, path));
+  EXPECT_EQ(console.output,
+            "\n A write error (28) occurred while writing " + path + "; the file is incomplete\n");
+}
+
+}  // namespace
