@@ -1,4 +1,77 @@
 #include "actions/combine/combine.h"
 
-// Placeholder until the action lands: it does nothing.
-bool RunCombine(Console&, const Settings&) { return true; }
+#include <string>
+#include <vector>
+
+#include "actions/destination_opening.h"
+#include "actions/line_collection.h"
+
+namespace {
+
+// The state of one Combine run.
+struct CombineRun {
+  uint16_t sourceIndex = 0;  // the source now being copied, from 1
+  uint16_t sourceCount = 0;  // named sources
+  LineRun copy;              // source, destination, line table, openWord
+  ProtectedFiles protectedFiles;
+  FileIdentity destinationIdentity;
+};
+
+void ReportFailure(Console& console, std::string_view text, std::string_view name) {
+  ConsoleEndLine(console);
+  ConsoleWrite(console, text);
+  ConsoleWrite(console, name);
+  ConsoleEndLine(console);
+}
+
+// Opens the named source. A source that turns out to be the destination
+// itself (it did not exist when the destination was opened, or is another
+// name for it) is refused: reading it would copy the destination into itself.
+bool OpenCombineSource(Console& console, CombineRun& run, const std::string& name) {
+  run.copy.sourceName = name;
+  if (OpenTextReader(run.copy.source, name) != 0) return false;
+  if (!SameFile(IdentityOfOpen(run.copy.source.fd), run.destinationIdentity)) return true;
+  CloseTextReader(run.copy.source);
+  ConsoleEndLine(console);
+  ConsoleWrite(console, " " + name + " is not read: it is the destination of this run");
+  ConsoleEndLine(console);
+  return false;
+}
+
+}  // namespace
+
+bool RunCombine(Console& console, const Settings& settings) {
+  ConsoleEndLine(console);
+  CombineRun run;
+  LineRun& copy = run.copy;
+  // Every entry is looked at; the named ones are copied in list order.
+  std::vector<std::string> sources;
+  for (const FileName& entry : settings.combineSources)
+    if (!View(entry).empty()) sources.emplace_back(View(entry));
+  run.sourceCount = sources.size();
+  for (const std::string& name : sources) run.protectedFiles.sources.push_back(IdentityOf(name));
+
+  copy.destinationName = View(settings.combineDestination);
+  if (!OpenCombineDestination(console, copy.destinationName, settings.outputOption,
+                              run.protectedFiles, copy.destination, copy.openWord)) {
+    ReportFailure(console, " Could not create ", copy.destinationName);
+    return false;
+  }
+  run.destinationIdentity = IdentityOfOpen(copy.destination.fd);
+
+  for (run.sourceIndex = 1; run.sourceIndex <= run.sourceCount; ++run.sourceIndex) {
+    const std::string& name = sources[run.sourceIndex - 1];
+    if (!OpenCombineSource(console, run, name)) {
+      ReportFailure(console, " Could not open ", name);
+      CloseDestination(console, copy.destination, copy.destinationName);
+      return false;
+    }
+    bool copied = CollectSourceLines(console, copy) && FlushLineTable(console, copy);
+    CloseTextReader(copy.source);
+    if (!copied) {
+      CloseTextWriter(copy.destination);  // the failure has been reported
+      return false;
+    }
+  }
+  return CloseDestination(console, copy.destination, copy.destinationName);
+}

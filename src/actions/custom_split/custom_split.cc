@@ -1,4 +1,67 @@
 #include "actions/custom_split/custom_split.h"
 
-// Placeholder until the action lands: it does nothing.
-bool RunCustomSplit(Console&, const Settings&) { return true; }
+#include <string>
+
+#include "actions/destination_naming.h"
+#include "actions/destination_opening.h"
+#include "actions/line_collection.h"
+
+namespace {
+
+// The state of one Custom Split run.
+struct CustomSplitRun {
+  int16_t usedEntries = 0;  // splitDestinations entries taken as names so far
+  LineRun copy;             // source, destination, line table, names, signal, openWord
+  ProtectedFiles protectedFiles;
+};
+
+void ReportFailure(Console& console, std::string_view text, std::string_view name) {
+  ConsoleEndLine(console);
+  ConsoleWrite(console, text);
+  ConsoleWrite(console, name);
+  ConsoleEndLine(console);
+}
+
+bool OpenPieceSource(CustomSplitRun& run, const Settings& settings) {
+  run.copy.sourceName = View(settings.splitSource);
+  if (OpenTextReader(run.copy.source, run.copy.sourceName) != 0) return false;
+  run.protectedFiles.sources.push_back(IdentityOfOpen(run.copy.source.fd));
+  return true;
+}
+
+}  // namespace
+
+bool RunCustomSplit(Console& console, const Settings& settings) {
+  ConsoleEndLine(console);
+  CustomSplitRun run;
+  LineRun& copy = run.copy;
+  copy.signalText = View(settings.signalString);
+  if (!OpenPieceSource(run, settings)) {
+    ReportFailure(console, " Could not open ", copy.sourceName);
+    return false;
+  }
+  // Each destination is chosen and opened before its piece is read. The end
+  // of the source is looked at only after a piece: a signal as the very last
+  // line ends the run, one followed by empty lines gives one more, empty, piece.
+  bool succeeded = true;
+  do {
+    ChooseDestinationName(settings, run.usedEntries, copy.destinationName);
+    if (!OpenPieceDestination(console, copy.destinationName, settings.outputOption,
+                              run.protectedFiles, copy.destination, copy.openWord)) {
+      ReportFailure(console, " Could not open file ", copy.destinationName);
+      succeeded = false;
+      break;
+    }
+    if (!CollectPieceLines(console, copy) || !FlushLineTable(console, copy)) {
+      CloseTextWriter(copy.destination);  // the failure has been reported
+      succeeded = false;
+      break;
+    }
+    if (!CloseDestination(console, copy.destination, copy.destinationName)) {
+      succeeded = false;
+      break;
+    }
+  } while (!copy.endOfSource);
+  CloseTextReader(copy.source);
+  return succeeded;
+}
