@@ -1,0 +1,189 @@
+// Custom Split run on settings given directly: how the signal lines decide the
+// destinations, their layout to the byte, the names, and the failures.
+#include "actions/custom_split/custom_split.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "e2e/harness.h"
+#include "settings/settings.h"
+
+namespace {
+
+struct SplitResult {
+  bool succeeded;
+  std::string console;
+};
+
+// Runs the action on `source` in `dir` with the destination list (names in
+// `dir`, "+" kept as it is).
+SplitResult CustomSplit(const TempDir& dir, const std::vector<std::string>& destinations,
+                        uint8_t option = kOverwriteNoWarning, const std::string& signal = "<<",
+                        const std::string& typed = "") {
+  Settings settings;
+  SetDefaultSettings(settings);
+  settings.action = kCustomSplit;
+  settings.outputOption = option;
+  Assign(settings.signalString, signal);
+  Assign(settings.splitSource, dir.Path("source"));
+  for (int i = 0; i < 10; ++i) {
+    std::string entry = i < static_cast<int>(destinations.size()) ? destinations[i] : "";
+    Assign(settings.splitDestinations[i], entry.empty() || entry == "+" ? entry : dir.Path(entry));
+  }
+  CompactSettings(settings);
+  Console console = ScriptedConsole(typed);
+  bool succeeded = RunCustomSplit(console, settings);
+  return {succeeded, console.output};
+}
+
+std::string Report(const TempDir& dir, int count, const std::string& name,
+                   const std::string& word = "written") {
+  return " " + std::to_string(count) + " lines " + word + " to " + dir.Path(name) + "\n";
+}
+
+std::string Numbered(int count, const std::string& end) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) text += "line " + std::to_string(i) + end;
+  return text;
+}
+
+std::string PieceName(int n) {
+  return std::string("P0") + std::to_string(n) + ".txt";
+}
+
+TEST(CustomSplit, TheSignalLinesDecideTheDestinations) {
+  struct Case {
+    std::string source;
+    std::vector<std::string> pieces;  // P01.txt, P02.txt, ... in order
+    std::vector<int> counts;
+  };
+  const std::vector<Case> cases = {
+      {"a\r\n\r\n\r\nb\r\n\r\n", {"\r\na\r\n\r\nb\r\n"}, {4}},
+      {"", {""}, {0}},
+      {"<<\r\nx\r\n", {"", "\r\nx\r\n"}, {0, 2}},
+      {"a\n<<\n<<\nb\n", {"\r\na\r\n", "", "\r\nb\r\n"}, {2, 0, 2}},
+      {"a\r\n<<\r\n", {"\r\na\r\n"}, {2}},
+      {"a\r\n<<", {"\r\na\r\n"}, {2}},
+      {"a\r\n<<\r\n\x1a", {"\r\na\r\n"}, {2}},
+      {"a\r\n<<\r\n\r\n\n", {"\r\na\r\n", ""}, {2, 0}},
+      {"\n\nx\n\n\n<<\t \ny\n \t\n", {"\r\nx\r\n", "\r\ny\r\n \t\r\n"}, {2, 3}},
+      {"a\r\n <<\r\n<<  b   c  \r\n", {"\r\na\r\n <<\r\n<< b c\r\n"}, {4}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.Write("source", c.source);
+    SplitResult run = CustomSplit(dir, {"P01.txt", "+"});
+    EXPECT_TRUE(run.succeeded);
+    std::string report = "\n";
+    std::vector<std::string> names = {"source"};
+    for (size_t i = 0; i < c.pieces.size(); ++i) {
+      names.push_back(PieceName(i + 1));
+      report += Report(dir, c.counts[i], PieceName(i + 1));
+      EXPECT_EQ(dir.Read(PieceName(i + 1)), c.pieces[i]) << c.source << " piece " << i + 1;
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(dir.List(), names) << c.source;
+    EXPECT_EQ(run.console, report) << c.source;
+  }
+}
+
+TEST(CustomSplit, AfterTenNamedEntriesTheNamesAreDerivedFromTheLast) {
+  TempDir dir;
+  std::vector<std::string> names;
+  for (int i = 1; i <= 10; ++i) names.push_back("N" + std::to_string(i + 10) + ".pgn");
+  std::string source = "p1\r\n";
+  for (int i = 2; i <= 12; ++i) source += "END\r\np" + std::to_string(i) + "\r\n";
+  dir.Write("source", source);
+  SplitResult run = CustomSplit(dir, names, kOverwriteNoWarning, "END");
+  EXPECT_TRUE(run.succeeded);
+  for (int i = 1; i <= 12; ++i)
+    EXPECT_EQ(dir.Read("N" + std::to_string(i + 10) + ".pgn"),
+              "\r\np" + std::to_string(i) + "\r\n");
+  EXPECT_EQ(dir.List().size(), 13u);
+}
+
+TEST(CustomSplit, APieceOfMoreThanTheTableIsReportedOncePerFlush) {
+  TempDir dir;
+  const std::string longLine(100000, 'w');
+  dir.Write("source", Numbered(20000, "\r\n") + "<<\r\n" + longLine);
+  SplitResult run = CustomSplit(dir, {"P01.txt", "+"});
+  EXPECT_EQ(run.console, "\n" + Report(dir, 16000, "P01.txt") + Report(dir, 4001, "P01.txt") +
+                             Report(dir, 2, "P02.txt"));
+  EXPECT_EQ(dir.Read("P01.txt"), "\r\n" + Numbered(20000, "\r\n"));
+  EXPECT_EQ(dir.Read("P02.txt"), "\r\n" + longLine + "\r\n");
+}
+
+TEST(CustomSplit, AnExistingDestinationIsAskedAboutAndAppendedTo) {
+  TempDir dir;
+  dir.Write("source", "a\n<<\nb\n");
+  dir.Write("P02.txt", "old\r\n\x1a");
+  SplitResult run = CustomSplit(dir, {"P01.txt", "+"}, kAppendWarn, "<<", "\n");
+  EXPECT_TRUE(run.succeeded);
+  EXPECT_EQ(run.console, "\n" + Report(dir, 2, "P01.txt") + "\n " + dir.Path("P02.txt") +
+                             " exists\n Press Enter to append (or type c to cancel) > " +
+                             Report(dir, 2, "P02.txt", "appended"));
+  EXPECT_EQ(dir.Read("P02.txt"), "old\r\n\r\nb\r\n");
+}
+
+TEST(CustomSplit, ACancelledQuestionEndsTheProgramAndKeepsEarlierPieces) {
+  TempDir dir;
+  dir.Write("source", "a\n<<\nb\n<<\nc\n");
+  dir.Write("P02.txt", "old\r\n");
+  EXPECT_EXIT(
+      {
+        CustomSplit(dir, {"P01.txt", "+"}, kOverwriteWarn, "<<", "c\n");
+        _exit(2);
+      },
+      testing::ExitedWithCode(0), "");
+  EXPECT_EQ(dir.Read("P01.txt"), "\r\na\r\n");
+  EXPECT_EQ(dir.Read("P02.txt"), "old\r\n");
+  EXPECT_FALSE(dir.Exists("P03.txt"));
+}
+
+TEST(CustomSplit, FailuresStopTheRunAndAreReported) {
+  {
+    TempDir dir;
+    SplitResult run = CustomSplit(dir, {"P01.txt", "+"});
+    EXPECT_FALSE(run.succeeded);
+    EXPECT_EQ(run.console, "\n\n Could not open " + dir.Path("source") + "\n");
+    EXPECT_TRUE(dir.List().empty());
+  }
+  {
+    // The derived name after T01.txt comes back to T02.txt, which this run wrote.
+    TempDir dir;
+    dir.Write("source", "one\n<<\ntwo\n<<\nthree\n");
+    SplitResult run = CustomSplit(dir, {"T02.txt", "T01.txt", "+"});
+    EXPECT_FALSE(run.succeeded);
+    const std::string t02 = dir.Path("T02.txt");
+    EXPECT_EQ(run.console, "\n" + Report(dir, 2, "T02.txt") + Report(dir, 2, "T01.txt") + "\n " +
+                               t02 + " is not opened: it was written earlier in this run\n" +
+                               "\n Could not open file " + t02 + "\n");
+    EXPECT_EQ(dir.Read("T02.txt"), "\r\none\r\n");
+  }
+  {
+    TempDir dir;
+    dir.Write("source", "one\n<<\ntwo\n");
+    ASSERT_EQ(symlink("source", dir.Path("P01.txt").c_str()), 0);
+    SplitResult run = CustomSplit(dir, {"P01.txt", "+"});
+    EXPECT_FALSE(run.succeeded);
+    const std::string p01 = dir.Path("P01.txt");
+    EXPECT_EQ(run.console, "\n\n " + p01 + " is not opened: it is a source of this run\n" +
+                               "\n Could not open file " + p01 + "\n");
+    EXPECT_EQ(dir.Read("source"), "one\n<<\ntwo\n");
+  }
+  {
+    TempDir dir;
+    dir.Write("source", "one\n<<\ntwo\n");
+    ASSERT_EQ(symlink("/dev/full", dir.Path("P01.txt").c_str()), 0);
+    SplitResult run = CustomSplit(dir, {"P01.txt", "+"});
+    EXPECT_FALSE(run.succeeded);
+    EXPECT_EQ(run.console, "\n\n A write error (28) occurred while writing " + dir.Path("P01.txt") +
+                               "; the file is incomplete\n");
+    EXPECT_FALSE(dir.Exists("P02.txt"));
+  }
+}
+
+}  // namespace
