@@ -32,8 +32,23 @@ LineKind Classify(LineRun& run, LineKind kind) {
 // which ends the stretch at a signal line.
 bool CollectLines(Console& console, LineRun& run, bool pieces) {
   LineTable& table = run.lines;
+  // Lines that begin with the signal's first character are looked at one by one.
+  int special = pieces && !run.signalText.empty() ? static_cast<uint8_t>(run.signalText[0]) : -1;
   AddEmptySlot(table);  // the empty line above the stretch's text
   while (!run.endOfSource) {
+    // Runs of lines that are copied unchanged and need no compression are
+    // taken at once; they never hold more lines than the table has room for.
+    size_t count;
+    std::string_view plain =
+        ReadPlainLines(run.source, kLineSlots - table.lineCount, special, count);
+    if (count > 0) {
+      table.text.append(plain);
+      table.lineCount += count;
+      table.lastSlotEmpty = false;
+      if (AtEndOfText(run.source)) run.endOfSource = true;
+      if (table.lineCount == kLineSlots && !FlushLineTable(console, run)) return false;
+      continue;
+    }
     LineKind kind = pieces ? ReadPieceLine(run) : ReadSourceLine(run);
     if (kind == kSignalLine) break;
     if (kind == kTextLine) {

@@ -6,7 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -113,6 +118,100 @@ std::string_view ReadTextLine(TextReader& r) {
     if (r.buffer[r.pos] == 26) r.textEnded = true;
     return split ? std::string_view(r.joined) : piece;
   }
+}
+
+namespace {
+
+// One bit per byte of a 64-byte block: carriage returns, line feeds,
+// characters 26 and the `special` character.
+struct BlockMasks {
+  uint64_t cr = 0, lf = 0, sub = 0, special = 0;
+};
+
+// The number of bits set; without a population-count instruction in the
+// target, the arithmetic form is faster than the library call.
+inline int CountBits(uint64_t x) {
+#if defined(__POPCNT__)
+  return std::popcount(x);
+#else
+  x = x - ((x >> 1) & 0x5555555555555555);
+  x = (x & 0x3333333333333333) + ((x >> 2) & 0x3333333333333333);
+  x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0f;
+  return static_cast<int>((x * 0x0101010101010101) >> 56);
+#endif
+}
+
+BlockMasks MasksOf(const char* block, int special) {
+  BlockMasks m;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), sub = _mm_set1_epi8(26);
+  const __m128i sp = _mm_set1_epi8(static_cast<char>(special));
+  for (int k = 0; k < 4; ++k) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * k));
+    auto bits = [&](__m128i c) {
+      return static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, c))))
+             << (16 * k);
+    };
+    m.cr |= bits(cr);
+    m.lf |= bits(lf);
+    m.sub |= bits(sub);
+    if (special >= 0) m.special |= bits(sp);
+  }
+#else
+  for (int i = 0; i < 64; ++i) {
+    uint64_t bit = uint64_t{1} << i;
+    char c = block[i];
+    if (c == '\r') m.cr |= bit;
+    if (c == '\n') m.lf |= bit;
+    if (c == 26) m.sub |= bit;
+    if (special >= 0 && c == static_cast<char>(special)) m.special |= bit;
+  }
+#endif
+  return m;
+}
+
+}  // namespace
+
+// Looks at 64-byte blocks from the read position while every block qualifies
+// as a whole, then takes the lines up to the last non-empty line's end.
+std::string_view ReadPlainLines(TextReader& r, size_t maxLines, int special, size_t& lines) {
+  lines = 0;
+  if (r.textEnded) return {};
+  const char* data = r.buffer.data();
+  uint64_t carryCr = 0;     // bit 63 of the last block's carriage returns
+  uint64_t carryLf = 1;     // bit 63 of its line feeds; the first block begins a line
+  uint64_t carryEmpty = 0;  // bits 62 and 63 of its empty-line starts
+  size_t counted = 0;       // lines ended in the blocks taken so far
+  size_t takenEnd = 0, takenLines = 0;
+  // A block is looked at only when a byte follows it, so that the end of the
+  // text is known after the lines taken.
+  for (size_t b = r.pos; b + 64 < r.end; b += 64) {
+    BlockMasks m = MasksOf(data + b, special);
+    uint64_t starts = (m.lf << 1) | carryLf;
+    uint64_t emptyStarts = starts & m.cr;
+    bool qualifies = m.lf == ((m.cr << 1) | carryCr) && m.sub == 0 && (starts & m.special) == 0 &&
+                     (emptyStarts & (emptyStarts >> 2)) == 0 && (emptyStarts & carryEmpty) == 0 &&
+                     !(b == r.pos && (emptyStarts & 1));
+    size_t blockLines = CountBits(m.lf);
+    if (!qualifies || counted + blockLines > maxLines) break;
+    uint64_t textEnds = m.lf & ~((emptyStarts << 1) | (carryEmpty >> 1));
+    if (textEnds != 0) {
+      int last = 63 - std::countl_zero(textEnds);
+      uint64_t upToLast = last == 63 ? ~uint64_t{0} : (uint64_t{2} << last) - 1;
+      takenEnd = b + last + 1;
+      takenLines = counted + CountBits(m.lf & upToLast);
+    }
+    counted += blockLines;
+    carryCr = m.cr >> 63;
+    carryLf = m.lf >> 63;
+    carryEmpty = emptyStarts >> 62;
+  }
+  if (takenLines == 0) return {};
+  std::string_view taken(data + r.pos, takenEnd - r.pos);
+  r.pos = takenEnd;
+  if (data[r.pos] == 26) r.textEnded = true;
+  lines = takenLines;
+  return taken;
 }
 
 void CloseTextReader(TextReader& reader) {
