@@ -38,11 +38,8 @@ bool CollectLines(Console& console, LineRun& run, bool pieces) {
   while (!run.endOfSource) {
     // Runs of lines that are copied unchanged and need no compression are
     // taken at once; they never hold more lines than the table has room for.
-    size_t count;
-    std::string_view plain =
-        ReadPlainLines(run.source, kLineSlots - table.lineCount, special, count);
-    if (count > 0) {
-      table.text.append(plain);
+    if (size_t count =
+            ReadPlainLines(run.source, kLineSlots - table.lineCount, special, table.text)) {
       table.lineCount += count;
       table.lastSlotEmpty = false;
       if (AtEndOfText(run.source)) run.endOfSource = true;

@@ -17,6 +17,7 @@ namespace {
 
 constexpr size_t kReadSize = 1 << 20;
 constexpr size_t kWriteSize = 1 << 20;
+constexpr size_t kDirectSize = 1 << 16;
 
 // Position of `c` at or after `from`, or `end` when it does not occur.
 size_t FindByte(const TextReader& r, char c, size_t from) {
@@ -141,22 +142,23 @@ inline int CountBits(uint64_t x) {
 #endif
 }
 
-BlockMasks MasksOf(const char* block, int special) {
+[[gnu::always_inline]] inline BlockMasks MasksOf(const char* block, int special) {
   BlockMasks m;
 #if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), sub = _mm_set1_epi8(26);
-  const __m128i sp = _mm_set1_epi8(static_cast<char>(special));
-  for (int k = 0; k < 4; ++k) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * k));
-    auto bits = [&](__m128i c) {
-      return static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, c))))
-             << (16 * k);
-    };
-    m.cr |= bits(cr);
-    m.lf |= bits(lf);
-    m.sub |= bits(sub);
-    if (special >= 0) m.special |= bits(sp);
-  }
+  __m128i v[4];
+  for (int k = 0; k < 4; ++k) v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block) + k);
+  auto bitsOf = [&v](char c) {
+    const __m128i wanted = _mm_set1_epi8(c);
+    uint64_t b0 = static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v[0], wanted)));
+    uint64_t b1 = static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v[1], wanted)));
+    uint64_t b2 = static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v[2], wanted)));
+    uint64_t b3 = static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v[3], wanted)));
+    return b0 | b1 << 16 | b2 << 32 | b3 << 48;
+  };
+  m.cr = bitsOf('\r');
+  m.lf = bitsOf('\n');
+  m.sub = bitsOf(26);
+  if (special >= 0) m.special = bitsOf(static_cast<char>(special));
 #else
   for (int i = 0; i < 64; ++i) {
     uint64_t bit = uint64_t{1} << i;
@@ -170,31 +172,69 @@ BlockMasks MasksOf(const char* block, int special) {
   return m;
 }
 
+// Copies the `lines` lines of [from, from + size), each ended by a line feed
+// alone, to `out` with carriage return + line feed as their ends. `readable`
+// bytes from `from` may be read, at least up to the next multiple of 64 after
+// the range. Short lines are copied sixteen bytes at a time; what a copy
+// writes past a line's end is written over by what follows.
+void AppendWithCrLf(const char* from, size_t size, size_t readable, size_t lines,
+                    std::string& out) {
+  constexpr size_t kSlack = 80;  // room for the last sixteen-byte copies
+  size_t old = out.size();
+  out.resize(old + size + lines + kSlack);
+  char* to = out.data() + old;
+  size_t done = 0;  // bytes of the range copied
+  for (size_t block = 0; block < size; block += 64) {
+    uint64_t ends = MasksOf(from + block, -1).lf;
+    if (size - block < 64) ends &= (uint64_t{1} << (size - block)) - 1;
+    while (ends != 0) {
+      size_t end = block + std::countr_zero(ends);
+      size_t length = end - done;
+      if (length <= 64 && end + 16 <= readable) {
+        for (size_t k = 0; k < length; k += 16) std::memcpy(to + k, from + done + k, 16);
+      } else {
+        std::memcpy(to, from + done, length);
+      }
+      to += length;
+      std::memcpy(to, "\r\n", 2);
+      to += 2;
+      done = end + 1;
+      ends &= ends - 1;
+    }
+  }
+  out.resize(old + size + lines);
+}
+
 }  // namespace
 
 // Looks at 64-byte blocks from the read position while every block qualifies
-// as a whole, then takes the lines up to the last non-empty line's end.
-std::string_view ReadPlainLines(TextReader& r, size_t maxLines, int special, size_t& lines) {
-  lines = 0;
-  if (r.textEnded) return {};
+// as a whole, then takes the lines up to the last non-empty line's end. The
+// line ends of one call are all carriage return + line feed, or all line feed.
+size_t ReadPlainLines(TextReader& r, size_t maxLines, int special, std::string& out) {
+  if (r.textEnded) return 0;
   const char* data = r.buffer.data();
+  enum { kUndecided, kCrLf, kLf } ends = kUndecided;
   uint64_t carryCr = 0;     // bit 63 of the last block's carriage returns
   uint64_t carryLf = 1;     // bit 63 of its line feeds; the first block begins a line
-  uint64_t carryEmpty = 0;  // bits 62 and 63 of its empty-line starts
+  uint64_t carryEmpty = 0;  // its last one or two bits of empty-line starts
   size_t counted = 0;       // lines ended in the blocks taken so far
   size_t takenEnd = 0, takenLines = 0;
   // A block is looked at only when a byte follows it, so that the end of the
   // text is known after the lines taken.
   for (size_t b = r.pos; b + 64 < r.end; b += 64) {
     BlockMasks m = MasksOf(data + b, special);
+    if (ends == kUndecided && (m.cr | m.lf) != 0) ends = m.cr != 0 ? kCrLf : kLf;
+    bool crLf = ends == kCrLf;
+    int width = crLf ? 2 : 1;  // bytes of a line end
     uint64_t starts = (m.lf << 1) | carryLf;
-    uint64_t emptyStarts = starts & m.cr;
-    bool qualifies = m.lf == ((m.cr << 1) | carryCr) && m.sub == 0 && (starts & m.special) == 0 &&
-                     (emptyStarts & (emptyStarts >> 2)) == 0 && (emptyStarts & carryEmpty) == 0 &&
-                     !(b == r.pos && (emptyStarts & 1));
+    uint64_t emptyStarts = starts & (crLf ? m.cr : m.lf);
+    bool qualifies = (crLf ? m.lf == ((m.cr << 1) | carryCr) : m.cr == 0) && m.sub == 0 &&
+                     (starts & m.special) == 0 && (emptyStarts & (emptyStarts >> width)) == 0 &&
+                     (emptyStarts & carryEmpty) == 0 && !(b == r.pos && (emptyStarts & 1));
     size_t blockLines = CountBits(m.lf);
     if (!qualifies || counted + blockLines > maxLines) break;
-    uint64_t textEnds = m.lf & ~((emptyStarts << 1) | (carryEmpty >> 1));
+    uint64_t emptyEnds = crLf ? (emptyStarts << 1) | (carryEmpty >> 1) : emptyStarts;
+    uint64_t textEnds = m.lf & ~emptyEnds;
     if (textEnds != 0) {
       int last = 63 - std::countl_zero(textEnds);
       uint64_t upToLast = last == 63 ? ~uint64_t{0} : (uint64_t{2} << last) - 1;
@@ -204,14 +244,16 @@ std::string_view ReadPlainLines(TextReader& r, size_t maxLines, int special, siz
     counted += blockLines;
     carryCr = m.cr >> 63;
     carryLf = m.lf >> 63;
-    carryEmpty = emptyStarts >> 62;
+    carryEmpty = emptyStarts >> (64 - width);
   }
-  if (takenLines == 0) return {};
-  std::string_view taken(data + r.pos, takenEnd - r.pos);
+  if (takenLines == 0) return 0;
+  if (ends == kCrLf)
+    out.append(data + r.pos, takenEnd - r.pos);
+  else
+    AppendWithCrLf(data + r.pos, takenEnd - r.pos, r.buffer.size() - r.pos, takenLines, out);
   r.pos = takenEnd;
   if (data[r.pos] == 26) r.textEnded = true;
-  lines = takenLines;
-  return taken;
+  return takenLines;
 }
 
 void CloseTextReader(TextReader& reader) {
@@ -278,7 +320,8 @@ int AppendTextFile(TextWriter& writer, const std::string& path) {
 }
 
 void WriteText(TextWriter& writer, std::string_view text) {
-  if (text.size() >= kWriteSize) {
+  // A large text is handed to the file as it is rather than copied first.
+  if (text.size() >= kWriteSize || (writer.pending.empty() && text.size() >= kDirectSize)) {
     WriteAll(writer, writer.pending.data(), writer.pending.size());
     writer.pending.clear();
     WriteAll(writer, text.data(), text.size());

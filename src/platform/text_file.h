@@ -37,15 +37,15 @@ inline bool AtEndOfText(const TextReader& reader) {
 
 void CloseTextReader(TextReader& reader);
 
-// Takes at once the lines that follow in the reader's buffer, for copying them
-// unchanged: whole lines, each ended by carriage return + line feed, at most
-// `maxLines`, the first and the last not empty, no two empty lines together,
-// none beginning with the character `special` (-1: none is refused). Gives
-// them with their line ends, sets `lines` to their number, and notes the end of
-// the text as ReadTextLine does. Gives no lines when the next line does not
-// qualify or does not stand whole in the buffer; ReadTextLine then reads it.
-// The view stays valid until the next read.
-std::string_view ReadPlainLines(TextReader& reader, size_t maxLines, int special, size_t& lines);
+// Takes at once the lines that follow in the reader's buffer and appends
+// each, followed by carriage return + line feed, to `out`: whole lines that
+// all end with carriage return + line feed, or all with line feed alone, at
+// most `maxLines`, the first and the last not empty, no two empty lines
+// together, none beginning with the character `special` (-1: none is refused).
+// Returns their number and notes the end of the text as ReadTextLine does.
+// Takes none when the next line does not qualify or does not stand whole in
+// the buffer; ReadTextLine then reads it.
+size_t ReadPlainLines(TextReader& reader, size_t maxLines, int special, std::string& out);
 
 struct TextWriter {
   int fd = -1;

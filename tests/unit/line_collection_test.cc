@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
+#include "console/text.h"
 #include "e2e/harness.h"
 
 namespace {
@@ -178,6 +181,98 @@ TEST(LineCollection, AFailedWriteIsReportedInPlaceOfTheReportLine) {
   EXPECT_EQ(run.lines.lineCount, 0);
   CloseTextWriter(run.destination);
   CloseTextReader(run.source);
+}
+
+// The collection done the slow way, line by line, as a model for the runs
+// that the reader hands over at once.
+Collected Model(const std::string& source, const std::string& signal) {
+  std::vector<std::string> lines;
+  std::string text = source.substr(0, source.find('\x1a')), line;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') {
+      line += text[i];
+      continue;
+    }
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    lines.push_back(line);
+    line.clear();
+  }
+  if (!line.empty()) lines.push_back(line);
+  Collected model;
+  std::vector<std::string> slots;  // "" is an empty slot
+  std::string destination;
+  auto flush = [&](int piece) {
+    for (const std::string& slot : slots) destination += slot + "\r\n";
+    model.report += Reports({static_cast<int>(slots.size())}, "D" + std::to_string(piece));
+    slots.clear();
+  };
+  size_t next = 0;
+  do {
+    int piece = model.destinations.size() + 1;
+    slots.push_back("");
+    while (next < lines.size()) {
+      std::string l = lines[next++];
+      if (!signal.empty() && !l.empty() && l[0] == signal[0]) {
+        NormalizeBlanks(l);
+        if (l == signal) break;
+      }
+      if (!l.empty()) {
+        slots.push_back(l);
+        if (slots.size() == 16000) flush(piece);
+      } else if (slots.empty() || !slots.back().empty()) {
+        if (slots.size() + 1 >= 16000) flush(piece);
+        slots.push_back("");
+      }
+    }
+    if (!slots.empty() && slots.back().empty()) slots.pop_back();
+    flush(piece);
+    model.destinations.push_back(destination);
+    destination.clear();
+  } while (!signal.empty() && next < lines.size());
+  return model;
+}
+
+// Where two long texts first differ (-1 when they are equal), so that a
+// failure does not print megabytes.
+long FirstDifference(const std::string& a, const std::string& b) {
+  auto [x, y] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+  return x == a.end() && y == b.end() ? -1 : x - a.begin();
+}
+
+// Random texts of every kind of line end, empty-line runs, lines that begin
+// like the signal, long lines and lines across the reader's buffer.
+TEST(LineCollection, TakesRunsOfLinesAtOnceAsIfLineByLine) {
+  std::mt19937 random(5);
+  const std::vector<std::string> ends[] = {{"\r\n"}, {"\n"}, {"\r\n", "\n", "\r"}};
+  const std::string letters = "abc <\t";
+  for (int round = 0; round < 24; ++round) {
+    const std::vector<std::string>& lineEnds = ends[round % 3];
+    std::string signal = round % 2 ? "<<" : "";
+    int lineCount = round < 6 ? 60000 : 3000;
+    std::string source;
+    for (int i = 0; i < lineCount; ++i) {
+      int kind = random() % 100;
+      if (kind < 10) {
+        // an empty line
+      } else if (kind < 13 && !signal.empty()) {
+        source += random() % 2 ? "<<" : "<< \t";
+      } else if (kind < 14) {
+        source += std::string(random() % 3000, 'L');
+      } else {
+        int length = 1 + random() % 70;
+        for (int k = 0; k < length; ++k) source += letters[random() % letters.size()];
+      }
+      source += lineEnds[random() % lineEnds.size()];
+    }
+    if (round % 4 == 3) source += '\x1a' + source.substr(0, 500);  // nothing of it is read
+    Collected got = Collect(source, signal);
+    Collected model = Model(source, signal);
+    ASSERT_EQ(got.destinations.size(), model.destinations.size()) << "round " << round;
+    for (size_t i = 0; i < got.destinations.size(); ++i)
+      ASSERT_EQ(FirstDifference(got.destinations[i], model.destinations[i]), -1)
+          << "round " << round << " piece " << i;
+    EXPECT_EQ(got.report, model.report) << "round " << round;
+  }
 }
 
 }  // namespace
