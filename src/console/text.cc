@@ -7,7 +7,9 @@
 
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t'; }
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t';
+}
 
 // Writes the normal form of [text, text + size) over itself; gives its length.
 size_t NormalizeInPlace(char* text, size_t size) {
@@ -25,13 +27,35 @@ size_t NormalizeInPlace(char* text, size_t size) {
   return out;
 }
 
+// 0x80 in every byte of `word` that equals `c`, 0 in every other byte.
+uint64_t BytesEqual(uint64_t word, char c) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  uint64_t t = word ^ (0x0101010101010101ULL * static_cast<unsigned char>(c));
+  return ~(((t & kLow7) + kLow7) | t | kLow7);
+}
+
 }  // namespace
 
 bool IsBlankNormal(std::string_view text) {
   if (text.empty()) return true;
   if (text.front() == ' ' || text.back() == ' ') return false;
-  if (text.find('\t') != std::string_view::npos) return false;
-  return text.find("  ") == std::string_view::npos;
+  // Every source line of a Split comes through here, so eight bytes are
+  // tested at a time. Words overlap by at least one byte: each pair of
+  // neighbours then lies within one word, whatever the byte order.
+  auto normalWord = [&](size_t at) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + at, 8);
+    uint64_t blanks = BytesEqual(word, ' ');
+    return (BytesEqual(word, '\t') | (blanks & (blanks << 8))) == 0;
+  };
+  if (text.size() >= 8) {
+    for (size_t at = 0; at + 8 < text.size(); at += 7)
+      if (!normalWord(at)) return false;
+    return normalWord(text.size() - 8);
+  }
+  for (size_t i = 0; i < text.size(); ++i)
+    if (text[i] == '\t' || (text[i] == ' ' && i > 0 && text[i - 1] == ' ')) return false;
+  return true;
 }
 
 void NormalizeBlanks(std::string& text) {
