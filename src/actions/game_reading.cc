@@ -4,17 +4,22 @@
 
 namespace {
 
-// Reads the next source line into `line` in its normal form.
+// Reads the next source line onto the end of the batch block, in its normal
+// form and with its line end; `line` shows it there. Lines are mostly in
+// normal form already and are then copied only once.
 void ReadSourceLine(SplitRun& run) {
   std::string_view read = ReadTextLine(run.source);
   if (AtEndOfText(run.source)) run.endOfSource = true;
-  run.line.assign(read);
-  NormalizeBlanks(run.line);
-}
-
-void AppendLine(GameTable& games, std::string_view line) {
-  games.text.append(line);
-  games.text.append("\r\n");
+  if (!IsBlankNormal(read)) {
+    run.scratch.assign(read);
+    NormalizeBlanks(run.scratch);
+    read = run.scratch;
+  }
+  std::string& text = run.games.text;
+  size_t start = text.size();
+  text.append(read);
+  text.append("\r\n");
+  run.line = std::string_view(text).substr(start, read.size());
 }
 
 }  // namespace
@@ -30,9 +35,13 @@ void ClearGames(GameTable& games) {
 }
 
 void ReadNonEmptyLine(SplitRun& run) {
-  do {
+  for (;;) {
+    size_t mark = run.games.text.size();
     ReadSourceLine(run);
-  } while (!run.endOfSource && run.line.empty());
+    if (!run.line.empty()) return;
+    run.games.text.resize(mark);  // empty lines between games belong to none
+    if (run.endOfSource) return;
+  }
 }
 
 bool IsGameEnd(std::string_view line) {
@@ -50,11 +59,9 @@ void ReadGameBatch(SplitRun& run, int count) {
   for (int k = 0; k < count; ++k) {
     ReadNonEmptyLine(run);
     if (run.endOfSource && run.line.empty()) return;
-    AppendLine(games, run.line);
     // The first line of a game is never taken as its end.
     while (!run.endOfSource) {
       ReadSourceLine(run);
-      AppendLine(games, run.line);
       if (IsGameEnd(run.line)) break;
     }
     games.text.append("\r\n");  // the empty line that follows every game

@@ -39,7 +39,8 @@ struct SplitRun {
   GameTable games;
   TextReader source;
   TextWriter destination;
-  std::string line;             // the line just read, blank-normalized
+  std::string_view line;        // the line just read, normalized, in `games`; valid until the next
+  std::string scratch;          // a line being normalized
   std::string destinationName;  // the destination now written; empty at the start
   std::string openWord;         // "writing" or "appending"
   bool endOfSource = false;     // the last line of the source has been read
@@ -47,7 +48,9 @@ struct SplitRun {
 };
 
 // Reads lines until one is not empty after `NormalizeBlanks`, or the source
-// ends; `line` is then that line, or empty. Sets `endOfSource` after the last line.
+// ends; `line` is then that line, or empty. Sets `endOfSource` after the last
+// line. A line that is not empty stands at the end of `games` as the first
+// line of a new game; the empty ones are dropped.
 void ReadNonEmptyLine(SplitRun& run);
 
 // True when the (blank-normalized) line ends a game: its last characters are

@@ -12,18 +12,20 @@ bool IsSpace(char c) {
 }
 
 // Writes the normal form of [text, text + size) over itself; gives its length.
+// Every character is written and the position moves on unless the character
+// is a blank that would begin the text or follow another: no branch on the
+// characters, which a source line's blanks would make hard to predict.
 size_t NormalizeInPlace(char* text, size_t size) {
   size_t out = 0;
-  bool pendingBlank = false;
+  bool afterBlank = true;  // at the start a blank is dropped too
   for (size_t i = 0; i < size; ++i) {
-    if (IsSpace(text[i])) {
-      pendingBlank = out > 0;
-      continue;
-    }
-    if (pendingBlank) text[out++] = ' ';
-    pendingBlank = false;
-    text[out++] = text[i];
+    char c = text[i];
+    bool space = IsSpace(c);
+    text[out] = space ? ' ' : c;
+    out += !(space && afterBlank);
+    afterBlank = space;
   }
+  if (out > 0 && text[out - 1] == ' ') --out;
   return out;
 }
 

@@ -1,6 +1,6 @@
-// The fast test for the normal form against its definition, on every text
-// of blanks, tabs and letters up to 12 characters, and on longer texts with
-// the fault at each position.
+// The fast normal-form test and the normalization against their definition,
+// on every text of blanks, tabs and letters up to 12 characters, and on
+// longer texts with the fault at each position.
 #include <gtest/gtest.h>
 
 #include "console/text.h"
@@ -15,6 +15,18 @@ bool NormalByDefinition(const std::string& text) {
   return true;
 }
 
+// Tabs to blanks, then no blank at either end and none after another.
+std::string NormalByDefinitionOf(const std::string& text) {
+  std::string normal;
+  for (char c : text) {
+    if (c == '\t') c = ' ';
+    if (c == ' ' && (normal.empty() || normal.back() == ' ')) continue;
+    normal += c;
+  }
+  if (!normal.empty() && normal.back() == ' ') normal.pop_back();
+  return normal;
+}
+
 TEST(IsBlankNormal, AgreesWithTheDefinition) {
   const char kChars[] = {'a', ' ', '\t'};
   for (size_t length = 0; length <= 12; ++length) {
@@ -24,6 +36,12 @@ TEST(IsBlankNormal, AgreesWithTheDefinition) {
       std::string text;
       for (size_t i = 0, rest = n; i < length; ++i, rest /= 3) text += kChars[rest % 3];
       ASSERT_EQ(IsBlankNormal(text), NormalByDefinition(text)) << '"' << text << '"';
+      std::string normalized = text;
+      NormalizeBlanks(normalized);
+      ASSERT_EQ(normalized, NormalByDefinitionOf(text)) << '"' << text << '"';
+      std::string z = text;
+      NormalizeBlanksZ(z.data());
+      ASSERT_EQ(std::string(z.c_str()), NormalByDefinitionOf(text)) << '"' << text << '"';
     }
   }
   for (size_t length = 13; length <= 70; ++length) {
