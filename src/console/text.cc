@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "console/fatal_error.h"
 
@@ -50,6 +53,20 @@ bool IsBlankNormal(std::string_view text) {
     uint64_t blanks = BytesEqual(word, ' ');
     return (BytesEqual(word, '\t') | (blanks & (blanks << 8))) == 0;
   };
+#if defined(__SSE2__)
+  // Sixteen bytes a step where the processor has the instructions for it.
+  auto normalBlock = [&](size_t at) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    unsigned blanks = _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(' ')));
+    unsigned tabs = _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\t')));
+    return (tabs | (blanks & (blanks >> 1))) == 0;
+  };
+  if (text.size() >= 16) {
+    for (size_t at = 0; at + 16 < text.size(); at += 15)
+      if (!normalBlock(at)) return false;
+    return normalBlock(text.size() - 16);
+  }
+#endif
   if (text.size() >= 8) {
     for (size_t at = 0; at + 8 < text.size(); at += 7)
       if (!normalWord(at)) return false;

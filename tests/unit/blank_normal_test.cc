@@ -27,7 +27,7 @@ std::string NormalByDefinitionOf(const std::string& text) {
   return normal;
 }
 
-TEST(IsBlankNormal, AgreesWithTheDefinition) {
+TEST(BlankNormalForm, AgreesWithTheDefinition) {
   const char kChars[] = {'a', ' ', '\t'};
   for (size_t length = 0; length <= 12; ++length) {
     size_t combinations = 1;
