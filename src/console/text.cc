@@ -7,7 +7,9 @@
 
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t'; }
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t';
+}
 
 // Writes the normal form of [text, text + size) over itself; gives its length.
 size_t NormalizeInPlace(char* text, size_t size) {

@@ -24,8 +24,7 @@ void ApplyParameter(Settings& settings, const std::string& parameter,
   for (int i = 0; i < 10; ++i) {
     for (FileName* entry : {&settings.combineSources[i], &settings.splitDestinations[i]}) {
       std::string_view text = View(*entry);
-      if (text.empty() || text == kAsRequired || text.find('/') != std::string_view::npos)
-        continue;
+      if (text.empty() || text == kAsRequired || text.find('/') != std::string_view::npos) continue;
       Assign(*entry, directory + std::string(text));
     }
   }

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr size_t kReadSize = 1 << 20;
 constexpr size_t kWriteSize = 1 << 20;
 
 // Position of `c` at or after `from`, or `end` when it does not occur.
@@ -43,13 +42,15 @@ bool Refill(TextReader& r) {
 
 // Notes whether anything but a character 26 follows. May refill the buffer.
 void NoteEnd(TextReader& r) {
-  if (r.pos == r.end && !Refill(r)) r.textEnded = true;
-  else if (r.buffer[r.pos] == 26) r.textEnded = true;
+  if (r.pos == r.end && !Refill(r))
+    r.textEnded = true;
+  else if (r.buffer[r.pos] == 26)
+    r.textEnded = true;
 }
 
 }  // namespace
 
-int OpenTextReader(TextReader& reader, const std::string& path) {
+int OpenTextReader(TextReader& reader, const std::string& path, size_t bufferSize) {
   reader = TextReader{};
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno;
@@ -60,7 +61,7 @@ int OpenTextReader(TextReader& reader, const std::string& path) {
   }
   posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   reader.fd = fd;
-  reader.buffer.resize(kReadSize);
+  reader.buffer.resize(bufferSize > 0 ? bufferSize : 1);
   Refill(reader);
   NoteEnd(reader);
   return 0;
@@ -124,8 +125,10 @@ void WriteAll(TextWriter& w, const char* data, size_t size) {
   while (size > 0 && w.error == 0) {
     ssize_t n = write(w.fd, data, size);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) w.error = errno;
-    else if (n == 0) w.error = EIO;
+    if (n < 0)
+      w.error = errno;
+    else if (n == 0)
+      w.error = EIO;
     else {
       data += n;
       size -= n;
@@ -135,7 +138,7 @@ void WriteAll(TextWriter& w, const char* data, size_t size) {
 
 int OpenWriter(TextWriter& writer, const std::string& path, int flags) {
   writer = TextWriter{};
-  int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | flags, 0666);
+  int fd = open(path.c_str(), O_CLOEXEC | flags, 0666);
   if (fd < 0) return errno;
   writer.fd = fd;
   writer.pending.reserve(kWriteSize + 4096);
@@ -145,11 +148,12 @@ int OpenWriter(TextWriter& writer, const std::string& path, int flags) {
 }  // namespace
 
 int CreateTextFile(TextWriter& writer, const std::string& path) {
-  return OpenWriter(writer, path, O_CREAT | O_TRUNC);
+  return OpenWriter(writer, path, O_WRONLY | O_CREAT | O_TRUNC);
 }
 
 int AppendTextFile(TextWriter& writer, const std::string& path) {
-  int result = OpenWriter(writer, path, O_CREAT);
+  // Read access too: the tail is searched for the end-of-text mark.
+  int result = OpenWriter(writer, path, O_RDWR | O_CREAT);
   if (result != 0) return result;
   struct stat st;
   if (fstat(writer.fd, &st) != 0) result = errno;
@@ -187,7 +191,9 @@ void WriteText(TextWriter& writer, std::string_view text) {
   }
 }
 
-void WriteLineEnd(TextWriter& writer) { WriteText(writer, "\r\n"); }
+void WriteLineEnd(TextWriter& writer) {
+  WriteText(writer, "\r\n");
+}
 
 int CloseTextWriter(TextWriter& writer) {
   if (writer.fd < 0) return EBADF;

@@ -10,8 +10,8 @@ const std::string kB(16, ' ');
 // The settings screen of the default record with the action Combine.
 std::string DefaultCombineScreen() {
   return "\n" + kB + "Action         1 : Combine\n" + kB + "Destination    2 : Trial.txt\n" + kB +
-         "Output option  3 : Overwrite (warn)\n\n" + kB + "Source file    4 : Trial01.txt\n" +
-         kB + "Source file    5 : Trial02.txt\n" + kB + "Source file    6 : \n";
+         "Output option  3 : Overwrite (warn)\n\n" + kB + "Source file    4 : Trial01.txt\n" + kB +
+         "Source file    5 : Trial02.txt\n" + kB + "Source file    6 : \n";
 }
 
 TEST(Program, QuitsOnZeroAndShowsBannerOnce) {
