@@ -40,7 +40,8 @@ void RunProgram(Console& console, const CommandLine& commandLine) {
     parameterDirectory = DirectoryPart(commandParameter);
   bool deleteHintPending = true;
   Settings settings;
-  std::string settingsFilePath = (parameterDirectory + "Parvex.INI").substr(0, 127);
+  // Kept whole: a cut path would name some other file.
+  std::string settingsFilePath = parameterDirectory + "Parvex.INI";
   if (!LoadSettings(console, settingsFilePath, settings)) SetDefaultSettings(settings);
   if (!parameterDirectory.empty()) ApplyParameter(settings, commandParameter, parameterDirectory);
   ShowBanner(console);
