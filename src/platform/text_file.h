@@ -13,17 +13,18 @@
 struct TextReader {
   int fd = -1;
   std::vector<char> buffer;
-  size_t pos = 0;  // next unread byte of buffer
-  size_t end = 0;  // bytes of buffer filled
+  size_t pos = 0;                              // next unread byte of buffer
+  size_t end = 0;                              // bytes of buffer filled
   size_t nextCr = 0, nextLf = 0, nextSub = 0;  // cached next positions; `end` when none
-  bool fileDone = false;     // the file has been read to its end
-  bool textEnded = false;    // nothing is left but possibly a character 26
-  int error = 0;             // errno of a failed read, which also ends the text
-  std::string joined;        // a line that did not stand whole in the buffer
+  bool fileDone = false;                       // the file has been read to its end
+  bool textEnded = false;                      // nothing is left but possibly a character 26
+  int error = 0;                               // errno of a failed read, which also ends the text
+  std::string joined;                          // a line that did not stand whole in the buffer
 };
 
-// Opens `path` for reading. Returns 0 or the errno of the failure.
-int OpenTextReader(TextReader& reader, const std::string& path);
+// Opens `path` for reading, reading `bufferSize` bytes at a time. Returns 0
+// or the errno of the failure.
+int OpenTextReader(TextReader& reader, const std::string& path, size_t bufferSize = 1 << 20);
 
 // Reads the next line, without its line end. The view stays valid until the
 // next call. At the end of the text it gives the empty line.
@@ -31,7 +32,9 @@ std::string_view ReadTextLine(TextReader& reader);
 
 // True when, after the line just read, nothing is left but possibly a
 // character 26 (also true once a read has failed; see `error`).
-inline bool AtEndOfText(const TextReader& reader) { return reader.textEnded; }
+inline bool AtEndOfText(const TextReader& reader) {
+  return reader.textEnded;
+}
 
 void CloseTextReader(TextReader& reader);
 

@@ -14,10 +14,10 @@ namespace {
 
 const std::string kB(16, ' ');
 
-// The settings screen and prompt for the parameter d/games.pgn and the defaults.
-std::string SplitStart() {
+// The settings screen and prompt for the parameter `source` and the defaults.
+std::string SplitStart(const std::string& source = "d/games.pgn") {
   return BannerText() + "\n" + kB + "Action         1 : Split\n" + kB +
-         "Source file    2 : d/games.pgn\n" + kB + "Output option  3 : Overwrite (warn)\n" + kB +
+         "Source file    2 : " + source + "\n" + kB + "Output option  3 : Overwrite (warn)\n" + kB +
          "Games per file 4 : 200\n\n" + kB + "Destination    5 : d/Trial01.txt\n" + kB +
          "Destination    6 : d/Trial02.txt\n" + kB + "Destination    7 : (as required)\n" +
          kItemPrompt + "\n Beginning...\n";
@@ -36,16 +36,16 @@ std::string Completed(const std::vector<int>& counts, const char* verb = "writin
 
 const std::string kDone = "\n Done. Press Enter... ";
 
-// A temporary directory with the source d/games.pgn.
+// A temporary directory with the source d/games.pgn (or another name in d/).
 struct SplitDir {
-  explicit SplitDir(const std::string& source) {
+  explicit SplitDir(const std::string& source, const std::string& name = "d/games.pgn")
+      : name(name) {
     EXPECT_EQ(mkdir(dir.Path("d").c_str(), 0755), 0);
-    dir.Write("d/games.pgn", source);
+    dir.Write(name, source);
   }
-  RunResult Run(const std::string& typed = "\n\n") {
-    return RunParvex(dir, {"d/games.pgn"}, typed);
-  }
+  RunResult Run(const std::string& typed = "\n\n") { return RunParvex(dir, {name}, typed); }
   std::string Read(int k) const { return dir.Read("d/Trial0" + std::to_string(k) + ".txt"); }
+  std::string name;
   TempDir dir;
 };
 
@@ -218,13 +218,15 @@ TEST(Split, AsksBeforeOverwritingAnExistingDestination) {
 }
 
 TEST(Split, NeverWritesIntoItsSource) {
-  SplitDir split(Games(1, 2));
-  ASSERT_EQ(symlink("games.pgn", split.dir.Path("d/Trial01.txt").c_str()), 0);
+  // The third destination's name, derived from the second, is the source's.
+  SplitDir split(Games(1, 401), "d/Trial03.txt");
   RunResult run = split.Run();
-  EXPECT_EQ(run.output,
-            SplitStart() + "\n d/Trial01.txt is not opened: it is a source of this run\n");
+  EXPECT_EQ(run.output, SplitStart("d/Trial03.txt") +
+                            " Completed writing 200 games to d/Trial01.txt\n"
+                            " Completed writing 200 games to d/Trial02.txt\n"
+                            "\n d/Trial03.txt is not opened: it is a source of this run\n");
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(split.dir.Read("d/games.pgn"), Games(1, 2));
+  EXPECT_EQ(split.Read(3), Games(1, 401));
   EXPECT_EQ(split.dir.List(), (std::vector<std::string>{"d"}));
 }
 

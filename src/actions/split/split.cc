@@ -5,9 +5,18 @@
 #include "actions/destination_naming.h"
 #include "console/fatal_error.h"
 
+namespace {
+
+// Read in pieces that stay in the processor's cache while their lines are
+// scanned: measured faster than larger ones on big sources.
+constexpr size_t kSourceBufferSize = 64 << 10;
+
+}  // namespace
+
 void OpenSplitSource(Console& console, SplitRun& run, const Settings& settings) {
   std::string name(View(settings.splitSource));
-  if (OpenTextReader(run.source, name) != 0) FatalError(console, "could not open " + name);
+  if (OpenTextReader(run.source, name, kSourceBufferSize) != 0)
+    FatalError(console, "could not open " + name);
   run.protectedFiles.sources.push_back(IdentityOfOpen(run.source.fd));
 }
 
