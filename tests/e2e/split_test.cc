@@ -14,13 +14,19 @@ namespace {
 
 const std::string kB(16, ' ');
 
-// The settings screen and prompt for the parameter `source` and the defaults.
+// The settings screen for the parameter `source`, then the item prompt.
+std::string SplitScreen(const std::string& source, const std::string& option = "Overwrite (warn)",
+                        int gamesPerFile = 200) {
+  return "\n" + kB + "Action         1 : Split\n" + kB + "Source file    2 : " + source + "\n" +
+         kB + "Output option  3 : " + option + "\n" + kB +
+         "Games per file 4 : " + std::to_string(gamesPerFile) + "\n\n" + kB +
+         "Destination    5 : d/Trial01.txt\n" + kB + "Destination    6 : d/Trial02.txt\n" + kB +
+         "Destination    7 : (as required)\n" + kItemPrompt;
+}
+
+// The start of a run accepted at once with the defaults.
 std::string SplitStart(const std::string& source = "d/games.pgn") {
-  return BannerText() + "\n" + kB + "Action         1 : Split\n" + kB +
-         "Source file    2 : " + source + "\n" + kB + "Output option  3 : Overwrite (warn)\n" + kB +
-         "Games per file 4 : 200\n\n" + kB + "Destination    5 : d/Trial01.txt\n" + kB +
-         "Destination    6 : d/Trial02.txt\n" + kB + "Destination    7 : (as required)\n" +
-         kItemPrompt + "\n Beginning...\n";
+  return BannerText() + SplitScreen(source) + "\n Beginning...\n";
 }
 
 std::string Completed(const std::vector<int>& counts, const char* verb = "writing") {
@@ -215,6 +221,24 @@ TEST(Split, AsksBeforeOverwritingAnExistingDestination) {
   EXPECT_EQ(overwritten.output, SplitStart() + question + Completed({2}) + kDone);
   EXPECT_EQ(overwritten.status, 0);
   EXPECT_EQ(split.Read(1), "\r\n" + Games(1, 2));
+}
+
+TEST(Split, AppendsBatchesSetOnTheSettingsScreen) {
+  SplitDir split("A\r\n1-0\r\nB\r\n0-1\r\nC\r\n*");
+  split.dir.Write("d/Trial01.txt", "old\r\n\x1a");
+  RunResult run = split.Run("4 2\n3 4\n\n\n\n");
+  EXPECT_EQ(run.output, BannerText() + SplitScreen("d/games.pgn") +
+                            SplitScreen("d/games.pgn", "Overwrite (warn)", 2) +
+                            SplitScreen("d/games.pgn", "Append (warn)", 2) +
+                            "\n Beginning...\n\n d/Trial01.txt exists.\n"
+                            " Press Enter to append (or type c to cancel) > "
+                            " Completed appending 2 games to d/Trial01.txt\n"
+                            " Completed writing 1 games to d/Trial02.txt\n"
+                            "\n Total games written: 3\n" +
+                            kDone);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(split.Read(1), "old\r\n\r\nA\r\n1-0\r\n\r\nB\r\n0-1\r\n\r\n");
+  EXPECT_EQ(split.Read(2), "\r\nC\r\n*\r\n\r\n");
 }
 
 TEST(Split, NeverWritesIntoItsSource) {
