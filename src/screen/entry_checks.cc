@@ -23,7 +23,7 @@ bool TryAgain(Console& console, std::string_view question, std::string& name) {
   ConsoleEndLine(console);
   ConsoleWrite(console, " Exclude this file? y/n > ");
   if (!ReadYesNo(console)) QuitProgram(console);
-  name = kExcluded;
+  name.assign(1, kExcluded[0]);
   return false;
 }
 
@@ -36,7 +36,7 @@ void CheckSourceEntry(Console& console, std::string_view label, std::string& nam
     if (name == kExcluded) return;
     // A new list entry left empty: nothing was named, so nothing is added.
     if (name.empty()) {
-      name = kExcluded;
+      name.assign(1, kExcluded[0]);
       return;
     }
     if (Testable(name) && FileExists(console, name)) return;
