@@ -82,12 +82,15 @@ TEST(SettingsFileRuns, StoredSettingsAreOfferedAndKept) {
 TEST(SettingsFileRuns, QuittingLeavesTheFileAsItWas) {
   TempDir dir;
   mkdir(dir.Path("dir").c_str(), 0755);
-  dir.Write("dir/Parvex.INI", kDefaultFile);
-  // The parameter changes the record, but quitting stores nothing.
+  dir.Write("dir/Parvex.INI", kSplit300File);
+  dir.Write("Parvex.INI", kDefaultFile);  // not the one the parameter selects
+  // The stored 300 games come from "dir/"; the parameter changes the record,
+  // but quitting stores nothing.
   RunResult run = RunParvex(dir, {"dir/big.pgn"}, "0\n");
-  EXPECT_EQ(run.output, BannerText() + SplitScreen("dir/big.pgn", "200", "dir/") + kItemPrompt);
+  EXPECT_EQ(run.output, BannerText() + SplitScreen("dir/big.pgn", "300", "dir/") + kItemPrompt);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(dir.Read("dir/Parvex.INI"), kDefaultFile);
+  EXPECT_EQ(dir.Read("dir/Parvex.INI"), kSplit300File);
+  EXPECT_EQ(dir.Read("Parvex.INI"), kDefaultFile);
 }
 
 TEST(SettingsFileRuns, ParameterDirectoryHoldsTheFile) {
