@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
 
 #include "e2e/harness.h"
 
@@ -159,6 +163,22 @@ TEST(SettingsFileRuns, DamagedFileGivesTheDefaults) {
     EXPECT_EQ(gone.status, 1) << c.what;
     EXPECT_EQ(dir.Read("Parvex.INI"), c.file) << c.what;
   }
+}
+
+// A file that gives fewer bytes than its size says: a kernel attribute file
+// reports a size of a page and holds a few bytes.
+TEST(SettingsFileRuns, ShortReadEndsTheProgram) {
+  const char* attribute = "/sys/devices/system/cpu/online";
+  struct stat st;
+  std::ifstream in(attribute, std::ios::binary);
+  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (stat(attribute, &st) != 0 || static_cast<size_t>(st.st_size) <= content.size())
+    GTEST_SKIP() << attribute << " does not give fewer bytes than its size";
+  TempDir dir;
+  ASSERT_EQ(symlink(attribute, dir.Path("Parvex.INI").c_str()), 0);
+  RunResult run = RunParvex(dir, {}, "\n");
+  EXPECT_EQ(run.output, "\nTerminating Error: INI logic #7489\nPress Enter to Halt...");
+  EXPECT_EQ(run.status, 1);
 }
 
 }  // namespace
