@@ -7,8 +7,12 @@
 #include "fuzz/settings_file_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string scratch = "/tmp/parvex-fuzz-" + std::to_string(getpid()) + ".INI";
-  std::string failure = settings_check::Check(data, size, scratch);
+  // The file each input is written to; removed when the fuzzer ends.
+  static const struct Scratch {
+    std::string path = "/tmp/parvex-fuzz-" + std::to_string(getpid()) + ".INI";
+    ~Scratch() { unlink(path.c_str()); }
+  } scratch;
+  std::string failure = settings_check::Check(data, size, scratch.path);
   if (!failure.empty()) {
     std::fprintf(stderr, "settings file check failed: %s\n", failure.c_str());
     std::abort();
