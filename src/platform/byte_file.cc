@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,7 +33,16 @@ void CloseByteFile(ByteFile& file) {
   file.fd = -1;
 }
 
-int ReplaceFileContent(const std::string& path, std::string_view bytes) {
+int ReplaceFileContent(const std::string& name, std::string_view bytes) {
+  // A link is written through: the file it leads to gets the new content.
+  std::string path = name;
+  struct stat link;
+  if (lstat(name.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    if (char* target = realpath(name.c_str(), nullptr)) {
+      path = target;
+      free(target);
+    }
+  }
   struct stat old;
   bool existed = stat(path.c_str(), &old) == 0;
   if (existed && access(path.c_str(), W_OK) != 0) return errno;
@@ -40,11 +50,11 @@ int ReplaceFileContent(const std::string& path, std::string_view bytes) {
   // never copies, and it replaces the old name in one step.
   size_t slash = path.rfind('/');
   std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  std::string name = path.substr(directory.size());
+  std::string base = path.substr(directory.size());
   std::string temp;
   int fd = -1;
   for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    temp = directory + "." + name + "." + std::to_string(getpid()) + "-" + std::to_string(attempt);
+    temp = directory + "." + base + "." + std::to_string(getpid()) + "-" + std::to_string(attempt);
     fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) return errno;
   }

@@ -21,5 +21,6 @@ void CloseByteFile(ByteFile& file);
 // Gives `path` the content `bytes`: writes a new file in the same directory
 // and renames it over `path`, so a failed or interrupted write leaves any
 // previous file whole. An existing file that may not be written is left
-// alone. Returns 0 or the errno of the failure; nothing is left behind then.
+// alone. A link is written through to its target. Returns 0 or the errno of
+// the failure; nothing is left behind then.
 int ReplaceFileContent(const std::string& path, std::string_view bytes);

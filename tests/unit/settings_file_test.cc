@@ -303,6 +303,18 @@ TEST(SettingsFile, SaveReplacesTheFileOrLeavesItWhole) {
   SaveSettings(console, dir.Path("sub/Parvex.INI"), s);
   EXPECT_EQ(dir.List(), (std::vector<std::string>{"Parvex.INI", "sub"}));
   EXPECT_EQ(console.output, "");
+
+  // A link is written through: it stays a link and its target gets the settings.
+  mkdir(dir.Path("kept").c_str(), 0755);
+  dir.Write("kept/settings", "old");
+  ASSERT_EQ(symlink("kept/settings", dir.Path("linked.INI").c_str()), 0);
+  SaveSettings(console, dir.Path("linked.INI"), s);
+  struct stat st;
+  ASSERT_EQ(lstat(dir.Path("linked.INI").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  SaveSettings(console, dir.Path("kept/direct.INI"), s);
+  EXPECT_EQ(dir.Read("kept/settings"), dir.Read("kept/direct.INI"));
+  EXPECT_NE(dir.Read("kept/settings"), "old");
 }
 
 }  // namespace
