@@ -8,9 +8,13 @@
 
 void SetConsoleGeometry(Console&) {}
 
-void QuitProgram(Console& console) { ConsoleExit(console, 0); }
+void QuitProgram(Console& console) {
+  ConsoleExit(console, 0);
+}
 
-void Beep(Console& console) { ConsoleBell(console); }
+void Beep(Console& console) {
+  ConsoleBell(console);
+}
 
 bool ReadYesNo(Console& console) {
   std::string reply = ConsoleReadAnswer(console, 3);

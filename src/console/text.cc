@@ -2,27 +2,41 @@
 
 #include <cstdio>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "console/fatal_error.h"
 
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t'; }
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t';
+}
 
 // Writes the normal form of [text, text + size) over itself; gives its length.
+// Every character is written and the position moves on unless the character
+// is a blank that would begin the text or follow another: no branch on the
+// characters, which a source line's blanks would make hard to predict.
 size_t NormalizeInPlace(char* text, size_t size) {
   size_t out = 0;
-  bool pendingBlank = false;
+  bool afterBlank = true;  // at the start a blank is dropped too
   for (size_t i = 0; i < size; ++i) {
-    if (IsSpace(text[i])) {
-      pendingBlank = out > 0;
-      continue;
-    }
-    if (pendingBlank) text[out++] = ' ';
-    pendingBlank = false;
-    text[out++] = text[i];
+    char c = text[i];
+    bool space = IsSpace(c);
+    text[out] = space ? ' ' : c;
+    out += !(space && afterBlank);
+    afterBlank = space;
   }
+  if (out > 0 && text[out - 1] == ' ') --out;
   return out;
+}
+
+// 0x80 in every byte of `word` that equals `c`, 0 in every other byte.
+uint64_t BytesEqual(uint64_t word, char c) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  uint64_t t = word ^ (0x0101010101010101ULL * static_cast<unsigned char>(c));
+  return ~(((t & kLow7) + kLow7) | t | kLow7);
 }
 
 }  // namespace
@@ -30,8 +44,37 @@ size_t NormalizeInPlace(char* text, size_t size) {
 bool IsBlankNormal(std::string_view text) {
   if (text.empty()) return true;
   if (text.front() == ' ' || text.back() == ' ') return false;
-  if (text.find('\t') != std::string_view::npos) return false;
-  return text.find("  ") == std::string_view::npos;
+  // Every source line of a Split comes through here, so eight bytes are
+  // tested at a time. Words overlap by at least one byte: each pair of
+  // neighbours then lies within one word, whatever the byte order.
+  auto normalWord = [&](size_t at) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + at, 8);
+    uint64_t blanks = BytesEqual(word, ' ');
+    return (BytesEqual(word, '\t') | (blanks & (blanks << 8))) == 0;
+  };
+#if defined(__SSE2__)
+  // Sixteen bytes a step where the processor has the instructions for it.
+  auto normalBlock = [&](size_t at) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    unsigned blanks = _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(' ')));
+    unsigned tabs = _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\t')));
+    return (tabs | (blanks & (blanks >> 1))) == 0;
+  };
+  if (text.size() >= 16) {
+    for (size_t at = 0; at + 16 < text.size(); at += 15)
+      if (!normalBlock(at)) return false;
+    return normalBlock(text.size() - 16);
+  }
+#endif
+  if (text.size() >= 8) {
+    for (size_t at = 0; at + 8 < text.size(); at += 7)
+      if (!normalWord(at)) return false;
+    return normalWord(text.size() - 8);
+  }
+  for (size_t i = 0; i < text.size(); ++i)
+    if (text[i] == '\t' || (text[i] == ' ' && i > 0 && text[i - 1] == ' ')) return false;
+  return true;
 }
 
 void NormalizeBlanks(std::string& text) {

@@ -16,7 +16,9 @@ void NormalizeBlanks(std::string& text);
 void NormalizeBlanksZ(char* text);
 bool IsBlankNormal(std::string_view text);
 
-inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 // True when the text is not empty and holds digits only.
 bool IsAllDigits(std::string_view text);
 

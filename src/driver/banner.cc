@@ -16,8 +16,8 @@ void WriteLines(Console& console, std::initializer_list<std::string_view> lines)
 void ShowBanner(Console& console) {
   const std::string_view indent = "             ";  // 13 blanks
   ConsoleEndLine(console);
-  for (std::string_view line : {"            Parvex", "            Version 3.5",
-                                "   Combine & Split Chess Game Files"}) {
+  for (std::string_view line :
+       {"            Parvex", "            Version 3.5", "   Combine & Split Chess Game Files"}) {
     ConsoleWrite(console, indent);
     ConsoleWrite(console, line);
     ConsoleEndLine(console);
@@ -32,29 +32,22 @@ void ShowBanner(Console& console) {
 
 void ShowHelp(Console& console) {
   ConsoleClear(console);
-  WriteLines(console,
-             {"",
-              " Parvex provides three Actions:",
-              "",
-              "    Combine   - combines a series of named source files into a",
-              "                single destination file.",
-              "    Split     - splits a large file of chess games into smaller",
-              "                files by specifying the number of games per output",
-              "                file.",
-              " Custom Split - a large file is split at user-specified break points",
-              "                into smaller files by the insertion of \"signal strings\"",
-              "                in the source file. The signal strings must be unique,",
-              "                left-justified, and on a line by themselves.",
-              "",
-              " All output files will be given one blank line on top. Multiple blank",
-              " lines in source files are compressed to a single blank line on output.",
-              "",
-              " The basic Split works only on chess games (limit: 4000). The other",
-              " actions can be applied to most any ASCII files."});
+  WriteLines(console, {"", " Parvex provides three Actions:", "",
+                       "    Combine   - combines a series of named source files into a",
+                       "                single destination file.",
+                       "    Split     - splits a large file of chess games into smaller",
+                       "                files by specifying the number of games per output",
+                       "                file.",
+                       " Custom Split - a large file is split at user-specified break points",
+                       "                into smaller files by the insertion of \"signal strings\"",
+                       "                in the source file. The signal strings must be unique,",
+                       "                left-justified, and on a line by themselves.", "",
+                       " All output files will be given one blank line on top. Multiple blank",
+                       " lines in source files are compressed to a single blank line on output.",
+                       "", " The basic Split works only on chess games (limit: 4000). The other",
+                       " actions can be applied to most any ASCII files."});
   PressEnterToContinue(console);
-  WriteLines(console, {"",
-                       " Shortcuts:",
-                       "",
+  WriteLines(console, {"", " Shortcuts:", "",
                        "   1). required data can be entered on the same line as an item",
                        "       number (eg, 5 : trial.txt)",
                        "   2). when underwriting file names, space over and change only the",

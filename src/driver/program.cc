@@ -24,8 +24,7 @@ void ApplyParameter(Settings& settings, const std::string& parameter,
   for (int i = 0; i < 10; ++i) {
     for (FileName* entry : {&settings.combineSources[i], &settings.splitDestinations[i]}) {
       std::string_view text = View(*entry);
-      if (text.empty() || text == kAsRequired || text.find('/') != std::string_view::npos)
-        continue;
+      if (text.empty() || text == kAsRequired || text.find('/') != std::string_view::npos) continue;
       Assign(*entry, directory + std::string(text));
     }
   }
@@ -41,7 +40,8 @@ void RunProgram(Console& console, const CommandLine& commandLine) {
     parameterDirectory = DirectoryPart(commandParameter);
   bool deleteHintPending = true;
   Settings settings;
-  std::string settingsFilePath = (parameterDirectory + "Parvex.INI").substr(0, 127);
+  // Kept whole: a cut path would name some other file.
+  std::string settingsFilePath = parameterDirectory + "Parvex.INI";
   if (!LoadSettings(console, settingsFilePath, settings)) SetDefaultSettings(settings);
   if (!parameterDirectory.empty()) ApplyParameter(settings, commandParameter, parameterDirectory);
   ShowBanner(console);

@@ -1,8 +1,10 @@
-// Raw byte files: a whole small file read into a caller's buffer.
+// Raw byte files: a whole small file read into a caller's buffer, or
+// written whole in place of an old one.
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 struct ByteFile {
   int fd = -1;
@@ -15,3 +17,10 @@ long long ByteFileSize(const ByteFile& file);
 // Reads up to `count` bytes into `buffer`; gives how many were read.
 size_t ReadBytes(ByteFile& file, void* buffer, size_t count);
 void CloseByteFile(ByteFile& file);
+
+// Gives `path` the content `bytes`: writes a new file in the same directory
+// and renames it over `path`, so a failed or interrupted write leaves any
+// previous file whole. An existing file that may not be written is left
+// alone. A link is written through to its target. Returns 0 or the errno of
+// the failure; nothing is left behind then.
+int ReplaceFileContent(const std::string& path, std::string_view bytes);

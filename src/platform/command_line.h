@@ -4,8 +4,8 @@
 #include <string>
 
 struct CommandLine {
-  int count = 0;             // parameters, the program name not counted
-  char** values = nullptr;   // values[0] is the first parameter
+  int count = 0;            // parameters, the program name not counted
+  char** values = nullptr;  // values[0] is the first parameter
 };
 
 CommandLine MakeCommandLine(int argc, char** argv);

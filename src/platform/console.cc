@@ -21,14 +21,18 @@ Console ScriptedConsole(std::string_view typed) {
   return console;
 }
 
-void ConsoleWrite(Console& console, std::string_view text) { console.output.append(text); }
+void ConsoleWrite(Console& console, std::string_view text) {
+  console.output.append(text);
+}
 
 void ConsoleWriteField(Console& console, char c, int width) {
   if (width > 1) console.output.append(width - 1, ' ');
   console.output.push_back(c);
 }
 
-void ConsoleEndLine(Console& console) { console.output.push_back('\n'); }
+void ConsoleEndLine(Console& console) {
+  console.output.push_back('\n');
+}
 
 void ConsoleFlush(Console& console) {
   if (console.outFd < 0) return;
@@ -68,7 +72,8 @@ bool ConsoleReadLine(Console& console, size_t maxChars, std::string& line) {
   for (;;) {
     size_t start = console.inputPos;
     const char* base = console.input.data();
-    const void* nl = std::memchr(base + start + scanned, '\n', console.input.size() - start - scanned);
+    const void* nl =
+        std::memchr(base + start + scanned, '\n', console.input.size() - start - scanned);
     if (nl == nullptr) {
       scanned = console.input.size() - start;
       if (FillInput(console)) continue;

@@ -43,9 +43,13 @@ int CreateNewFile(const std::string& path, int* error) {
   return fd;
 }
 
-int CloseFile(int fd) { return close(fd) == 0 ? 0 : errno; }
+int CloseFile(int fd) {
+  return close(fd) == 0 ? 0 : errno;
+}
 
-int EraseFile(const std::string& path) { return unlink(path.c_str()) == 0 ? 0 : errno; }
+int EraseFile(const std::string& path) {
+  return unlink(path.c_str()) == 0 ? 0 : errno;
+}
 
 namespace {
 

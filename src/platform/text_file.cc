@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr size_t kReadSize = 1 << 20;
 constexpr size_t kWriteSize = 1 << 20;
 constexpr size_t kDirectSize = 1 << 16;
 
@@ -57,7 +56,7 @@ void NoteEnd(TextReader& r) {
 
 }  // namespace
 
-int OpenTextReader(TextReader& reader, const std::string& path) {
+int OpenTextReader(TextReader& reader, const std::string& path, size_t bufferSize) {
   reader = TextReader{};
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno;
@@ -68,7 +67,7 @@ int OpenTextReader(TextReader& reader, const std::string& path) {
   }
   posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   reader.fd = fd;
-  reader.buffer.resize(kReadSize);
+  reader.buffer.resize(bufferSize > 0 ? bufferSize : 1);
   Refill(reader);
   NoteEnd(reader);
   return 0;
@@ -294,7 +293,7 @@ int CreateTextFile(TextWriter& writer, const std::string& path) {
 }
 
 int AppendTextFile(TextWriter& writer, const std::string& path) {
-  // Read access too: the last bytes are looked at for a character 26.
+  // Read access too: the tail is searched for the end-of-text mark.
   int result = OpenWriter(writer, path, O_RDWR | O_CREAT);
   if (result != 0) return result;
   struct stat st;

@@ -22,8 +22,9 @@ struct TextReader {
   std::string joined;                          // a line that did not stand whole in the buffer
 };
 
-// Opens `path` for reading. Returns 0 or the errno of the failure.
-int OpenTextReader(TextReader& reader, const std::string& path);
+// Opens `path` for reading, reading `bufferSize` bytes at a time. Returns 0
+// or the errno of the failure.
+int OpenTextReader(TextReader& reader, const std::string& path, size_t bufferSize = 1 << 20);
 
 // Reads the next line, without its line end. The view stays valid until the
 // next call. At the end of the text it gives the empty line.

@@ -1,8 +1,87 @@
 #include "screen/edit_item.h"
 
-// Placeholder until item editing lands: every item command is refused.
-void EditItem(Console& console, std::string_view, Settings&, bool&) {
+#include <string>
+
+#include "console/text.h"
+#include "screen/entry_checks.h"
+#include "screen/prompts.h"
+#include "screen/show_settings.h"
+
+namespace {
+
+constexpr std::string_view kExcluded = "*";
+
+void InvalidEntry(Console& console) {
   ConsoleEndLine(console);
   ConsoleWrite(console, " invalid entry");
   ConsoleEndLine(console);
+}
+
+// Item 2: the action's single file. An excluded name falls back to the default.
+void EditSingleFile(Console& console, const std::string& data, Settings& settings) {
+  bool combine = settings.action == kCombine;
+  FileName& field = combine ? settings.combineDestination : settings.splitSource;
+  std::string name = data.empty() ? std::string(View(field)) : data;
+  if (combine)
+    CheckDestinationEntry(console, "Destination file", name);
+  else
+    CheckSourceEntry(console, "Source file", name);
+  if (name == kExcluded) name = "Trial.txt";
+  Assign(field, name);
+}
+
+// A list item: entry `k` (from 0) of the action's list. An excluded name deletes it.
+void EditListEntry(Console& console, int k, const std::string& data, Settings& settings,
+                   bool& deleteHintPending) {
+  bool combine = settings.action == kCombine;
+  FileName& entry = combine ? settings.combineSources[k] : settings.splitDestinations[k];
+  ShowDeleteHint(console, deleteHintPending);
+  std::string name = data.empty() ? std::string(View(entry)) : data;
+  if (combine)
+    CheckSourceEntry(console, "Source file", name);
+  else
+    CheckDestinationEntry(console, "Destination", name);
+  if (name == kExcluded) name.clear();
+  Assign(entry, name);
+  if (!combine) TerminateDestinationList(settings);
+}
+
+}  // namespace
+
+void ShowDeleteHint(Console& console, bool& deleteHintPending) {
+  if (!deleteHintPending) return;
+  deleteHintPending = false;
+  ConsoleEndLine(console);
+  ConsoleWrite(console, "     ( to delete an entry, enter a single asterisk <*> )");
+  ConsoleEndLine(console);
+}
+
+void EditItem(Console& console, std::string_view itemLine, Settings& settings,
+              bool& deleteHintPending) {
+  int words = WordCount(itemLine);
+  if (words < 1 || words > 2) return InvalidEntry(console);
+  std::string itemText = WordAt(itemLine, 1);
+  std::string data = words == 2 ? WordAt(itemLine, 2) : std::string();
+  if (!IsAllDigits(itemText)) return InvalidEntry(console);
+  // Digits too many for 32 bits read as 0 and are refused with the rest.
+  int32_t item = TextToInt(itemText);
+  const uint8_t action = settings.action;
+  const bool known = action == kCombine || action == kSplit || action == kCustomSplit;
+  const int lastItem = action == kCombine ? 13 : 14;
+  if (item < 1 || (item > 1 && !known) || item > lastItem) return InvalidEntry(console);
+
+  if (item == 1) {
+    settings.action = ChooseAction(console, data);
+  } else if (item == 2) {
+    EditSingleFile(console, data, settings);
+  } else if (item == 3) {
+    settings.outputOption =
+        ChooseOutputOption(console, static_cast<OutputOption>(settings.outputOption), data);
+  } else if (item == 4 && action == kSplit) {
+    settings.gamesPerFile = AskGamesPerFile(console, settings.gamesPerFile, data);
+  } else if (item == 4 && action == kCustomSplit) {
+    Assign(settings.signalString, AskSignalString(console, data));
+  } else {
+    EditListEntry(console, item - FirstListItem(action), data, settings, deleteHintPending);
+  }
 }

@@ -34,7 +34,9 @@ std::string OutputOptionLine(uint8_t option) {
   return std::string("Output option  3 : ") + (option < 4 ? kNames[option] : "(unknown)");
 }
 
-int FirstListItem(uint8_t action) { return action == kCombine ? 4 : 5; }
+int FirstListItem(uint8_t action) {
+  return action == kCombine ? 4 : 5;
+}
 
 void ShowEntryList(Console& console, int firstNumber, std::string_view label,
                    const Settings& settings) {

@@ -1,6 +1,138 @@
 #include "settings/settings_file.h"
 
-// Placeholder until the settings file codec lands: nothing is stored yet.
-bool LoadSettings(Console&, const std::string&, Settings&) { return false; }
+#include <algorithm>
+#include <cstring>
 
-void SaveSettings(Console&, const std::string&, const Settings&) {}
+#include "console/fatal_error.h"
+#include "console/replies.h"
+#include "console/text.h"
+#include "platform/byte_file.h"
+
+namespace {
+
+constexpr size_t kRecordSize = sizeof(Settings);  // also the load buffer's size
+constexpr size_t kTextSize = kRecordSize - 1;     // the record without its end byte
+constexpr size_t kHeaderSize = 6;
+constexpr size_t kWorkAreaSize = 2 * kRecordSize;
+// Zero bytes stood for by each header byte's marker.
+constexpr size_t kRunLength[kHeaderSize] = {1, 256, 33, 8, 4, 2};
+
+void RefuseFile(Console& console, std::string_view message) {
+  Beep(console);
+  ConsoleEndLine(console);
+  ConsoleWrite(console, message);
+  ConsoleEndLine(console);
+  PressEnterToContinue(console);
+}
+
+}  // namespace
+
+std::string_view EncodeSettings(Console& console, Settings& work) {
+  auto* bytes = reinterpret_cast<unsigned char*>(&work);
+  bool used[256] = {};
+  for (size_t i = kHeaderSize; i < kTextSize; ++i) used[bytes[i]] = true;
+  std::memset(bytes, 255, kHeaderSize);
+  size_t markers = 0;
+  for (int value = 1; value <= 254 && markers < kHeaderSize; ++value) {
+    if (!used[value] && value != 10 && value != 13) bytes[markers++] = value;
+  }
+  if (markers == 0) return {};
+
+  const char zeroMarker = static_cast<char>(bytes[0]);
+  for (size_t i = kHeaderSize; i < kTextSize; ++i) {
+    if (bytes[i] == 0) bytes[i] = bytes[0];
+  }
+  bytes[kTextSize] = 0;
+  char* text = reinterpret_cast<char*>(bytes);
+  // Longest runs first, each leftmost first; the text only shrinks.
+  for (size_t h = 1; h < markers; ++h) {
+    const std::string run(kRunLength[h], zeroMarker);
+    const char marker[2] = {text[h], 0};
+    while (ReplaceFirstZ(console, marker, run.c_str(), text, nullptr)) {
+    }
+  }
+  return {text, std::strlen(text)};
+}
+
+bool DecodeSettings(Console& console, std::string_view text, Settings& settings) {
+  text = text.substr(0, text.find('\0'));
+  // Expansion only lengthens a text, so one longer than the record's text can
+  // never give it; one shorter than the header has no markers to expand.
+  if (text.size() < kHeaderSize || text.size() > kTextSize) return false;
+  char area[kWorkAreaSize], scratch[kWorkAreaSize];
+  std::memcpy(area, text.data(), text.size());
+  area[text.size()] = 0;
+  size_t length = text.size();
+  const char zeroMarker = area[0];
+  for (size_t h = kHeaderSize - 1; h >= 1; --h) {
+    const std::string run(kRunLength[h], zeroMarker);
+    const char marker[2] = {area[h], 0};
+    while (ReplaceFirstZ(console, run.c_str(), marker, area + kHeaderSize, scratch)) {
+      // Past the record's size the text has failed already; stopping here
+      // keeps it (at most 255 bytes more) well inside both areas.
+      length += run.size() - 1;
+      if (length > kTextSize) return false;
+    }
+  }
+  if (std::strlen(area) != kTextSize) return false;
+
+  auto* bytes = reinterpret_cast<unsigned char*>(&settings);
+  std::memcpy(bytes, area, kRecordSize);
+  std::memset(bytes, 0, kHeaderSize);
+  for (size_t i = kHeaderSize; i < kTextSize; ++i) {
+    if (bytes[i] == static_cast<unsigned char>(zeroMarker)) bytes[i] = 0;
+  }
+  bytes[kTextSize] = 0;
+  return true;
+}
+
+SettingsFileVerdict ParseSettingsFile(Console& console, std::string_view head, long long fileSize,
+                                      Settings& settings) {
+  char buffer[kRecordSize];
+  size_t count = std::min(head.size(), kRecordSize);
+  std::memcpy(buffer, head.data(), count);
+  // The last two bytes of the file are its line end. A file that does not fit
+  // the buffer, or is too short for a line end, is no file this program
+  // writes; its text is cut inside the buffer only to look for the version.
+  bool whole = fileSize >= 2 && static_cast<size_t>(fileSize) == count;
+  buffer[whole ? count - 2 : std::min(count, kTextSize)] = 0;
+  std::string_view text(buffer, std::strlen(buffer));
+  if (text.find("@3.5") == std::string_view::npos) return SettingsFileVerdict::kNewVersion;
+  if (!whole || !DecodeSettings(console, text, settings)) return SettingsFileVerdict::kBadIni;
+  return SettingsFileVerdict::kLoaded;
+}
+
+bool LoadSettings(Console& console, const std::string& settingsFilePath, Settings& settings) {
+  ByteFile file;
+  if (OpenByteFile(file, settingsFilePath) != 0) return false;
+  long long size = ByteFileSize(file);
+  if (size < 0) {
+    CloseByteFile(file);
+    return false;
+  }
+  char buffer[kRecordSize];
+  size_t wanted = std::min<unsigned long long>(size, kRecordSize);
+  size_t got = ReadBytes(file, buffer, wanted);
+  CloseByteFile(file);
+  if (got < wanted) FatalError(console, "INI logic #7489");
+  switch (ParseSettingsFile(console, {buffer, got}, size, settings)) {
+    case SettingsFileVerdict::kLoaded:
+      return true;
+    case SettingsFileVerdict::kNewVersion:
+      RefuseFile(console, " defaults will be set (new version)");
+      return false;
+    case SettingsFileVerdict::kBadIni:
+      break;
+  }
+  RefuseFile(console, " defaults will be set (bad .INI)");
+  return false;
+}
+
+void SaveSettings(Console& console, const std::string& settingsFilePath, const Settings& settings) {
+  Settings work = settings;
+  std::string_view text = EncodeSettings(console, work);
+  if (text.empty()) return;
+  std::string line(text);
+  line += "\r\n";
+  ReplaceFileContent(settingsFilePath, line);
+}

@@ -84,5 +84,6 @@ std::string BannerText() {
   const std::string indent(13, ' ');
   return "\n" + indent + "            Parvex\n" + indent + "            Version 3.5\n" + indent +
          "   Combine & Split Chess Game Files\n\n" + indent + std::string(39, '_') +
-         "\n\n    (enter H for Help)\n\n Enter an item you want changed. When ready, press Enter.\n";
+         "\n\n    (enter H for Help)\n\n Enter an item you want changed. When ready, press "
+         "Enter.\n";
 }

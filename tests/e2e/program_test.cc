@@ -10,15 +10,108 @@ const std::string kB(16, ' ');
 // The settings screen of the default record with the action Combine.
 std::string DefaultCombineScreen() {
   return "\n" + kB + "Action         1 : Combine\n" + kB + "Destination    2 : Trial.txt\n" + kB +
-         "Output option  3 : Overwrite (warn)\n\n" + kB + "Source file    4 : Trial01.txt\n" +
-         kB + "Source file    5 : Trial02.txt\n" + kB + "Source file    6 : \n";
+         "Output option  3 : Overwrite (warn)\n\n" + kB + "Source file    4 : Trial01.txt\n" + kB +
+         "Source file    5 : Trial02.txt\n" + kB + "Source file    6 : \n";
 }
 
-TEST(Program, QuitsOnZeroAndShowsBannerOnce) {
+const std::string kHelp =
+    "\n Parvex provides three Actions:\n\n"
+    "    Combine   - combines a series of named source files into a\n"
+    "                single destination file.\n"
+    "    Split     - splits a large file of chess games into smaller\n"
+    "                files by specifying the number of games per output\n"
+    "                file.\n"
+    " Custom Split - a large file is split at user-specified break points\n"
+    "                into smaller files by the insertion of \"signal strings\"\n"
+    "                in the source file. The signal strings must be unique,\n"
+    "                left-justified, and on a line by themselves.\n\n"
+    " All output files will be given one blank line on top. Multiple blank\n"
+    " lines in source files are compressed to a single blank line on output.\n\n"
+    " The basic Split works only on chess games (limit: 4000). The other\n"
+    " actions can be applied to most any ASCII files.\n"
+    "\n Press Enter to continue... "
+    "\n Shortcuts:\n\n"
+    "   1). required data can be entered on the same line as an item\n"
+    "       number (eg, 5 : trial.txt)\n"
+    "   2). when underwriting file names, space over and change only the\n"
+    "       characters which need to be changed. Use a string of *** to\n"
+    "       remove characters.\n"
+    "   3). to remove a file name, type the designating number followed by\n"
+    "       a single asterisk (eg, 4 *)\n"
+    "\n Press Enter to continue... ";
+
+TEST(Program, QuitCommandsEndAtOnceWithStatusZero) {
+  for (std::string quit : {"0", "q", "Q", "   q\t", "0\r"}) {
+    TempDir dir;
+    RunResult run = RunParvex(dir, {}, quit + "\nnever read\n");
+    EXPECT_EQ(run.output, BannerText() + DefaultCombineScreen() + kItemPrompt) << quit;
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(dir.List(), std::vector<std::string>{}) << "nothing is saved";
+  }
+}
+
+TEST(Program, ALongerLineBeginningWithQIsAnItemCommand) {
   TempDir dir;
-  RunResult run = RunParvex(dir, {}, "0\n");
-  EXPECT_EQ(run.output, BannerText() + DefaultCombineScreen() + kItemPrompt);
+  RunResult run = RunParvex(dir, {}, "quit\n0\n");
+  const std::string screen = DefaultCombineScreen() + kItemPrompt;
+  EXPECT_EQ(run.output, BannerText() + screen + "\n invalid entry\n" + screen);
   EXPECT_EQ(run.status, 0);
+}
+
+TEST(Program, LinesBeginningWithHShowTheHelp) {
+  TempDir dir;
+  RunResult run = RunParvex(dir, {}, "h\ntyped at the pause\n\nHelp me please\n\n\n0\n");
+  const std::string screen = DefaultCombineScreen() + kItemPrompt;
+  EXPECT_EQ(run.output, BannerText() + screen + kHelp + screen + kHelp + screen);
+  EXPECT_EQ(run.status, 0);
+}
+
+TEST(Program, EndOfInputEndsWithStatusOneAndSavesNothing) {
+  for (std::string typed : {"", "h\n"}) {
+    TempDir dir;
+    RunResult run = RunParvex(dir, {}, typed);
+    EXPECT_EQ(run.status, 1) << "typed '" << typed << "'";
+    EXPECT_TRUE(run.output.ends_with(typed.empty() ? kItemPrompt : " Press Enter to continue... "));
+    EXPECT_EQ(dir.List(), std::vector<std::string>{});
+  }
+}
+
+TEST(Program, AParameterWithADirectorySelectsSplitAndPrefixesTheList) {
+  TempDir dir;
+  RunResult run = RunParvex(dir, {"Games/Big.PGN"}, "0\n");
+  EXPECT_EQ(run.output, BannerText() + "\n" + kB + "Action         1 : Split\n" + kB +
+                            "Source file    2 : Games/Big.PGN\n" + kB +
+                            "Output option  3 : Overwrite (warn)\n" + kB +
+                            "Games per file 4 : 200\n\n" + kB +
+                            "Destination    5 : Games/Trial01.txt\n" + kB +
+                            "Destination    6 : Games/Trial02.txt\n" + kB +
+                            "Destination    7 : (as required)\n" + kItemPrompt);
+  EXPECT_EQ(run.status, 0);
+}
+
+TEST(Program, AParameterWithoutADirectoryLeavesTheSettingsAlone) {
+  TempDir dir;
+  RunResult run = RunParvex(dir, {"big.pgn"}, "0\n");
+  EXPECT_EQ(run.output, BannerText() + DefaultCombineScreen() + kItemPrompt);
+}
+
+TEST(Program, MoreThanOneParameterIsATerminatingError) {
+  const std::string report =
+      "\nTerminating Error:  program was given more than one input parameter\nPress Enter to "
+      "Halt...";
+  TempDir dir;
+  RunResult run = RunParvex(dir, {"a.pgn", "b.pgn"}, "\n");
+  EXPECT_EQ(run.output, report);
+  EXPECT_EQ(run.status, 1);
+
+  // Anything typed at the halt prompt also shows the message window, which ends with 999.
+  run = RunParvex(dir, {"a.pgn", "b.pgn"}, " \n\n");
+  const std::string rule(52, '=');  // the message, framed by "| " and " |"
+  EXPECT_EQ(run.output, report + "\n" + rule +
+                            "\n|  program was given more than one input parameter |\n" + rule +
+                            "\nPress Enter to close... ");
+  EXPECT_EQ(run.status, 999 & 0xFF);
+  EXPECT_EQ(dir.List(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -1,4 +1,60 @@
 #include "actions/split/split.h"
 
-// Placeholder until the action lands: it does nothing.
-bool RunSplit(Console&, const Settings&) { return true; }
+#include <string>
+
+#include "actions/destination_naming.h"
+#include "console/fatal_error.h"
+
+namespace {
+
+// Read in pieces that stay in the processor's cache while their lines are
+// scanned: measured faster than larger ones on big sources.
+constexpr size_t kSourceBufferSize = 64 << 10;
+
+}  // namespace
+
+void OpenSplitSource(Console& console, SplitRun& run, const Settings& settings) {
+  std::string name(View(settings.splitSource));
+  if (OpenTextReader(run.source, name, kSourceBufferSize) != 0)
+    FatalError(console, "could not open " + name);
+  run.protectedFiles.sources.push_back(IdentityOfOpen(run.source.fd));
+}
+
+bool WriteGameBatch(Console& console, SplitRun& run, const Settings& settings) {
+  ChooseDestinationName(settings, run.usedEntries, run.destinationName);
+  OpenSplitDestination(console, run.destinationName, settings.outputOption, run.protectedFiles,
+                       run.destination, run.openWord);
+  WriteLineEnd(run.destination);
+  WriteText(run.destination, run.games.text);
+  size_t written = GameCount(run.games);
+  ClearGames(run.games);
+  if (!CloseDestination(console, run.destination, run.destinationName)) return false;
+  ConsoleWrite(console, " Completed " + run.openWord + " " + std::to_string(written) +
+                            " games to " + run.destinationName);
+  ConsoleEndLine(console);
+  return true;
+}
+
+bool RunSplit(Console& console, const Settings& settings) {
+  SplitRun run;
+  OpenSplitSource(console, run, settings);
+  do {
+    ReadGameBatch(run, settings.gamesPerFile);
+    if (!WriteGameBatch(console, run, settings)) return false;
+  } while (!run.endOfSource);
+  int readError = run.source.error;
+  CloseTextReader(run.source);
+  if (readError != 0) {
+    ConsoleEndLine(console);
+    ConsoleWrite(console, " A read error (" + std::to_string(readError) +
+                              ") occurred while reading " +
+                              std::string(View(settings.splitSource)) +
+                              "; the games after it were not written");
+    ConsoleEndLine(console);
+    return false;
+  }
+  ConsoleEndLine(console);
+  ConsoleWrite(console, " Total games written: " + std::to_string(run.totalGames));
+  ConsoleEndLine(console);
+  return true;
+}

@@ -1,7 +1,22 @@
+// Split: cuts one file of chess games into destinations of `gamesPerFile`
+// games each, the last holding the rest.
 #pragma once
 
+#include "actions/game_reading.h"
 #include "platform/console.h"
 #include "settings/settings.h"
 
-// Runs the action on the accepted settings. False when it reported a failure.
+// Runs the action on the accepted settings. False when it reported a failure
+// (a destination that did not take its data, a source that could not be read
+// to its end); the program then ends with status 1.
 bool RunSplit(Console& console, const Settings& settings);
+
+// Opens `splitSource` and protects it from being a destination; a source that
+// cannot be opened ends the program ("could not open " and the name).
+void OpenSplitSource(Console& console, SplitRun& run, const Settings& settings);
+
+// Chooses and opens the next destination, writes one empty line and the
+// games of the batch, empties the table and reports " Completed ...". False,
+// with the failure reported and no completion line, when the destination did
+// not take all its data.
+bool WriteGameBatch(Console& console, SplitRun& run, const Settings& settings);

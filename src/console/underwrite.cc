@@ -1,0 +1,74 @@
+#include "console/underwrite.h"
+
+#include <algorithm>
+
+#include "console/text.h"
+
+namespace {
+
+constexpr size_t kCapacity = 63;
+
+void WriteHints(Console& console, int pass) {
+  if (pass != 3 && pass != 5 && pass != 7) return;
+  ConsoleEndLine(console);
+  ConsoleWrite(console, " (use asterisks (*) to blank-out, delete, collapse, and shorten)");
+  ConsoleEndLine(console);
+  if (pass == 3) return;
+  ConsoleWrite(console, " (fill the entire field with spaces to restore the original text)");
+  ConsoleEndLine(console);
+}
+
+}  // namespace
+
+void MergeUnderwrite(std::string_view typed, std::string& text) {
+  std::string line(typed.substr(0, kCapacity));
+  const size_t n = line.size();
+  // A dot followed by exactly three characters ends a complete name: the rest
+  // of a longer old name is deleted.
+  if (n >= 4 && text.size() > n && line[n - 4] == '.') line.resize(text.size(), '*');
+  // Blanks at the end of the typed line delete the characters above them.
+  for (size_t i = n; i > 0 && line[i - 1] == ' '; --i) line[i - 1] = '*';
+  const size_t width = std::max(text.size(), line.size());
+  PadRight(text, static_cast<int>(width));
+  PadRight(line, static_cast<int>(width));
+  for (size_t i = 0; i < width; ++i) {
+    if (line[i] == '*')
+      text[i] = ' ';
+    else if (line[i] != ' ')
+      text[i] = line[i];
+  }
+  NormalizeBlanks(text);
+}
+
+void UnderwriteEdit(Console& console, std::string_view label, std::string& text) {
+  label = label.substr(0, kCapacity);
+  if (text.size() > kCapacity) text.resize(kCapacity);
+  const std::string startingText = text;
+  ConsoleEndLine(console);
+  ConsoleWrite(console, " Underwrite with changes or press Enter to accept.");
+  ConsoleEndLine(console);
+  std::string_view suffix;
+  for (int pass = 1;; ++pass) {
+    WriteHints(console, pass);
+    ConsoleEndLine(console);
+    ConsoleWrite(console, " ");
+    ConsoleWrite(console, label);
+    ConsoleWrite(console, " > ");
+    ConsoleWrite(console, text);
+    ConsoleWrite(console, suffix);
+    ConsoleEndLine(console);
+    suffix = " (press Enter if ok)";
+    // The answer starts in the column of the text's first character.
+    ConsoleWrite(console, " ");
+    ConsoleWrite(console, std::string(label.empty() ? 1 : label.size(), ' '));
+    ConsoleWrite(console, " > ");
+    std::string typed = ConsoleReadAnswer(console, kCapacity);
+    if (typed.empty()) return;
+    if (typed.size() == 1 && (typed[0] == '*' || typed[0] == 'q' || typed[0] == 'Q')) {
+      text.assign(1, typed[0] == '*' ? '*' : 'Q');
+      return;
+    }
+    MergeUnderwrite(typed, text);
+    if (text.empty()) text = startingText;
+  }
+}

@@ -1,0 +1,89 @@
+// The console and the replies built on it.
+#include "platform/console.h"
+
+#include <gtest/gtest.h>
+
+#include "console/replies.h"
+
+namespace {
+
+TEST(Console, ReadsTypedLines) {
+  Console console = ScriptedConsole("first\r\nsecond line is long\n\nlast");
+  std::string line;
+  ASSERT_TRUE(ConsoleReadLine(console, 63, line));
+  EXPECT_EQ(line, "first");
+  ASSERT_TRUE(ConsoleReadLine(console, 6, line));
+  EXPECT_EQ(line, "second") << "only the first N characters are kept";
+  ASSERT_TRUE(ConsoleReadLine(console, 63, line));
+  EXPECT_EQ(line, "");
+  ASSERT_TRUE(ConsoleReadLine(console, 63, line));
+  EXPECT_EQ(line, "last");
+  EXPECT_FALSE(ConsoleReadLine(console, 63, line));
+}
+
+TEST(ConsoleDeathTest, EndOfInputEndsTheProgramWithStatusOne) {
+  EXPECT_EXIT(
+      {
+        Console console = ScriptedConsole("");
+        ConsoleReadAnswer(console, 63);
+      },
+      testing::ExitedWithCode(1), "");
+}
+
+TEST(Replies, ReadYesNo) {
+  struct Case {
+    std::string reply;
+    bool yes;
+  } cases[] = {{"y", true},  {"Y", true},  {"yes", true}, {"Yes please", true},
+               {"n", false}, {"x", false}, {"", false},   {" y", false}};
+  for (const Case& c : cases) {
+    Console console = ScriptedConsole(c.reply + "\n");
+    EXPECT_EQ(ReadYesNo(console), c.yes) << "'" << c.reply << "'";
+    EXPECT_EQ(console.output, "");
+  }
+}
+
+TEST(RepliesDeathTest, QAtAQuestionQuits) {
+  for (std::string reply : {"q", "Quit"}) {
+    EXPECT_EXIT(
+        {
+          Console console = ScriptedConsole(reply + "\n");
+          ReadYesNo(console);
+        },
+        testing::ExitedWithCode(0), "");
+  }
+}
+
+TEST(Replies, PressEnterToContinueDiscardsTheLine) {
+  Console console = ScriptedConsole("anything at all\nnext\n");
+  ConsoleWrite(console, "text");
+  PressEnterToContinue(console);
+  EXPECT_EQ(console.output, "text\n Press Enter to continue... ");
+  std::string line;
+  ASSERT_TRUE(ConsoleReadLine(console, 63, line));
+  EXPECT_EQ(line, "next");
+}
+
+TEST(Replies, DirectoryPart) {
+  EXPECT_EQ(DirectoryPart("c:/games/big.pgn"), "c:/games/");
+  EXPECT_EQ(DirectoryPart("big.pgn"), "");
+  EXPECT_EQ(DirectoryPart("games/"), "games/");
+  EXPECT_EQ(DirectoryPart("/abs/x"), "/abs/");
+  std::string deep = std::string(130, 'd') + "/x";
+  EXPECT_EQ(DirectoryPart(deep), std::string(127, 'd'));
+}
+
+TEST(Replies, GetSingleParameter) {
+  Console console = ScriptedConsole("");
+  std::string parameter = "unchanged";
+  char program[] = "parvex";
+  char* none[] = {program};
+  EXPECT_FALSE(GetSingleParameter(console, MakeCommandLine(1, none), parameter));
+  EXPECT_EQ(parameter, "unchanged");
+  std::string longName(200, 'p');
+  char* one[] = {program, longName.data()};
+  EXPECT_TRUE(GetSingleParameter(console, MakeCommandLine(2, one), parameter));
+  EXPECT_EQ(parameter, std::string(127, 'p'));
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+// RunSplit on a settings record: how many destinations, what each holds,
+// the console report, and the failures that stop it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "actions/split/split.h"
+#include "e2e/harness.h"
+
+namespace {
+
+std::string Game(int i) {
+  return "[Event \"g" + std::to_string(i) + "\"]\r\n\r\n1.e4 e5 " + (i % 2 ? "1-0" : "0-1") +
+         "\r\n";
+}
+
+// `count` games as a source writes them, with an empty line after each.
+std::string Source(int count) {
+  std::string source;
+  for (int i = 1; i <= count; ++i) source += Game(i) + "\r\n";
+  return source;
+}
+
+// A destination holding games first to last: one empty line, then each
+// game followed by one empty line.
+std::string Destination(int first, int last) {
+  std::string text = "\r\n";
+  for (int i = first; i <= last; ++i) text += Game(i) + "\r\n";
+  return text;
+}
+
+Settings SplitSettings(const TempDir& dir, int16_t gamesPerFile,
+                       const std::vector<std::string>& destinations) {
+  Settings settings;
+  SetDefaultSettings(settings);
+  settings.action = kSplit;
+  settings.outputOption = kOverwriteNoWarning;
+  settings.gamesPerFile = gamesPerFile;
+  Assign(settings.splitSource, dir.Path("games.pgn"));
+  for (int i = 0; i < 10; ++i) {
+    std::string name = i < static_cast<int>(destinations.size()) ? destinations[i] : "";
+    Assign(settings.splitDestinations[i], name.empty() || name == "+" ? name : dir.Path(name));
+  }
+  EXPECT_LE(dir.Path("Trial01.txt").size(), 63u) << "temporary directory name too long";
+  return settings;
+}
+
+TEST(RunSplit, CutsTheSourceIntoBatches) {
+  struct Case {
+    int games;
+    const char* after;  // what follows the last game's empty line
+    int gamesPerFile;
+    std::vector<int> counts;
+  };
+  const Case cases[] = {
+      {437, "", 200, {200, 200, 37}},
+      {400, "", 200, {200, 200}},
+      {400, "\r\n\r\n", 200, {200, 200, 0}},
+      {0, "", 200, {0}},
+      {0, "\r\n  \r\n", 200, {0}},
+      {3, "", 1, {1, 1, 1}},
+      {2, "", -5, {1, 1}},  // only a damaged settings file brings this
+      {16001, "", 16000, {16000, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.games << " games, " << c.gamesPerFile << " a file");
+    TempDir dir;
+    // The last game's empty line is left out: the source ends right after its result.
+    std::string source = Source(c.games);
+    if (c.games > 0) source.resize(source.size() - 2);
+    dir.Write("games.pgn", source + c.after);
+    Console console = ScriptedConsole("");
+    ASSERT_TRUE(RunSplit(console, SplitSettings(dir, c.gamesPerFile, {"Trial01.txt", "+"})));
+    std::string report;
+    int first = 1;
+    for (size_t k = 0; k < c.counts.size(); ++k) {
+      std::string name = "Trial0" + std::to_string(k + 1) + ".txt";
+      report += " Completed writing " + std::to_string(c.counts[k]) + " games to " +
+                dir.Path(name) + "\n";
+      EXPECT_EQ(dir.Read(name), Destination(first, first + c.counts[k] - 1)) << name;
+      first += c.counts[k];
+    }
+    EXPECT_EQ(console.output, report + "\n Total games written: " + std::to_string(c.games) + "\n");
+    EXPECT_FALSE(dir.Exists("Trial0" + std::to_string(c.counts.size() + 1) + ".txt"));
+  }
+}
+
+TEST(RunSplit, AppendsAfterTheOldText) {
+  TempDir dir;
+  dir.Write("games.pgn", Source(3));
+  dir.Write("Trial01.txt", "old\r\n\x1a");
+  Settings settings = SplitSettings(dir, 2, {"Trial01.txt", "+"});
+  settings.outputOption = kAppendWarn;
+  Console console = ScriptedConsole("\n");
+  ASSERT_TRUE(RunSplit(console, settings));
+  EXPECT_EQ(dir.Read("Trial01.txt"), "old\r\n" + Destination(1, 2));
+  EXPECT_EQ(dir.Read("Trial02.txt"), Destination(3, 3));
+  std::string first = dir.Path("Trial01.txt"), second = dir.Path("Trial02.txt");
+  EXPECT_EQ(console.output,
+            "\n " + first + " exists.\n Press Enter to append (or type c to cancel) > " +
+                " Completed appending 2 games to " + first + "\n Completed writing 1 games to " +
+                second + "\n\n Total games written: 3\n");
+}
+
+TEST(RunSplit, StopsAtADestinationThatDidNotTakeItsData) {
+  TempDir dir;
+  dir.Write("games.pgn", Source(3));
+  ASSERT_EQ(symlink("/dev/full", dir.Path("full.txt").c_str()), 0);
+  Console console = ScriptedConsole("");
+  EXPECT_FALSE(RunSplit(console, SplitSettings(dir, 1, {"Trial01.txt", "full.txt", "+"})));
+  EXPECT_EQ(console.output, " Completed writing 1 games to " + dir.Path("Trial01.txt") +
+                                "\n\n A write error (28) occurred while writing " +
+                                dir.Path("full.txt") + "; the file is incomplete\n");
+  EXPECT_EQ(dir.List(), (std::vector<std::string>{"Trial01.txt", "full.txt", "games.pgn"}));
+}
+
+TEST(RunSplitDeathTest, NeverOverwritesAFileItHasJustWritten) {
+  TempDir dir;
+  dir.Write("games.pgn", Source(3));
+  Settings settings = SplitSettings(dir, 1, {"Trial02.txt", "Trial01.txt", "+"});
+  std::string refused = dir.Path("Trial02.txt");
+  EXPECT_EXIT(
+      {
+        Console console = ScriptedConsole("");
+        console.outFd = 2;  // a death test sees standard error
+        RunSplit(console, settings);
+      },
+      testing::ExitedWithCode(1),
+      "Completed writing 1 games to " + dir.Path("Trial01.txt") + "\n\n " + refused +
+          " is not opened: it was written earlier in this run\n$");
+  EXPECT_EQ(dir.Read("Trial02.txt"), Destination(1, 1));
+  EXPECT_EQ(dir.Read("Trial01.txt"), Destination(2, 2));
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+// The underwrite editor: the merge of typed lines, its passes and its layout.
+#include "console/underwrite.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct EditCase {
+  std::vector<std::string> typed;  // lines typed before the final empty line
+  std::string expected;
+};
+
+// Runs the editor on `text` with the typed lines, then an empty line.
+std::string Edit(std::string text, const std::vector<std::string>& typed,
+                 std::string* output = nullptr) {
+  std::string script;
+  for (const std::string& line : typed) script += line + "\n";
+  script += "\n";
+  Console console = ScriptedConsole(script);
+  UnderwriteEdit(console, "Source file", text);
+  if (output) *output = console.output;
+  return text;
+}
+
+TEST(Underwrite, MergesTypedLinesIntoTrial01) {
+  const std::string b6(6, ' ');
+  const EditCase cases[] = {
+      {{}, "trial01.txt"},
+      {{"ab"}, "abial01.txt"},
+      {{b6 + "x"}, "trial0x.txt"},
+      {{"ab.pgn"}, "ab.pgn"},  // a complete name with a three-character extension
+      {{"a.txt"}, "a.txt"},
+      {{"ab.pg"}, "ab.pg01.txt"},               // the dot is not fourth from the end
+      {{"     "}, "01.txt"},                    // trailing blanks delete
+      {{std::string(11, ' ')}, "trial01.txt"},  // emptied: the starting text returns
+      {{std::string(20, ' ')}, "trial01.txt"},
+      {{"ab*"}, "ab al01.txt"},
+      {{"***"}, "al01.txt"},
+      {{"x  "}, "x al01.txt"},
+      {{"*"}, "*"},
+      {{"q"}, "Q"},
+      {{"Q"}, "Q"},
+      {{"**"}, "ial01.txt"},   // two asterisks are merged, not returned
+      {{"\t"}, "rial01.txt"},  // a tab replaces like any character, then is tidied away
+      // Several passes: each merges into the text of the pass before.
+      {{"ab", b6 + "x"}, "abial0x.txt"},
+      {{"ab", std::string(11, ' ')}, "trial01.txt"},  // the text of the call, not of pass 1
+      {{"***", "b"}, "bl01.txt"},
+      {{"abcdefghijklmnop"}, "abcdefghijklmnop"},  // longer than the text: it grows
+  };
+  for (const EditCase& c : cases) {
+    std::string shown;
+    for (const std::string& line : c.typed) shown += "[" + line + "]";
+    EXPECT_EQ(Edit("trial01.txt", c.typed), c.expected) << shown;
+  }
+}
+
+TEST(Underwrite, OneCharacterAnswersEndTheEditAtOnce) {
+  // After "*" the editor reads nothing more: the next line stays unread.
+  Console console = ScriptedConsole("*\nleft\n");
+  std::string text = "trial01.txt";
+  UnderwriteEdit(console, "Source file", text);
+  EXPECT_EQ(text, "*");
+  std::string rest;
+  ASSERT_TRUE(ConsoleReadLine(console, 63, rest));
+  EXPECT_EQ(rest, "left");
+}
+
+TEST(Underwrite, KeepsAtMost63Characters) {
+  std::string typed(70, 'a');
+  EXPECT_EQ(Edit("x.txt", {typed}), std::string(63, 'a'));
+  EXPECT_EQ(Edit(std::string(70, 'b'), {}), std::string(63, 'b'));
+  // The extension rule fills to the text's length, never past 63.
+  EXPECT_EQ(Edit(std::string(63, 'c'), {"d.pgn"}), "d.pgn");
+}
+
+TEST(Underwrite, AnEmptyTextStaysEmptyOrTakesTheTypedName) {
+  EXPECT_EQ(Edit("", {}), "");
+  EXPECT_EQ(Edit("", {"new.pgn"}), "new.pgn");
+  EXPECT_EQ(Edit("", {"   "}), "");
+}
+
+// One pass as written: the hints of its number, the text, the answer prompt.
+std::string Pass(int pass, const std::string& text) {
+  std::string out;
+  if (pass == 3 || pass == 5 || pass == 7)
+    out += "\n (use asterisks (*) to blank-out, delete, collapse, and shorten)\n";
+  if (pass == 5 || pass == 7)
+    out += " (fill the entire field with spaces to restore the original text)\n";
+  out += "\n Source file > " + text + (pass > 1 ? " (press Enter if ok)" : "") + "\n";
+  return out + "             > ";
+}
+
+TEST(Underwrite, PassesShowHintsAndTheSuffix) {
+  std::string output;
+  std::vector<std::string> typed(8, "a");  // the same change eight times: the text stays
+  EXPECT_EQ(Edit("a.txt", typed, &output), "a.txt");
+  std::string expected = "\n Underwrite with changes or press Enter to accept.\n";
+  for (int pass = 1; pass <= 9; ++pass) expected += Pass(pass, "a.txt");
+  EXPECT_EQ(output, expected);
+}
+
+TEST(Underwrite, TheAnswerStartsUnderTheText) {
+  for (std::string label : {"Source file", "Destination", "Destination file", "x", ""}) {
+    Console console = ScriptedConsole("\n");
+    std::string text = "trial01.txt";
+    UnderwriteEdit(console, label, text);
+    const std::string& out = console.output;
+    size_t shown = out.rfind(" > trial01.txt\n");
+    ASSERT_NE(shown, std::string::npos) << label;
+    size_t shownLine = out.rfind('\n', shown) + 1;
+    size_t textColumn = shown + 3 - shownLine;
+    size_t askLine = out.find('\n', shown) + 1;
+    std::string ask = out.substr(askLine);
+    EXPECT_EQ(ask.find_first_not_of(' '), ask.size() - 2) << label;  // blanks, then "> "
+    EXPECT_EQ(ask.substr(ask.size() - 2), "> ") << label;
+    // The cursor stands under the first character, one column right for no label.
+    EXPECT_EQ(ask.size(), textColumn + (label.empty() ? 1 : 0)) << label;
+  }
+}
+
+}  // namespace
