@@ -99,20 +99,6 @@ TEST(CombineProgram, AMissingSourceStopsTheRunWithStatusOne) {
   EXPECT_EQ(dir.Read("Trial.txt"), "");
 }
 
-TEST(CombineProgram, ADestinationThatIsASourceIsNotOpened) {
-  TempDir dir;
-  dir.Write("Trial01.txt", "one\r\n");
-  dir.Write("Trial02.txt", "two\r\n");
-  ASSERT_EQ(symlink("Trial02.txt", dir.Path("Trial.txt").c_str()), 0);
-  RunResult run = RunParvex(dir, {}, "\n\n");
-  EXPECT_EQ(run.output, StartOfDefaultRun() +
-                            "\n\n Trial.txt is not opened: it is a source of this run\n\n"
-                            " Could not create Trial.txt\n" +
-                            kDone);
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(dir.Read("Trial02.txt"), "two\r\n");
-}
-
 TEST(CombineProgram, AFailedWriteIsReportedAndEndsWithStatusOne) {
   TempDir dir;
   dir.Write("Trial01.txt", "one\r\n");
@@ -177,6 +163,20 @@ TEST(CombineAction, WithoutSourcesTheDestinationIsOnlyEmptied) {
   EXPECT_TRUE(run.succeeded);
   EXPECT_EQ(run.console, "\n");
   EXPECT_EQ(dir.Read("Out.txt"), "");
+}
+
+TEST(CombineAction, ADestinationThatIsASourceIsNotOpened) {
+  // The settings screen refuses it too; the run does not rely on that.
+  TempDir dir;
+  dir.Write("A", "one\r\n");
+  dir.Write("B", "two\r\n");
+  ASSERT_EQ(symlink("B", dir.Path("Out.txt").c_str()), 0);
+  Combined run = Combine(dir, "Out.txt", {"A", "B"}, kAppendNoWarning);
+  EXPECT_FALSE(run.succeeded);
+  const std::string out = dir.Path("Out.txt");
+  EXPECT_EQ(run.console, "\n\n " + out + " is not opened: it is a source of this run\n\n" +
+                             " Could not create " + out + "\n");
+  EXPECT_EQ(dir.Read("B"), "two\r\n");
 }
 
 TEST(CombineAction, ASourceThatIsTheNewDestinationIsNotRead) {
