@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "e2e/harness.h"
+#include "screen/show_settings.h"
 #include "settings/settings.h"
+#include "settings/settings_file.h"
 
 namespace {
 
@@ -184,6 +186,56 @@ TEST(CustomSplit, FailuresStopTheRunAndAreReported) {
                                "; the file is incomplete\n");
     EXPECT_FALSE(dir.Exists("P02.txt"));
   }
+}
+
+// The real program, its settings preset in "Parvex.INI": Custom Split of
+// book.txt into Part01.txt and further names, overwriting without a question.
+struct Preset {
+  Settings settings;
+  std::string start;  // the console up to and including " Beginning..."
+};
+
+Preset PresetCustomSplit(const TempDir& dir) {
+  Preset preset;
+  Settings& s = preset.settings;
+  SetDefaultSettings(s);
+  s.action = kCustomSplit;
+  s.outputOption = kOverwriteNoWarning;
+  Assign(s.splitSource, "book.txt");
+  Assign(s.splitDestinations[0], "Part01.txt");
+  Assign(s.splitDestinations[1], "+");
+  for (int i = 2; i < 10; ++i) Assign(s.splitDestinations[i], "");
+  Console console = ScriptedConsole("");
+  SaveSettings(console, dir.Path("Parvex.INI"), s);
+  Console screen = ScriptedConsole("");
+  ShowSettings(screen, s);
+  preset.start = BannerText() + screen.output + kItemPrompt + "\n Beginning...\n";
+  return preset;
+}
+
+TEST(CustomSplitProgram, CutsTheBookAtItsSignalLines) {
+  TempDir dir;
+  Preset preset = PresetCustomSplit(dir);
+  dir.Write("book.txt", "Intro\r\n<<\r\nChapter  1\n\n\n\tend\n<< \n\n\n");
+  RunResult run = RunParvex(dir, {}, "\n\n");
+  EXPECT_EQ(run.output, preset.start +
+                            "\n 2 lines written to Part01.txt\n 4 lines written to Part02.txt\n"
+                            " 0 lines written to Part03.txt\n\n Done. Press Enter... ");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(dir.Read("Part01.txt"), "\r\nIntro\r\n");
+  EXPECT_EQ(dir.Read("Part02.txt"), "\r\nChapter  1\r\n\r\n\tend\r\n");
+  EXPECT_EQ(dir.Read("Part03.txt"), "");
+  EXPECT_EQ(dir.List(), (std::vector<std::string>{"Part01.txt", "Part02.txt", "Part03.txt",
+                                                  "Parvex.INI", "book.txt"}));
+}
+
+TEST(CustomSplitProgram, AMissingSourceEndsWithStatusOne) {
+  TempDir dir;
+  Preset preset = PresetCustomSplit(dir);
+  RunResult run = RunParvex(dir, {}, "\n\n");
+  EXPECT_EQ(run.output, preset.start + "\n\n Could not open book.txt\n\n Done. Press Enter... ");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(dir.List(), std::vector<std::string>{"Parvex.INI"});
 }
 
 }  // namespace
