@@ -18,6 +18,9 @@ namespace {
 constexpr size_t kWriteSize = 1 << 20;
 constexpr size_t kDirectSize = 1 << 16;
 
+// A cached position not yet sought in the buffer's present content.
+constexpr size_t kNotSought = ~size_t{0};
+
 // Position of `c` at or after `from`, or `end` when it does not occur.
 size_t FindByte(const TextReader& r, char c, size_t from) {
   const void* hit = std::memchr(r.buffer.data() + from, c, r.end - from);
@@ -28,7 +31,7 @@ size_t FindByte(const TextReader& r, char c, size_t from) {
 // there are none (or the read failed).
 bool Refill(TextReader& r) {
   r.pos = r.end = 0;
-  r.nextCr = r.nextLf = r.nextSub = 0;
+  r.nextCr = r.nextLf = r.nextSub = kNotSought;
   if (r.fileDone) return false;
   for (;;) {
     ssize_t n = read(r.fd, r.buffer.data(), r.buffer.size());
@@ -39,9 +42,7 @@ bool Refill(TextReader& r) {
       return false;
     }
     r.end = n;
-    r.nextCr = FindByte(r, '\r', 0);
-    r.nextLf = FindByte(r, '\n', 0);
-    r.nextSub = FindByte(r, 26, 0);
+    r.nextCr = r.nextLf = r.nextSub = kNotSought;  // sought when a line is read
     return true;
   }
 }
@@ -83,9 +84,9 @@ std::string_view ReadTextLine(TextReader& r) {
     return Refill(r);
   };
   for (;;) {
-    if (r.nextCr < r.pos) r.nextCr = FindByte(r, '\r', r.pos);
-    if (r.nextLf < r.pos) r.nextLf = FindByte(r, '\n', r.pos);
-    if (r.nextSub < r.pos) r.nextSub = FindByte(r, 26, r.pos);
+    if (r.nextCr < r.pos || r.nextCr == kNotSought) r.nextCr = FindByte(r, '\r', r.pos);
+    if (r.nextLf < r.pos || r.nextLf == kNotSought) r.nextLf = FindByte(r, '\n', r.pos);
+    if (r.nextSub < r.pos || r.nextSub == kNotSought) r.nextSub = FindByte(r, 26, r.pos);
     size_t stop = std::min({r.nextCr, r.nextLf, r.nextSub});
     std::string_view piece(r.buffer.data() + r.pos, stop - r.pos);
     if (split) r.joined.append(piece);
@@ -128,17 +129,10 @@ struct BlockMasks {
   uint64_t cr = 0, lf = 0, sub = 0, special = 0;
 };
 
-// The number of bits set; without a population-count instruction in the
-// target, the arithmetic form is faster than the library call.
-inline int CountBits(uint64_t x) {
-#if defined(__POPCNT__)
-  return std::popcount(x);
-#else
-  x = x - ((x >> 1) & 0x5555555555555555);
-  x = (x & 0x3333333333333333) + ((x >> 2) & 0x3333333333333333);
-  x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0f;
-  return static_cast<int>((x * 0x0101010101010101) >> 56);
-#endif
+// The number of bits set; a population-count instruction where the function
+// it is inlined into may use one.
+[[gnu::always_inline]] inline int CountBits(uint64_t x) {
+  return __builtin_popcountll(x);
 }
 
 [[gnu::always_inline]] inline BlockMasks MasksOf(const char* block, int special) {
@@ -189,8 +183,8 @@ void AppendWithCrLf(const char* from, size_t size, size_t readable, size_t lines
     while (ends != 0) {
       size_t end = block + std::countr_zero(ends);
       size_t length = end - done;
-      if (length <= 64 && end + 16 <= readable) {
-        for (size_t k = 0; k < length; k += 16) std::memcpy(to + k, from + done + k, 16);
+      if (length <= 64 && done + 64 <= readable) {
+        for (size_t k = 0; k < 64; k += 16) std::memcpy(to + k, from + done + k, 16);
       } else {
         std::memcpy(to, from + done, length);
       }
@@ -209,7 +203,13 @@ void AppendWithCrLf(const char* from, size_t size, size_t readable, size_t lines
 // Looks at 64-byte blocks from the read position while every block qualifies
 // as a whole, then takes the lines up to the last non-empty line's end. The
 // line ends of one call are all carriage return + line feed, or all line feed.
-size_t ReadPlainLines(TextReader& r, size_t maxLines, int special, std::string& out) {
+// Built twice where the compiler can: once for processors with a
+// population-count instruction, chosen when the program starts, and once for any.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("popcnt", "default")))
+#endif
+size_t
+ReadPlainLines(TextReader& r, size_t maxLines, int special, std::string& out) {
   if (r.textEnded) return 0;
   const char* data = r.buffer.data();
   enum { kUndecided, kCrLf, kLf } ends = kUndecided;
