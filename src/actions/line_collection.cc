@@ -36,8 +36,8 @@ bool CollectLines(Console& console, LineRun& run, bool pieces) {
   int special = pieces && !run.signalText.empty() ? static_cast<uint8_t>(run.signalText[0]) : -1;
   AddEmptySlot(table);  // the empty line above the stretch's text
   while (!run.endOfSource) {
-    // Runs of lines that are copied unchanged and need no compression are
-    // taken at once; they never hold more lines than the table has room for.
+    // Runs of whole lines that need no compression and no look for the
+    // signal are taken at once, never more than the table has room for.
     if (size_t count =
             ReadPlainLines(run.source, kLineSlots - table.lineCount, special, table.text)) {
       table.lineCount += count;

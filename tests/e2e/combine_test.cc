@@ -119,6 +119,7 @@ struct Combined {
   std::string console;
 };
 
+// Sources are names in `dir`, or absolute paths.
 Combined Combine(const TempDir& dir, const std::string& destination,
                  const std::vector<std::string>& sources, uint8_t option,
                  const std::string& typed = "") {
@@ -126,9 +127,10 @@ Combined Combine(const TempDir& dir, const std::string& destination,
   SetDefaultSettings(settings);
   settings.outputOption = option;
   Assign(settings.combineDestination, dir.Path(destination));
+  auto path = [&dir](const std::string& name) { return name[0] == '/' ? name : dir.Path(name); };
   for (int i = 0; i < 10; ++i)
     Assign(settings.combineSources[i],
-           i < static_cast<int>(sources.size()) ? dir.Path(sources[i]) : std::string());
+           i < static_cast<int>(sources.size()) ? path(sources[i]) : std::string());
   CompactSettings(settings);
   Console console = ScriptedConsole(typed);
   bool succeeded = RunCombine(console, settings);
@@ -177,6 +179,19 @@ TEST(CombineAction, ADestinationThatIsASourceIsNotOpened) {
   EXPECT_EQ(run.console, "\n\n " + out + " is not opened: it is a source of this run\n\n" +
                              " Could not create " + out + "\n");
   EXPECT_EQ(dir.Read("B"), "two\r\n");
+}
+
+TEST(CombineAction, ASourceThatCannotBeReadToItsEndIsReported) {
+  // Reading this file fails at once with an I/O error.
+  TempDir dir;
+  dir.Write("A", "one\r\n");
+  Combined run = Combine(dir, "Out.txt", {"A", "/proc/self/mem", "A"}, kOverwriteNoWarning);
+  EXPECT_FALSE(run.succeeded);
+  const std::string out = dir.Path("Out.txt");
+  EXPECT_EQ(run.console, "\n 2 lines written to " + out +
+                             "\n\n A read error (5) occurred while reading /proc/self/mem; " + out +
+                             " is incomplete\n");
+  EXPECT_EQ(dir.Read("Out.txt"), "\r\none\r\n");
 }
 
 TEST(CombineAction, ASourceThatIsTheNewDestinationIsNotRead) {
