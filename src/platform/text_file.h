@@ -13,13 +13,14 @@
 struct TextReader {
   int fd = -1;
   std::vector<char> buffer;
-  size_t pos = 0;                              // next unread byte of buffer
-  size_t end = 0;                              // bytes of buffer filled
-  size_t nextCr = 0, nextLf = 0, nextSub = 0;  // cached next positions; `end` when none
-  bool fileDone = false;                       // the file has been read to its end
-  bool textEnded = false;                      // nothing is left but possibly a character 26
-  int error = 0;                               // errno of a failed read, which also ends the text
-  std::string joined;                          // a line that did not stand whole in the buffer
+  size_t pos = 0;  // next unread byte of buffer
+  size_t end = 0;  // bytes of buffer filled
+  // Cached next positions; `end` when none, all bits set when not yet sought.
+  size_t nextCr = 0, nextLf = 0, nextSub = 0;
+  bool fileDone = false;   // the file has been read to its end
+  bool textEnded = false;  // nothing is left but possibly a character 26
+  int error = 0;           // errno of a failed read, which also ends the text
+  std::string joined;      // a line that did not stand whole in the buffer
 };
 
 // Opens `path` for reading, reading `bufferSize` bytes at a time. Returns 0
