@@ -115,8 +115,9 @@ bool FlushLineTable(Console& console, LineRun& run) {
     ReportWriteFailure(console, run.destinationName, error);
     return false;
   }
-  ConsoleWrite(console, " " + std::to_string(count) + " lines " + run.openWord + " to " +
-                            run.destinationName);
+  ConsoleWrite(console, " ");
+  ConsoleWrite(console,
+               std::to_string(count) + " lines " + run.openWord + " to " + run.destinationName);
   ConsoleEndLine(console);
   return true;
 }
