@@ -18,23 +18,88 @@ namespace {
 constexpr size_t kWriteSize = 1 << 20;
 constexpr size_t kDirectSize = 1 << 16;
 
-// A cached position not yet sought in the buffer's present content.
-constexpr size_t kNotSought = ~size_t{0};
+// Bytes a block may be looked at past the end of what was read.
+constexpr size_t kBlockSize = 64;
 
-// Position of `c` at or after `from`, or `end` when it does not occur.
-size_t FindByte(const TextReader& r, char c, size_t from) {
-  const void* hit = std::memchr(r.buffer.data() + from, c, r.end - from);
-  return hit ? static_cast<const char*>(hit) - r.buffer.data() : r.end;
+// Sixty-four bytes, loaded once to be compared with several characters.
+struct Block {
+#if defined(__SSE2__)
+  __m128i v[4];
+#else
+  const char* bytes;
+#endif
+};
+
+[[gnu::always_inline]] inline Block LoadBlock(const char* bytes) {
+  Block b;
+#if defined(__SSE2__)
+  for (int k = 0; k < 4; ++k) b.v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes) + k);
+#else
+  b.bytes = bytes;
+#endif
+  return b;
+}
+
+// One bit per byte of the block, set where the byte is one of `chars`.
+template <char... chars>
+[[gnu::always_inline]] inline uint64_t BitsOf(const Block& b) {
+#if defined(__SSE2__)
+  uint64_t bits = 0;
+  for (int k = 0; k < 4; ++k) {
+    __m128i hits = _mm_setzero_si128();
+    ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(b.v[k], _mm_set1_epi8(chars)))), ...);
+    bits |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(hits))} << (16 * k);
+  }
+  return bits;
+#else
+  uint64_t bits = 0;
+  for (int i = 0; i < 64; ++i) bits |= uint64_t{((b.bytes[i] == chars) || ...)} << i;
+  return bits;
+#endif
+}
+
+[[gnu::always_inline]] inline uint64_t BitsOf(const Block& b, char c) {
+#if defined(__SSE2__)
+  uint64_t bits = 0;
+  const __m128i wanted = _mm_set1_epi8(c);
+  for (int k = 0; k < 4; ++k)
+    bits |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b.v[k], wanted)))}
+            << (16 * k);
+  return bits;
+#else
+  uint64_t bits = 0;
+  for (int i = 0; i < 64; ++i) bits |= uint64_t{b.bytes[i] == c} << i;
+  return bits;
+#endif
+}
+
+// Position of the first carriage return, line feed or character 26 at or
+// after the read position, or `end` when none follows in the buffer. Each
+// block is compared once; the lines within it take their ends from its bits.
+size_t FindStop(TextReader& r) {
+  size_t base = r.pos & ~(kBlockSize - 1);
+  if (base != r.block) {
+    r.block = base;
+    r.stops = BitsOf<'\r', '\n', 26>(LoadBlock(r.buffer.data() + base));
+  }
+  uint64_t bits = r.stops & (~uint64_t{0} << (r.pos - base));
+  while (bits == 0) {
+    base += kBlockSize;
+    if (base >= r.end) return r.end;
+    r.block = base;
+    r.stops = bits = BitsOf<'\r', '\n', 26>(LoadBlock(r.buffer.data() + base));
+  }
+  return std::min(base + std::countr_zero(bits), r.end);
 }
 
 // Replaces the buffer's content by the next bytes of the file. False when
 // there are none (or the read failed).
 bool Refill(TextReader& r) {
   r.pos = r.end = 0;
-  r.nextCr = r.nextLf = r.nextSub = kNotSought;
+  r.block = ~size_t{0};
   if (r.fileDone) return false;
   for (;;) {
-    ssize_t n = read(r.fd, r.buffer.data(), r.buffer.size());
+    ssize_t n = read(r.fd, r.buffer.data(), r.buffer.size() - kBlockSize);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) r.error = errno;
     if (n <= 0) {
@@ -42,7 +107,6 @@ bool Refill(TextReader& r) {
       return false;
     }
     r.end = n;
-    r.nextCr = r.nextLf = r.nextSub = kNotSought;  // sought when a line is read
     return true;
   }
 }
@@ -68,7 +132,7 @@ int OpenTextReader(TextReader& reader, const std::string& path, size_t bufferSiz
   }
   posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   reader.fd = fd;
-  reader.buffer.resize(bufferSize > 0 ? bufferSize : 1);
+  reader.buffer.resize((bufferSize > 0 ? bufferSize : 1) + kBlockSize);
   Refill(reader);
   NoteEnd(reader);
   return 0;
@@ -84,10 +148,7 @@ std::string_view ReadTextLine(TextReader& r) {
     return Refill(r);
   };
   for (;;) {
-    if (r.nextCr < r.pos || r.nextCr == kNotSought) r.nextCr = FindByte(r, '\r', r.pos);
-    if (r.nextLf < r.pos || r.nextLf == kNotSought) r.nextLf = FindByte(r, '\n', r.pos);
-    if (r.nextSub < r.pos || r.nextSub == kNotSought) r.nextSub = FindByte(r, 26, r.pos);
-    size_t stop = std::min({r.nextCr, r.nextLf, r.nextSub});
+    size_t stop = FindStop(r);
     std::string_view piece(r.buffer.data() + r.pos, stop - r.pos);
     if (split) r.joined.append(piece);
     if (stop == r.end) {
@@ -135,74 +196,49 @@ struct BlockMasks {
   return __builtin_popcountll(x);
 }
 
-[[gnu::always_inline]] inline BlockMasks MasksOf(const char* block, int special) {
+[[gnu::always_inline]] inline BlockMasks MasksOf(const char* bytes, int special) {
+  Block block = LoadBlock(bytes);
   BlockMasks m;
-#if defined(__SSE2__)
-  __m128i v[4];
-  for (int k = 0; k < 4; ++k) v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block) + k);
-  auto bitsOf = [&v](char c) {
-    const __m128i wanted = _mm_set1_epi8(c);
-    uint64_t b0 = static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v[0], wanted)));
-    uint64_t b1 = static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v[1], wanted)));
-    uint64_t b2 = static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v[2], wanted)));
-    uint64_t b3 = static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v[3], wanted)));
-    return b0 | b1 << 16 | b2 << 32 | b3 << 48;
-  };
-  m.cr = bitsOf('\r');
-  m.lf = bitsOf('\n');
-  m.sub = bitsOf(26);
-  if (special >= 0) m.special = bitsOf(static_cast<char>(special));
-#else
-  for (int i = 0; i < 64; ++i) {
-    uint64_t bit = uint64_t{1} << i;
-    char c = block[i];
-    if (c == '\r') m.cr |= bit;
-    if (c == '\n') m.lf |= bit;
-    if (c == 26) m.sub |= bit;
-    if (special >= 0 && c == static_cast<char>(special)) m.special |= bit;
-  }
-#endif
+  m.cr = BitsOf(block, '\r');
+  m.lf = BitsOf(block, '\n');
+  m.sub = BitsOf(block, 26);
+  if (special >= 0) m.special = BitsOf(block, static_cast<char>(special));
   return m;
 }
 
-// Copies the `lines` lines of [from, from + size), each ended by a line feed
-// alone, to `out` with carriage return + line feed as their ends. `readable`
-// bytes from `from` may be read, at least up to the next multiple of 64 after
-// the range. Short lines are copied sixteen bytes at a time; what a copy
-// writes past a line's end is written over by what follows.
-void AppendWithCrLf(const char* from, size_t size, size_t readable, size_t lines,
-                    std::string& out) {
-  constexpr size_t kSlack = 80;  // room for the last sixteen-byte copies
-  size_t old = out.size();
-  out.resize(old + size + lines + kSlack);
-  char* to = out.data() + old;
-  size_t done = 0;  // bytes of the range copied
-  for (size_t block = 0; block < size; block += 64) {
-    uint64_t ends = MasksOf(from + block, -1).lf;
-    if (size - block < 64) ends &= (uint64_t{1} << (size - block)) - 1;
-    while (ends != 0) {
-      size_t end = block + std::countr_zero(ends);
-      size_t length = end - done;
-      if (length <= 64 && done + 64 <= readable) {
-        for (size_t k = 0; k < 64; k += 16) std::memcpy(to + k, from + done + k, 16);
-      } else {
-        std::memcpy(to, from + done, length);
-      }
-      to += length;
-      std::memcpy(to, "\r\n", 2);
-      to += 2;
-      done = end + 1;
-      ends &= ends - 1;
+// Writes the lines of the source that end in `lineEnds` (bits of the block at
+// `block`) to `out`, each with carriage return + line feed for its line feed.
+// `copied` is the first source byte not yet written and `written` the size of
+// what `out` holds so far; `out` itself is larger, by room for these copies.
+// Short lines are copied sixteen bytes at a time: what a copy writes past a
+// line's end is written over by what follows, and the reader's buffer holds
+// 64 bytes past every block looked at.
+[[gnu::always_inline]] inline void CopyWithCrLf(const char* data, size_t block, uint64_t lineEnds,
+                                                size_t& copied, size_t& written, std::string& out) {
+  constexpr size_t kRoom = 64 + 2;  // the widest copy of a line and its line end
+  for (; lineEnds != 0; lineEnds &= lineEnds - 1) {
+    size_t end = block + std::countr_zero(lineEnds);
+    size_t length = end - copied;
+    if (written + length + kRoom > out.size()) out.resize(written + length + kRoom + (16 << 10));
+    char* to = out.data() + written;
+    if (length <= 64) {
+      for (size_t k = 0; k < 64; k += 16) std::memcpy(to + k, data + copied + k, 16);
+    } else {
+      std::memcpy(to, data + copied, length);
     }
+    std::memcpy(to + length, "\r\n", 2);
+    written += length + 2;
+    copied = end + 1;
   }
-  out.resize(old + size + lines);
 }
 
 }  // namespace
 
 // Looks at 64-byte blocks from the read position while every block qualifies
 // as a whole, then takes the lines up to the last non-empty line's end. The
-// line ends of one call are all carriage return + line feed, or all line feed.
+// line ends of one call are all carriage return + line feed, or all line
+// feed; lines ended by a line feed alone are written out block by block as
+// they are looked at, and what follows the lines taken is cut off again.
 // Built twice where the compiler can: once for processors with a
 // population-count instruction, chosen when the program starts, and once for any.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
@@ -218,6 +254,8 @@ ReadPlainLines(TextReader& r, size_t maxLines, int special, std::string& out) {
   uint64_t carryEmpty = 0;  // its last one or two bits of empty-line starts
   size_t counted = 0;       // lines ended in the blocks taken so far
   size_t takenEnd = 0, takenLines = 0;
+  const size_t start = out.size();
+  size_t copied = r.pos, written = start;  // line feed ends: source and `out` so far
   // A block is looked at only when a byte follows it, so that the end of the
   // text is known after the lines taken.
   for (size_t b = r.pos; b + 64 < r.end; b += 64) {
@@ -240,16 +278,20 @@ ReadPlainLines(TextReader& r, size_t maxLines, int special, std::string& out) {
       takenEnd = b + last + 1;
       takenLines = counted + CountBits(m.lf & upToLast);
     }
+    if (!crLf) CopyWithCrLf(data, b, m.lf, copied, written, out);
     counted += blockLines;
     carryCr = m.cr >> 63;
     carryLf = m.lf >> 63;
     carryEmpty = emptyStarts >> (64 - width);
   }
-  if (takenLines == 0) return 0;
+  if (takenLines == 0) {
+    out.resize(start);
+    return 0;
+  }
   if (ends == kCrLf)
     out.append(data + r.pos, takenEnd - r.pos);
   else
-    AppendWithCrLf(data + r.pos, takenEnd - r.pos, r.buffer.size() - r.pos, takenLines, out);
+    out.resize(start + (takenEnd - r.pos) + takenLines);
   r.pos = takenEnd;
   if (data[r.pos] == 26) r.textEnded = true;
   return takenLines;

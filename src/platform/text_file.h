@@ -6,17 +6,20 @@
 // with carriage return and line feed. Result codes are errno values, 0 for success.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 struct TextReader {
   int fd = -1;
-  std::vector<char> buffer;
-  size_t pos = 0;  // next unread byte of buffer
-  size_t end = 0;  // bytes of buffer filled
-  // Cached next positions; `end` when none, all bits set when not yet sought.
-  size_t nextCr = 0, nextLf = 0, nextSub = 0;
+  std::vector<char> buffer;  // the bytes read, then 64 bytes that blocks may look past `end` into
+  size_t pos = 0;            // next unread byte of buffer
+  size_t end = 0;            // bytes of buffer filled
+  // The 64-byte block of the buffer at `block` (a multiple of 64; all bits
+  // set when none) and one bit per byte of it that is a CR, LF or 26.
+  size_t block = ~size_t{0};
+  uint64_t stops = 0;
   bool fileDone = false;   // the file has been read to its end
   bool textEnded = false;  // nothing is left but possibly a character 26
   int error = 0;           // errno of a failed read, which also ends the text

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "e2e/harness.h"
 
 namespace {
@@ -69,6 +71,91 @@ TEST(TextReader, LongLinesArriveWhole) {
     EXPECT_EQ(lines[1], longLine);
     EXPECT_EQ(lines[2], longLine);
     EXPECT_EQ(lines[3], "end");
+  }
+}
+
+// The lines of `bytes` as the reader is to give them, split the simple way.
+std::vector<std::string> ReferenceLines(const std::string& bytes) {
+  std::string text = bytes.substr(0, bytes.find('\x1a'));
+  std::vector<std::string> lines;
+  std::string line;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') {
+      line += text[i];
+      continue;
+    }
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    lines.push_back(line);
+    line.clear();
+  }
+  if (!line.empty() || lines.empty()) lines.push_back(line);
+  return lines;
+}
+
+// Random texts of lines of every length with one kind of line end or all
+// kinds mixed, read line by line and, where `plain` is set, also in runs of
+// plain lines at random points. The runs are checked against their promise.
+std::vector<std::string> ReadMixed(const std::string& path, size_t bufferSize, bool plain,
+                                   std::mt19937& random) {
+  TextReader reader;
+  EXPECT_EQ(OpenTextReader(reader, path, bufferSize), 0);
+  std::vector<std::string> lines;
+  for (;;) {
+    std::string run;
+    size_t maxLines = 1 + random() % 40;
+    int special = random() % 2 ? '<' : -1;
+    size_t count = plain && random() % 2 ? ReadPlainLines(reader, maxLines, special, run) : 0;
+    if (count == 0) {
+      EXPECT_EQ(run, "");
+      lines.emplace_back(ReadTextLine(reader));
+    } else {
+      EXPECT_LE(count, maxLines);
+      std::vector<std::string> taken;
+      for (size_t at = 0; at < run.size();) {
+        size_t end = run.find("\r\n", at);
+        EXPECT_NE(end, std::string::npos);
+        if (end == std::string::npos) break;
+        taken.push_back(run.substr(at, end - at));
+        at = end + 2;
+      }
+      EXPECT_EQ(taken.size(), count);
+      EXPECT_FALSE(taken.front().empty() || taken.back().empty());
+      for (size_t i = 0; i < taken.size(); ++i) {
+        EXPECT_FALSE(i > 0 && taken[i].empty() && taken[i - 1].empty());
+        EXPECT_FALSE(special >= 0 && taken[i].starts_with(static_cast<char>(special)));
+      }
+      lines.insert(lines.end(), taken.begin(), taken.end());
+    }
+    if (AtEndOfText(reader)) break;
+  }
+  EXPECT_EQ(ReadTextLine(reader), "");
+  CloseTextReader(reader);
+  return lines;
+}
+
+TEST(TextReader, RandomTextsAreSplitAsASimpleSplitterSplitsThem) {
+  std::mt19937 random(11);
+  const std::vector<std::string> ends[] = {{"\r\n"}, {"\n"}, {"\r\n", "\n", "\r"}};
+  const std::string letters = "ab <\t";
+  TempDir dir;
+  for (int round = 0; round < 120; ++round) {
+    const std::vector<std::string>& lineEnds = ends[round % 3];
+    std::string bytes;
+    for (int lines = random() % 150; lines > 0; --lines) {
+      int kind = random() % 100;
+      int length = kind < 15 ? 0 : kind < 18 ? 64 + random() % 3000 : 1 + random() % 80;
+      for (int k = 0; k < length; ++k) bytes += letters[random() % letters.size()];
+      if (lines > 1 || random() % 2) bytes += lineEnds[random() % lineEnds.size()];
+    }
+    if (round % 10 == 9) bytes.insert(random() % (bytes.size() + 1), "\x1a");
+    dir.Write("f", bytes);
+    const std::vector<std::string> expected = ReferenceLines(bytes);
+    for (size_t bufferSize : {1, 2, 63, 64, 65, 200, 4096, 1 << 20}) {
+      for (bool plain : {false, true}) {
+        ASSERT_EQ(ReadMixed(dir.Path("f"), bufferSize, plain, random), expected)
+            << "round " << round << " buffer " << bufferSize << " plain " << plain;
+      }
+    }
   }
 }
 
