@@ -4,6 +4,10 @@
 
 namespace {
 
+// Lines of a game taken at once: already in normal form, and not ending with
+// a character a game's last line may end with.
+constexpr PlainLineRule kGameBodyLines = {.refusedLast = "*012", .blankNormal = true};
+
 // Reads the next source line onto the end of the batch block, in its normal
 // form and with its line end; `line` shows it there. Lines are mostly in
 // normal form already and are then copied only once.
@@ -61,6 +65,10 @@ void ReadGameBatch(SplitRun& run, int count) {
     if (run.endOfSource && run.line.empty()) return;
     // The first line of a game is never taken as its end.
     while (!run.endOfSource) {
+      if (ReadPlainLines(run.source, kGameBodyLines, games.text) != 0) {
+        if (AtEndOfText(run.source)) run.endOfSource = true;
+        continue;
+      }
       ReadSourceLine(run);
       if (IsGameEnd(run.line)) break;
     }

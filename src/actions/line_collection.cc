@@ -32,14 +32,16 @@ LineKind Classify(LineRun& run, LineKind kind) {
 // which ends the stretch at a signal line.
 bool CollectLines(Console& console, LineRun& run, bool pieces) {
   LineTable& table = run.lines;
-  // Lines that begin with the signal's first character are looked at one by one.
-  int special = pieces && !run.signalText.empty() ? static_cast<uint8_t>(run.signalText[0]) : -1;
+  // Runs of whole lines that need no compression and no look for the signal
+  // (lines that begin with its first character) are taken at once.
+  PlainLineRule plain;
+  plain.spacedEmpty = true;
+  if (pieces && !run.signalText.empty())
+    plain.refusedFirst = static_cast<uint8_t>(run.signalText[0]);
   AddEmptySlot(table);  // the empty line above the stretch's text
   while (!run.endOfSource) {
-    // Runs of whole lines that need no compression and no look for the
-    // signal are taken at once, never more than the table has room for.
-    if (size_t count =
-            ReadPlainLines(run.source, kLineSlots - table.lineCount, special, table.text)) {
+    plain.maxLines = kLineSlots - table.lineCount;  // never more than the table has room for
+    if (size_t count = ReadPlainLines(run.source, plain, table.text)) {
       table.lineCount += count;
       table.lastSlotEmpty = false;
       if (AtEndOfText(run.source)) run.endOfSource = true;

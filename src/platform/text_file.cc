@@ -40,37 +40,46 @@ struct Block {
   return b;
 }
 
-// One bit per byte of the block, set where the byte is one of `chars`.
-template <char... chars>
-[[gnu::always_inline]] inline uint64_t BitsOf(const Block& b) {
+// N characters to look for (some may repeat), made ready once for many blocks.
+template <int N>
+struct ByteSet {
 #if defined(__SSE2__)
-  uint64_t bits = 0;
-  for (int k = 0; k < 4; ++k) {
-    __m128i hits = _mm_setzero_si128();
-    ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(b.v[k], _mm_set1_epi8(chars)))), ...);
-    bits |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(hits))} << (16 * k);
-  }
-  return bits;
+  __m128i wanted[N];
 #else
-  uint64_t bits = 0;
-  for (int i = 0; i < 64; ++i) bits |= uint64_t{((b.bytes[i] == chars) || ...)} << i;
-  return bits;
+  char wanted[N];
 #endif
+};
+
+// The set of the characters of `chars` (one to N of them).
+template <int N>
+[[gnu::always_inline]] inline ByteSet<N> SetOf(std::string_view chars) {
+  ByteSet<N> set;
+  for (int i = 0; i < N; ++i) {
+    char c = chars[std::min<size_t>(i, chars.size() - 1)];
+#if defined(__SSE2__)
+    set.wanted[i] = _mm_set1_epi8(c);
+#else
+    set.wanted[i] = c;
+#endif
+  }
+  return set;
 }
 
-[[gnu::always_inline]] inline uint64_t BitsOf(const Block& b, char c) {
+// One bit per byte of the block, set where the byte is in the set.
+template <int N>
+[[gnu::always_inline]] inline uint64_t BitsOf(const Block& b, const ByteSet<N>& set) {
+  uint64_t bits = 0;
 #if defined(__SSE2__)
-  uint64_t bits = 0;
-  const __m128i wanted = _mm_set1_epi8(c);
-  for (int k = 0; k < 4; ++k)
-    bits |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b.v[k], wanted)))}
-            << (16 * k);
-  return bits;
+  for (int k = 0; k < 4; ++k) {
+    __m128i hits = _mm_cmpeq_epi8(b.v[k], set.wanted[0]);
+    for (int i = 1; i < N; ++i) hits = _mm_or_si128(hits, _mm_cmpeq_epi8(b.v[k], set.wanted[i]));
+    bits |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(hits))} << (16 * k);
+  }
 #else
-  uint64_t bits = 0;
-  for (int i = 0; i < 64; ++i) bits |= uint64_t{b.bytes[i] == c} << i;
-  return bits;
+  for (int k = 0; k < 64; ++k)
+    for (int i = 0; i < N; ++i) bits |= uint64_t{b.bytes[k] == set.wanted[i]} << k;
 #endif
+  return bits;
 }
 
 // Position of the first carriage return, line feed or character 26 at or
@@ -80,14 +89,14 @@ size_t FindStop(TextReader& r) {
   size_t base = r.pos & ~(kBlockSize - 1);
   if (base != r.block) {
     r.block = base;
-    r.stops = BitsOf<'\r', '\n', 26>(LoadBlock(r.buffer.data() + base));
+    r.stops = BitsOf(LoadBlock(r.buffer.data() + base), SetOf<3>("\r\n\x1a"));
   }
   uint64_t bits = r.stops & (~uint64_t{0} << (r.pos - base));
   while (bits == 0) {
     base += kBlockSize;
     if (base >= r.end) return r.end;
     r.block = base;
-    r.stops = bits = BitsOf<'\r', '\n', 26>(LoadBlock(r.buffer.data() + base));
+    r.stops = bits = BitsOf(LoadBlock(r.buffer.data() + base), SetOf<3>("\r\n\x1a"));
   }
   return std::min(base + std::countr_zero(bits), r.end);
 }
@@ -184,10 +193,13 @@ std::string_view ReadTextLine(TextReader& r) {
 
 namespace {
 
-// One bit per byte of a 64-byte block: carriage returns, line feeds,
-// characters 26 and the `special` character.
+// One bit per byte of a 64-byte block for each kind of byte a rule looks at.
 struct BlockMasks {
-  uint64_t cr = 0, lf = 0, sub = 0, special = 0;
+  uint64_t cr = 0, lf = 0;
+  uint64_t refused = 0;  // characters 26, and tabs under the blank rule
+  uint64_t blank = 0;    // blanks, under the blank rule
+  uint64_t first = 0;    // the character no line may begin with
+  uint64_t last = 0;     // the characters no line may end with
 };
 
 // The number of bits set; a population-count instruction where the function
@@ -196,102 +208,155 @@ struct BlockMasks {
   return __builtin_popcountll(x);
 }
 
-[[gnu::always_inline]] inline BlockMasks MasksOf(const char* bytes, int special) {
+// The characters a rule looks for, made ready once for many blocks.
+struct RuleSets {
+  bool blankNormal, first, last;
+  ByteSet<1> cr, lf, blank, refusedFirst;
+  ByteSet<2> refused;
+  ByteSet<4> refusedLast;
+};
+
+[[gnu::always_inline]] inline RuleSets SetsOf(const PlainLineRule& rule) {
+  RuleSets sets;
+  sets.blankNormal = rule.blankNormal;
+  sets.first = rule.refusedFirst >= 0;
+  sets.last = !rule.refusedLast.empty();
+  sets.cr = SetOf<1>("\r");
+  sets.lf = SetOf<1>("\n");
+  sets.blank = SetOf<1>(" ");
+  sets.refused = SetOf<2>(rule.blankNormal ? "\x1a\t" : "\x1a");
+  char first = static_cast<char>(rule.refusedFirst);
+  sets.refusedFirst = SetOf<1>(std::string_view(&first, 1));
+  sets.refusedLast = SetOf<4>(sets.last ? rule.refusedLast : "\n");
+  return sets;
+}
+
+[[gnu::always_inline]] inline BlockMasks MasksOf(const char* bytes, const RuleSets& sets) {
   Block block = LoadBlock(bytes);
   BlockMasks m;
-  m.cr = BitsOf(block, '\r');
-  m.lf = BitsOf(block, '\n');
-  m.sub = BitsOf(block, 26);
-  if (special >= 0) m.special = BitsOf(block, static_cast<char>(special));
+  m.cr = BitsOf(block, sets.cr);
+  m.lf = BitsOf(block, sets.lf);
+  m.refused = BitsOf(block, sets.refused);
+  if (sets.blankNormal) m.blank = BitsOf(block, sets.blank);
+  if (sets.first) m.first = BitsOf(block, sets.refusedFirst);
+  if (sets.last) m.last = BitsOf(block, sets.refusedLast);
   return m;
 }
 
-// Writes the lines of the source that end in `lineEnds` (bits of the block at
-// `block`) to `out`, each with carriage return + line feed for its line feed.
-// `copied` is the first source byte not yet written and `written` the size of
-// what `out` holds so far; `out` itself is larger, by room for these copies.
-// Short lines are copied sixteen bytes at a time: what a copy writes past a
-// line's end is written over by what follows, and the reader's buffer holds
-// 64 bytes past every block looked at.
+// Lines ended by a line feed alone, gathered with carriage return + line
+// feed as their ends and handed to `out` a few thousand bytes at a time.
+struct CrLfCopy {
+  static constexpr size_t kRoom = 64 + 2;  // the widest copy of a short line and its line end
+  size_t copied;                           // the first source byte not yet copied
+  size_t used = 0;
+  char chunk[4096 + kRoom];
+};
+
+// Copies the lines of the source that end in `lineEnds` (bits of the block at
+// `block`). Short lines are copied sixteen bytes at a time: what a copy writes
+// past a line's end is written over by what follows, and the reader's buffer
+// holds 64 bytes past every block looked at.
 [[gnu::always_inline]] inline void CopyWithCrLf(const char* data, size_t block, uint64_t lineEnds,
-                                                size_t& copied, size_t& written, std::string& out) {
-  constexpr size_t kRoom = 64 + 2;  // the widest copy of a line and its line end
+                                                CrLfCopy& copy, std::string& out) {
   for (; lineEnds != 0; lineEnds &= lineEnds - 1) {
     size_t end = block + std::countr_zero(lineEnds);
-    size_t length = end - copied;
-    if (written + length + kRoom > out.size()) out.resize(written + length + kRoom + (16 << 10));
-    char* to = out.data() + written;
-    if (length <= 64) {
-      for (size_t k = 0; k < 64; k += 16) std::memcpy(to + k, data + copied + k, 16);
-    } else {
-      std::memcpy(to, data + copied, length);
+    size_t length = end - copy.copied;
+    if (copy.used + length + CrLfCopy::kRoom > sizeof copy.chunk) {
+      out.append(copy.chunk, copy.used);
+      copy.used = 0;
     }
-    std::memcpy(to + length, "\r\n", 2);
-    written += length + 2;
-    copied = end + 1;
+    if (length + CrLfCopy::kRoom > sizeof copy.chunk) {
+      out.append(data + copy.copied, length);
+      out.append("\r\n", 2);
+    } else {
+      char* to = copy.chunk + copy.used;
+      if (length <= 64) {
+        for (size_t k = 0; k < 64; k += 16) std::memcpy(to + k, data + copy.copied + k, 16);
+      } else {
+        std::memcpy(to, data + copy.copied, length);
+      }
+      std::memcpy(to + length, "\r\n", 2);
+      copy.used += length + 2;
+    }
+    copy.copied = end + 1;
   }
 }
 
 }  // namespace
 
 // Looks at 64-byte blocks from the read position while every block qualifies
-// as a whole, then takes the lines up to the last non-empty line's end. The
-// line ends of one call are all carriage return + line feed, or all line
-// feed; lines ended by a line feed alone are written out block by block as
-// they are looked at, and what follows the lines taken is cut off again.
-// Built twice where the compiler can: once for processors with a
-// population-count instruction, chosen when the program starts, and once for any.
+// as a whole, then takes the lines up to the last line end in them (under the
+// empty-line rule, the last non-empty line's end). The line ends of one call
+// are all carriage return + line feed, or all line feed; lines ended by a line
+// feed alone are converted block by block as they are looked at, and what
+// follows the lines taken is cut off again. Built twice where the compiler
+// can: once for processors with a population-count instruction, chosen when
+// the program starts, and once for any.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 __attribute__((target_clones("popcnt", "default")))
 #endif
 size_t
-ReadPlainLines(TextReader& r, size_t maxLines, int special, std::string& out) {
+ReadPlainLines(TextReader& r, const PlainLineRule& rule, std::string& out) {
   if (r.textEnded) return 0;
   const char* data = r.buffer.data();
+  const RuleSets sets = SetsOf(rule);
+  const size_t maxLines = rule.maxLines;
+  const bool spacedEmpty = rule.spacedEmpty;
   enum { kUndecided, kCrLf, kLf } ends = kUndecided;
-  uint64_t carryCr = 0;     // bit 63 of the last block's carriage returns
-  uint64_t carryLf = 1;     // bit 63 of its line feeds; the first block begins a line
-  uint64_t carryEmpty = 0;  // its last one or two bits of empty-line starts
+  // Bits 63 of the last block: carriage returns, line feeds, and the bytes
+  // that may not end a line; the first block begins a line.
+  uint64_t carryCr = 0, carryLf = 1, carryBlank = 0, carryNotLast = 0;
+  uint64_t carryEmpty = 0;  // the last one or two bits of its empty-line starts
   size_t counted = 0;       // lines ended in the blocks taken so far
   size_t takenEnd = 0, takenLines = 0;
   const size_t start = out.size();
-  size_t copied = r.pos, written = start;  // line feed ends: source and `out` so far
+  CrLfCopy copy;
+  copy.copied = r.pos;
   // A block is looked at only when a byte follows it, so that the end of the
   // text is known after the lines taken.
   for (size_t b = r.pos; b + 64 < r.end; b += 64) {
-    BlockMasks m = MasksOf(data + b, special);
+    BlockMasks m = MasksOf(data + b, sets);
     if (ends == kUndecided && (m.cr | m.lf) != 0) ends = m.cr != 0 ? kCrLf : kLf;
     bool crLf = ends == kCrLf;
     int width = crLf ? 2 : 1;  // bytes of a line end
     uint64_t starts = (m.lf << 1) | carryLf;
-    uint64_t emptyStarts = starts & (crLf ? m.cr : m.lf);
-    bool qualifies = (crLf ? m.lf == ((m.cr << 1) | carryCr) : m.cr == 0) && m.sub == 0 &&
-                     (starts & m.special) == 0 && (emptyStarts & (emptyStarts >> width)) == 0 &&
-                     (emptyStarts & carryEmpty) == 0 && !(b == r.pos && (emptyStarts & 1));
+    uint64_t lineEnds = crLf ? m.cr : m.lf;  // the first byte of each line end
+    uint64_t notLast = m.blank | m.last;     // bytes that may not end a line
+    uint64_t emptyStarts = starts & lineEnds;
+    bool qualifies = (crLf ? m.lf == ((m.cr << 1) | carryCr) : m.cr == 0) && m.refused == 0 &&
+                     ((starts & (m.first | m.blank)) | (m.blank & ((m.blank << 1) | carryBlank)) |
+                      (notLast & (lineEnds >> 1)) | (carryNotLast & lineEnds)) == 0;
+    if (spacedEmpty)
+      qualifies = qualifies && (emptyStarts & (emptyStarts >> width)) == 0 &&
+                  (emptyStarts & carryEmpty) == 0 && !(b == r.pos && (emptyStarts & 1));
     size_t blockLines = CountBits(m.lf);
     if (!qualifies || counted + blockLines > maxLines) break;
-    uint64_t emptyEnds = crLf ? (emptyStarts << 1) | (carryEmpty >> 1) : emptyStarts;
-    uint64_t textEnds = m.lf & ~emptyEnds;
-    if (textEnds != 0) {
-      int last = 63 - std::countl_zero(textEnds);
+    uint64_t runEnds = m.lf;  // the ends of lines a run may end with
+    if (spacedEmpty) runEnds &= ~(crLf ? (emptyStarts << 1) | (carryEmpty >> 1) : emptyStarts);
+    if (runEnds != 0) {
+      int last = 63 - std::countl_zero(runEnds);
       uint64_t upToLast = last == 63 ? ~uint64_t{0} : (uint64_t{2} << last) - 1;
       takenEnd = b + last + 1;
       takenLines = counted + CountBits(m.lf & upToLast);
     }
-    if (!crLf) CopyWithCrLf(data, b, m.lf, copied, written, out);
+    if (!crLf) CopyWithCrLf(data, b, m.lf, copy, out);
     counted += blockLines;
     carryCr = m.cr >> 63;
     carryLf = m.lf >> 63;
+    carryBlank = m.blank >> 63;
+    carryNotLast = notLast >> 63;
     carryEmpty = emptyStarts >> (64 - width);
   }
   if (takenLines == 0) {
     out.resize(start);
     return 0;
   }
-  if (ends == kCrLf)
+  if (ends == kCrLf) {
     out.append(data + r.pos, takenEnd - r.pos);
-  else
+  } else {
+    out.append(copy.chunk, copy.used);
     out.resize(start + (takenEnd - r.pos) + takenLines);
+  }
   r.pos = takenEnd;
   if (data[r.pos] == 26) r.textEnded = true;
   return takenLines;

@@ -92,24 +92,28 @@ std::vector<std::string> ReferenceLines(const std::string& bytes) {
   return lines;
 }
 
-// Random texts of lines of every length with one kind of line end or all
-// kinds mixed, read line by line and, where `plain` is set, also in runs of
-// plain lines at random points. The runs are checked against their promise.
+// Reads the file line by line and, where `plain` is set, also in runs of
+// plain lines under random rules at random points. Every run is checked
+// against its rule.
 std::vector<std::string> ReadMixed(const std::string& path, size_t bufferSize, bool plain,
                                    std::mt19937& random) {
   TextReader reader;
   EXPECT_EQ(OpenTextReader(reader, path, bufferSize), 0);
   std::vector<std::string> lines;
   for (;;) {
+    PlainLineRule rule;
+    rule.maxLines = random() % 2 ? SIZE_MAX : 1 + random() % 40;
+    rule.refusedFirst = random() % 2 ? '<' : -1;
+    rule.refusedLast = random() % 2 ? "*01" : "";
+    rule.spacedEmpty = random() % 2;
+    rule.blankNormal = random() % 2;
     std::string run;
-    size_t maxLines = 1 + random() % 40;
-    int special = random() % 2 ? '<' : -1;
-    size_t count = plain && random() % 2 ? ReadPlainLines(reader, maxLines, special, run) : 0;
+    size_t count = plain && random() % 2 ? ReadPlainLines(reader, rule, run) : 0;
     if (count == 0) {
       EXPECT_EQ(run, "");
       lines.emplace_back(ReadTextLine(reader));
     } else {
-      EXPECT_LE(count, maxLines);
+      EXPECT_LE(count, rule.maxLines);
       std::vector<std::string> taken;
       for (size_t at = 0; at < run.size();) {
         size_t end = run.find("\r\n", at);
@@ -119,10 +123,21 @@ std::vector<std::string> ReadMixed(const std::string& path, size_t bufferSize, b
         at = end + 2;
       }
       EXPECT_EQ(taken.size(), count);
-      EXPECT_FALSE(taken.front().empty() || taken.back().empty());
       for (size_t i = 0; i < taken.size(); ++i) {
-        EXPECT_FALSE(i > 0 && taken[i].empty() && taken[i - 1].empty());
-        EXPECT_FALSE(special >= 0 && taken[i].starts_with(static_cast<char>(special)));
+        const std::string& line = taken[i];
+        if (rule.spacedEmpty) {
+          EXPECT_FALSE((i == 0 || i + 1 == taken.size()) && line.empty());
+          EXPECT_FALSE(i > 0 && line.empty() && taken[i - 1].empty());
+        }
+        EXPECT_FALSE(rule.refusedFirst >= 0 &&
+                     line.starts_with(static_cast<char>(rule.refusedFirst)));
+        EXPECT_FALSE(!line.empty() && rule.refusedLast.find(line.back()) != std::string::npos);
+        if (rule.blankNormal) {
+          EXPECT_FALSE(line.find('\t') != std::string::npos ||
+                       line.find("  ") != std::string::npos || line.starts_with(' ') ||
+                       line.ends_with(' '))
+              << line;
+        }
       }
       lines.insert(lines.end(), taken.begin(), taken.end());
     }
@@ -133,18 +148,21 @@ std::vector<std::string> ReadMixed(const std::string& path, size_t bufferSize, b
   return lines;
 }
 
+// Random texts of lines of every length with one kind of line end or all
+// kinds mixed, with blanks and tabs, some with a character 26.
 TEST(TextReader, RandomTextsAreSplitAsASimpleSplitterSplitsThem) {
   std::mt19937 random(11);
   const std::vector<std::string> ends[] = {{"\r\n"}, {"\n"}, {"\r\n", "\n", "\r"}};
-  const std::string letters = "ab <\t";
+  const std::string letters[] = {"ab <\t", "abcdefgh <012*"};
   TempDir dir;
   for (int round = 0; round < 120; ++round) {
     const std::vector<std::string>& lineEnds = ends[round % 3];
+    const std::string& chars = letters[round / 3 % 2];
     std::string bytes;
     for (int lines = random() % 150; lines > 0; --lines) {
       int kind = random() % 100;
       int length = kind < 15 ? 0 : kind < 18 ? 64 + random() % 3000 : 1 + random() % 80;
-      for (int k = 0; k < length; ++k) bytes += letters[random() % letters.size()];
+      for (int k = 0; k < length; ++k) bytes += chars[random() % chars.size()];
       if (lines > 1 || random() % 2) bytes += lineEnds[random() % lineEnds.size()];
     }
     if (round % 10 == 9) bytes.insert(random() % (bytes.size() + 1), "\x1a");
