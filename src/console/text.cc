@@ -1,5 +1,6 @@
 #include "console/text.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #if defined(__SSE2__)
@@ -14,14 +15,16 @@ bool IsSpace(char c) {
   return c == ' ' || c == '\t';
 }
 
-// Writes the normal form of [text, text + size) over itself; gives its length.
-// Every character is written and the position moves on unless the character
-// is a blank that would begin the text or follow another: no branch on the
-// characters, which a source line's blanks would make hard to predict.
-size_t NormalizeInPlace(char* text, size_t size) {
-  size_t out = 0;
-  bool afterBlank = true;  // at the start a blank is dropped too
-  for (size_t i = 0; i < size; ++i) {
+// Writes the normal form of [text, text + size) over itself, where the bytes
+// before `from` are in normal form but for perhaps one blank at their end;
+// gives its length. Every character is written and the position moves on
+// unless the character is a blank that would begin the text or follow
+// another: no branch on the characters, which a source line's blanks would
+// make hard to predict.
+size_t NormalizeInPlace(char* text, size_t size, size_t from) {
+  size_t out = from;
+  bool afterBlank = from == 0 || text[from - 1] == ' ';  // at the start a blank is dropped too
+  for (size_t i = from; i < size; ++i) {
     char c = text[i];
     bool space = IsSpace(c);
     text[out] = space ? ' ' : c;
@@ -32,59 +35,55 @@ size_t NormalizeInPlace(char* text, size_t size) {
   return out;
 }
 
-// 0x80 in every byte of `word` that equals `c`, 0 in every other byte.
-uint64_t BytesEqual(uint64_t word, char c) {
-  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
-  uint64_t t = word ^ (0x0101010101010101ULL * static_cast<unsigned char>(c));
-  return ~(((t & kLow7) + kLow7) | t | kLow7);
+// Position of the first tab, of a blank that begins the text or of a blank
+// right after another; the size when there is none. What comes before it is
+// in normal form but for perhaps a blank at its end. Every source line of a
+// Split comes through here, so sixteen bytes are looked at a step where the
+// processor has the instructions for it.
+size_t FirstFault(std::string_view text) {
+  if (text.empty() || text[0] == ' ') return 0;
+#if defined(__SSE2__)
+  // Bits of the faults in the sixteen bytes at `bytes`; a blank pair that
+  // straddles two steps lies within one, as the steps overlap by a byte.
+  auto faults = [](const char* bytes) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    unsigned blanks = _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(' ')));
+    unsigned tabs = _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\t')));
+    return tabs | (blanks & (blanks << 1));
+  };
+  if (text.size() < 16) {
+    char padded[16] = {};
+    std::memcpy(padded, text.data(), text.size());
+    unsigned found = faults(padded);
+    return found ? std::countr_zero(found) : text.size();
+  }
+  for (size_t at = 0;; at += 15) {
+    if (at + 16 > text.size()) at = text.size() - 16;
+    if (unsigned found = faults(text.data() + at)) return at + std::countr_zero(found);
+    if (at + 16 == text.size()) return text.size();
+  }
+#else
+  for (size_t i = 0; i < text.size(); ++i)
+    if (text[i] == '\t' || (text[i] == ' ' && i > 0 && text[i - 1] == ' ')) return i;
+  return text.size();
+#endif
 }
 
 }  // namespace
 
 bool IsBlankNormal(std::string_view text) {
-  if (text.empty()) return true;
-  if (text.front() == ' ' || text.back() == ' ') return false;
-  // Every source line of a Split comes through here, so eight bytes are
-  // tested at a time. Words overlap by at least one byte: each pair of
-  // neighbours then lies within one word, whatever the byte order.
-  auto normalWord = [&](size_t at) {
-    uint64_t word;
-    std::memcpy(&word, text.data() + at, 8);
-    uint64_t blanks = BytesEqual(word, ' ');
-    return (BytesEqual(word, '\t') | (blanks & (blanks << 8))) == 0;
-  };
-#if defined(__SSE2__)
-  // Sixteen bytes a step where the processor has the instructions for it.
-  auto normalBlock = [&](size_t at) {
-    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-    unsigned blanks = _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(' ')));
-    unsigned tabs = _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\t')));
-    return (tabs | (blanks & (blanks >> 1))) == 0;
-  };
-  if (text.size() >= 16) {
-    for (size_t at = 0; at + 16 < text.size(); at += 15)
-      if (!normalBlock(at)) return false;
-    return normalBlock(text.size() - 16);
-  }
-#endif
-  if (text.size() >= 8) {
-    for (size_t at = 0; at + 8 < text.size(); at += 7)
-      if (!normalWord(at)) return false;
-    return normalWord(text.size() - 8);
-  }
-  for (size_t i = 0; i < text.size(); ++i)
-    if (text[i] == '\t' || (text[i] == ' ' && i > 0 && text[i - 1] == ' ')) return false;
-  return true;
+  return text.empty() || (text.back() != ' ' && FirstFault(text) == text.size());
 }
 
 void NormalizeBlanks(std::string& text) {
-  if (IsBlankNormal(text)) return;
-  text.resize(NormalizeInPlace(text.data(), text.size()));
+  size_t from = FirstFault(text);
+  if (from == text.size() && (text.empty() || text.back() != ' ')) return;
+  text.resize(NormalizeInPlace(text.data(), text.size(), from));
 }
 
 void NormalizeBlanksZ(char* text) {
   size_t size = std::strlen(text);
-  text[NormalizeInPlace(text, size)] = '\0';
+  text[NormalizeInPlace(text, size, 0)] = '\0';
 }
 
 bool IsAllDigits(std::string_view text) {

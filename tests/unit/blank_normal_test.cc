@@ -55,6 +55,11 @@ TEST(BlankNormalForm, AgreesWithTheDefinition) {
       tab[at] = '\t';
       EXPECT_FALSE(IsBlankNormal(pair)) << length << " " << at;
       EXPECT_FALSE(IsBlankNormal(tab)) << length << " " << at;
+      for (std::string text : {pair, tab, " " + normal, normal + " "}) {
+        std::string expected = NormalByDefinitionOf(text);
+        NormalizeBlanks(text);
+        EXPECT_EQ(text, expected) << length << " " << at;
+      }
     }
   }
 }
