@@ -18,7 +18,9 @@ namespace {
 constexpr size_t kWriteSize = 1 << 20;
 constexpr size_t kDirectSize = 1 << 16;
 
-// Bytes a block may be looked at past the end of what was read.
+// Line ends are looked for 64 bytes at a time. The reader's buffer holds as
+// many bytes past what a read may fill, so that a block that begins before the
+// end of what was read, or a short line's copy, may be loaded whole.
 constexpr size_t kBlockSize = 64;
 
 // Sixty-four bytes, loaded once to be compared with several characters.
@@ -211,8 +213,7 @@ struct BlockMasks {
 // The characters a rule looks for, made ready once for many blocks.
 struct RuleSets {
   bool blankNormal, first, last;
-  ByteSet<1> cr, lf, blank, refusedFirst;
-  ByteSet<2> refused;
+  ByteSet<1> refusedFirst;
   ByteSet<4> refusedLast;
 };
 
@@ -221,10 +222,6 @@ struct RuleSets {
   sets.blankNormal = rule.blankNormal;
   sets.first = rule.refusedFirst >= 0;
   sets.last = !rule.refusedLast.empty();
-  sets.cr = SetOf<1>("\r");
-  sets.lf = SetOf<1>("\n");
-  sets.blank = SetOf<1>(" ");
-  sets.refused = SetOf<2>(rule.blankNormal ? "\x1a\t" : "\x1a");
   char first = static_cast<char>(rule.refusedFirst);
   sets.refusedFirst = SetOf<1>(std::string_view(&first, 1));
   sets.refusedLast = SetOf<4>(sets.last ? rule.refusedLast : "\n");
@@ -234,10 +231,14 @@ struct RuleSets {
 [[gnu::always_inline]] inline BlockMasks MasksOf(const char* bytes, const RuleSets& sets) {
   Block block = LoadBlock(bytes);
   BlockMasks m;
-  m.cr = BitsOf(block, sets.cr);
-  m.lf = BitsOf(block, sets.lf);
-  m.refused = BitsOf(block, sets.refused);
-  if (sets.blankNormal) m.blank = BitsOf(block, sets.blank);
+  m.cr = BitsOf(block, SetOf<1>("\r"));
+  m.lf = BitsOf(block, SetOf<1>("\n"));
+  if (sets.blankNormal) {
+    m.refused = BitsOf(block, SetOf<2>("\x1a\t"));
+    m.blank = BitsOf(block, SetOf<1>(" "));
+  } else {
+    m.refused = BitsOf(block, SetOf<1>("\x1a"));
+  }
   if (sets.first) m.first = BitsOf(block, sets.refusedFirst);
   if (sets.last) m.last = BitsOf(block, sets.refusedLast);
   return m;
