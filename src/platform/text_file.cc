@@ -244,13 +244,13 @@ struct RuleSets {
   return m;
 }
 
-// Lines ended by a line feed alone, gathered with carriage return + line
-// feed as their ends and handed to `out` a few thousand bytes at a time.
+// Lines ended by a line feed alone, written to `out` with carriage return +
+// line feed as their ends; `out` is grown ahead of them, by as much as it
+// took so far, and cut back to what was written at the end.
 struct CrLfCopy {
   static constexpr size_t kRoom = 64 + 2;  // the widest copy of a short line and its line end
   size_t copied;                           // the first source byte not yet copied
-  size_t used = 0;
-  char chunk[4096 + kRoom];
+  size_t start, written;                   // sizes of `out` before the call and so far
 };
 
 // Copies the lines of the source that end in `lineEnds` (bits of the block at
@@ -262,23 +262,16 @@ struct CrLfCopy {
   for (; lineEnds != 0; lineEnds &= lineEnds - 1) {
     size_t end = block + std::countr_zero(lineEnds);
     size_t length = end - copy.copied;
-    if (copy.used + length + CrLfCopy::kRoom > sizeof copy.chunk) {
-      out.append(copy.chunk, copy.used);
-      copy.used = 0;
-    }
-    if (length + CrLfCopy::kRoom > sizeof copy.chunk) {
-      out.append(data + copy.copied, length);
-      out.append("\r\n", 2);
+    if (copy.written + length + CrLfCopy::kRoom > out.size())
+      out.resize(copy.written + length + CrLfCopy::kRoom + (copy.written - copy.start));
+    char* to = out.data() + copy.written;
+    if (length <= 64) {
+      for (size_t k = 0; k < 64; k += 16) std::memcpy(to + k, data + copy.copied + k, 16);
     } else {
-      char* to = copy.chunk + copy.used;
-      if (length <= 64) {
-        for (size_t k = 0; k < 64; k += 16) std::memcpy(to + k, data + copy.copied + k, 16);
-      } else {
-        std::memcpy(to, data + copy.copied, length);
-      }
-      std::memcpy(to + length, "\r\n", 2);
-      copy.used += length + 2;
+      std::memcpy(to, data + copy.copied, length);
     }
+    std::memcpy(to + length, "\r\n", 2);
+    copy.written += length + 2;
     copy.copied = end + 1;
   }
 }
@@ -311,8 +304,7 @@ ReadPlainLines(TextReader& r, const PlainLineRule& rule, std::string& out) {
   size_t counted = 0;       // lines ended in the blocks taken so far
   size_t takenEnd = 0, takenLines = 0;
   const size_t start = out.size();
-  CrLfCopy copy;
-  copy.copied = r.pos;
+  CrLfCopy copy{r.pos, start, start};
   // A block is looked at only when a byte follows it, so that the end of the
   // text is known after the lines taken.
   for (size_t b = r.pos; b + 64 < r.end; b += 64) {
@@ -355,7 +347,6 @@ ReadPlainLines(TextReader& r, const PlainLineRule& rule, std::string& out) {
   if (ends == kCrLf) {
     out.append(data + r.pos, takenEnd - r.pos);
   } else {
-    out.append(copy.chunk, copy.used);
     out.resize(start + (takenEnd - r.pos) + takenLines);
   }
   r.pos = takenEnd;
