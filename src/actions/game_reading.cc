@@ -1,6 +1,7 @@
 #include "actions/game_reading.h"
 
 #include "console/text.h"
+#include "platform/plain_lines.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "actions/line_collection.h"
 
 #include "console/text.h"
+#include "platform/plain_lines.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "e2e/harness.h"
+#include "platform/plain_lines.h"
 
 namespace {
 

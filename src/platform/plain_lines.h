@@ -1,0 +1,29 @@
+// Runs of plain lines taken from a text reader's buffer at once, for the
+// actions that copy many lines unchanged: far fewer steps per line than
+// reading them one by one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/text_file.h"
+
+// Which lines ReadPlainLines may take. They are always whole lines that stand
+// in the reader's buffer, all ended alike (all by carriage return + line feed,
+// or all by line feed alone), none holding a character 26.
+struct PlainLineRule {
+  size_t maxLines = SIZE_MAX;    // at most this many
+  int refusedFirst = -1;         // none begins with this character (-1: none is refused)
+  std::string_view refusedLast;  // none ends with one of these characters (at most four)
+  bool spacedEmpty = false;      // the first and the last not empty, no two empty lines together
+  bool blankNormal = false;      // none holds a tab, two blanks together or a blank at either end
+};
+
+// Takes at once the lines that follow in the reader's buffer and qualify
+// under `rule`, and appends each, followed by carriage return + line feed, to
+// `out`. Returns their number and notes the end of the text as ReadTextLine
+// does. Takes none when the next line does not qualify or does not stand
+// whole in the buffer; ReadTextLine then reads it.
+size_t ReadPlainLines(TextReader& reader, const PlainLineRule& rule, std::string& out);
