@@ -131,3 +131,10 @@ void ReportWriteFailure(Console& console, std::string_view name, int error) {
                             std::string(name) + "; the file is incomplete");
   ConsoleEndLine(console);
 }
+
+void ReportActionFailure(Console& console, std::string_view text, std::string_view name) {
+  ConsoleEndLine(console);
+  ConsoleWrite(console, text);
+  ConsoleWrite(console, name);
+  ConsoleEndLine(console);
+}

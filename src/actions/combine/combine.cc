@@ -17,13 +17,6 @@ struct CombineRun {
   FileIdentity destinationIdentity;
 };
 
-void ReportFailure(Console& console, std::string_view text, std::string_view name) {
-  ConsoleEndLine(console);
-  ConsoleWrite(console, text);
-  ConsoleWrite(console, name);
-  ConsoleEndLine(console);
-}
-
 // Opens the named source. A source that turns out to be the destination
 // itself (it did not exist when the destination was opened, or is another
 // name for it) is refused: reading it would copy the destination into itself.
@@ -54,7 +47,7 @@ bool RunCombine(Console& console, const Settings& settings) {
   copy.destinationName = View(settings.combineDestination);
   if (!OpenCombineDestination(console, copy.destinationName, settings.outputOption,
                               run.protectedFiles, copy.destination, copy.openWord)) {
-    ReportFailure(console, " Could not create ", copy.destinationName);
+    ReportActionFailure(console, " Could not create ", copy.destinationName);
     return false;
   }
   run.destinationIdentity = IdentityOfOpen(copy.destination.fd);
@@ -62,7 +55,7 @@ bool RunCombine(Console& console, const Settings& settings) {
   for (run.sourceIndex = 1; run.sourceIndex <= run.sourceCount; ++run.sourceIndex) {
     const std::string& name = sources[run.sourceIndex - 1];
     if (!OpenCombineSource(console, run, name)) {
-      ReportFailure(console, " Could not open ", name);
+      ReportActionFailure(console, " Could not open ", name);
       CloseDestination(console, copy.destination, copy.destinationName);
       return false;
     }

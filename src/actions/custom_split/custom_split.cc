@@ -15,13 +15,6 @@ struct CustomSplitRun {
   ProtectedFiles protectedFiles;
 };
 
-void ReportFailure(Console& console, std::string_view text, std::string_view name) {
-  ConsoleEndLine(console);
-  ConsoleWrite(console, text);
-  ConsoleWrite(console, name);
-  ConsoleEndLine(console);
-}
-
 bool OpenPieceSource(CustomSplitRun& run, const Settings& settings) {
   run.copy.sourceName = View(settings.splitSource);
   if (OpenTextReader(run.copy.source, run.copy.sourceName) != 0) return false;
@@ -37,7 +30,7 @@ bool RunCustomSplit(Console& console, const Settings& settings) {
   LineRun& copy = run.copy;
   copy.signalText = View(settings.signalString);
   if (!OpenPieceSource(run, settings)) {
-    ReportFailure(console, " Could not open ", copy.sourceName);
+    ReportActionFailure(console, " Could not open ", copy.sourceName);
     return false;
   }
   // Each destination is chosen and opened before its piece is read. The end
@@ -48,7 +41,7 @@ bool RunCustomSplit(Console& console, const Settings& settings) {
     ChooseDestinationName(settings, run.usedEntries, copy.destinationName);
     if (!OpenPieceDestination(console, copy.destinationName, settings.outputOption,
                               run.protectedFiles, copy.destination, copy.openWord)) {
-      ReportFailure(console, " Could not open file ", copy.destinationName);
+      ReportActionFailure(console, " Could not open file ", copy.destinationName);
       succeeded = false;
       break;
     }
