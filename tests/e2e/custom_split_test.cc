@@ -1,5 +1,6 @@
-// Custom Split run on settings given directly: how the signal lines decide the
-// destinations, their layout to the byte, the names, and the failures.
+// Custom Split: how the signal lines decide the destinations and their layout
+// to the byte (through the program, its settings preset in "Parvex.INI"), and
+// the names, questions and failures (on settings given directly).
 #include "actions/custom_split/custom_split.h"
 
 #include <gtest/gtest.h>
@@ -52,14 +53,35 @@ std::string Numbered(int count, const std::string& end) {
   return text;
 }
 
-std::string PieceName(int n) {
-  return std::string("P0") + std::to_string(n) + ".txt";
+// The real program, its settings preset in "Parvex.INI": Custom Split of
+// book.txt into Part01.txt and further names, overwriting without a question.
+struct Preset {
+  Settings settings;
+  std::string start;  // the console up to and including " Beginning..."
+};
+
+Preset PresetCustomSplit(const TempDir& dir) {
+  Preset preset;
+  Settings& s = preset.settings;
+  SetDefaultSettings(s);
+  s.action = kCustomSplit;
+  s.outputOption = kOverwriteNoWarning;
+  Assign(s.splitSource, "book.txt");
+  Assign(s.splitDestinations[0], "Part01.txt");
+  Assign(s.splitDestinations[1], "+");
+  for (int i = 2; i < 10; ++i) Assign(s.splitDestinations[i], "");
+  Console console = ScriptedConsole("");
+  SaveSettings(console, dir.Path("Parvex.INI"), s);
+  Console screen = ScriptedConsole("");
+  ShowSettings(screen, s);
+  preset.start = BannerText() + screen.output + kItemPrompt + "\n Beginning...\n";
+  return preset;
 }
 
-TEST(CustomSplit, TheSignalLinesDecideTheDestinations) {
+TEST(CustomSplitProgram, TheSignalLinesDecideTheDestinations) {
   struct Case {
     std::string source;
-    std::vector<std::string> pieces;  // P01.txt, P02.txt, ... in order
+    std::vector<std::string> pieces;  // Part01.txt, Part02.txt, ... in order
     std::vector<int> counts;
   };
   const std::vector<Case> cases = {
@@ -76,19 +98,21 @@ TEST(CustomSplit, TheSignalLinesDecideTheDestinations) {
   };
   for (const Case& c : cases) {
     TempDir dir;
-    dir.Write("source", c.source);
-    SplitResult run = CustomSplit(dir, {"P01.txt", "+"});
-    EXPECT_TRUE(run.succeeded);
+    Preset preset = PresetCustomSplit(dir);
+    dir.Write("book.txt", c.source);
+    RunResult run = RunParvex(dir, {}, "\n\n");
     std::string report = "\n";
-    std::vector<std::string> names = {"source"};
+    std::vector<std::string> names = {"Parvex.INI", "book.txt"};
     for (size_t i = 0; i < c.pieces.size(); ++i) {
-      names.push_back(PieceName(i + 1));
-      report += Report(dir, c.counts[i], PieceName(i + 1));
-      EXPECT_EQ(dir.Read(PieceName(i + 1)), c.pieces[i]) << c.source << " piece " << i + 1;
+      std::string name = "Part0" + std::to_string(i + 1) + ".txt";
+      names.push_back(name);
+      report += " " + std::to_string(c.counts[i]) + " lines written to " + name + "\n";
+      EXPECT_EQ(dir.Read(name), c.pieces[i]) << c.source << " piece " << i + 1;
     }
     std::sort(names.begin(), names.end());
     EXPECT_EQ(dir.List(), names) << c.source;
-    EXPECT_EQ(run.console, report) << c.source;
+    EXPECT_EQ(run.output, preset.start + report + "\n Done. Press Enter... ") << c.source;
+    EXPECT_EQ(run.status, 0);
   }
 }
 
@@ -107,15 +131,19 @@ TEST(CustomSplit, AfterTenNamedEntriesTheNamesAreDerivedFromTheLast) {
   EXPECT_EQ(dir.List().size(), 13u);
 }
 
-TEST(CustomSplit, APieceOfMoreThanTheTableIsReportedOncePerFlush) {
+TEST(CustomSplitProgram, APieceOfMoreThanTheTableIsReportedOncePerFlush) {
   TempDir dir;
+  Preset preset = PresetCustomSplit(dir);
   const std::string longLine(100000, 'w');
-  dir.Write("source", Numbered(20000, "\r\n") + "<<\r\n" + longLine);
-  SplitResult run = CustomSplit(dir, {"P01.txt", "+"});
-  EXPECT_EQ(run.console, "\n" + Report(dir, 16000, "P01.txt") + Report(dir, 4001, "P01.txt") +
-                             Report(dir, 2, "P02.txt"));
-  EXPECT_EQ(dir.Read("P01.txt"), "\r\n" + Numbered(20000, "\r\n"));
-  EXPECT_EQ(dir.Read("P02.txt"), "\r\n" + longLine + "\r\n");
+  dir.Write("book.txt", Numbered(20000, "\r\n") + "<<\r\n" + longLine);
+  RunResult run = RunParvex(dir, {}, "\n\n");
+  EXPECT_EQ(run.output,
+            preset.start +
+                "\n 16000 lines written to Part01.txt\n 4001 lines written to Part01.txt\n"
+                " 2 lines written to Part02.txt\n\n Done. Press Enter... ");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(dir.Read("Part01.txt"), "\r\n" + Numbered(20000, "\r\n"));
+  EXPECT_EQ(dir.Read("Part02.txt"), "\r\n" + longLine + "\r\n");
 }
 
 TEST(CustomSplit, AnExistingDestinationIsAskedAboutAndAppendedTo) {
@@ -186,31 +214,6 @@ TEST(CustomSplit, FailuresStopTheRunAndAreReported) {
                                "; the file is incomplete\n");
     EXPECT_FALSE(dir.Exists("P02.txt"));
   }
-}
-
-// The real program, its settings preset in "Parvex.INI": Custom Split of
-// book.txt into Part01.txt and further names, overwriting without a question.
-struct Preset {
-  Settings settings;
-  std::string start;  // the console up to and including " Beginning..."
-};
-
-Preset PresetCustomSplit(const TempDir& dir) {
-  Preset preset;
-  Settings& s = preset.settings;
-  SetDefaultSettings(s);
-  s.action = kCustomSplit;
-  s.outputOption = kOverwriteNoWarning;
-  Assign(s.splitSource, "book.txt");
-  Assign(s.splitDestinations[0], "Part01.txt");
-  Assign(s.splitDestinations[1], "+");
-  for (int i = 2; i < 10; ++i) Assign(s.splitDestinations[i], "");
-  Console console = ScriptedConsole("");
-  SaveSettings(console, dir.Path("Parvex.INI"), s);
-  Console screen = ScriptedConsole("");
-  ShowSettings(screen, s);
-  preset.start = BannerText() + screen.output + kItemPrompt + "\n Beginning...\n";
-  return preset;
 }
 
 TEST(CustomSplitProgram, CutsTheBookAtItsSignalLines) {
