@@ -110,8 +110,11 @@ bool OpenPieceDestination(Console& console, const std::string& name, uint8_t out
 
 bool CloseDestination(Console& console, TextWriter& destination, const std::string& name) {
   int result = CloseTextWriter(destination);
-  if (result == 0) return true;
-  WriteLine(console, " A write error (" + std::to_string(result) + ") occurred while writing " +
-                         name + "; the file is incomplete");
-  return false;
+  if (result != 0) ReportWriteFailure(console, name, result);
+  return result == 0;
+}
+
+void ReportWriteFailure(Console& console, std::string_view name, int error) {
+  WriteLine(console, " A write error (" + std::to_string(error) + ") occurred while writing " +
+                         std::string(name) + "; the file is incomplete");
 }

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/console.h"
@@ -57,3 +58,7 @@ bool OpenPieceDestination(Console& console, const std::string& name, uint8_t out
 // while writing ", the name and "; the file is incomplete" on a line of its
 // own and returns false; the caller stops its action, which then fails.
 bool CloseDestination(Console& console, TextWriter& destination, const std::string& name);
+
+// Writes, on a line of its own, " A write error (", the error, ") occurred
+// while writing ", the name and "; the file is incomplete".
+void ReportWriteFailure(Console& console, std::string_view name, int error);

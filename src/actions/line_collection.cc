@@ -1,5 +1,6 @@
 #include "actions/line_collection.h"
 
+#include "actions/destination_opening.h"
 #include "console/text.h"
 #include "platform/plain_lines.h"
 
@@ -123,13 +124,6 @@ bool FlushLineTable(Console& console, LineRun& run) {
                std::to_string(count) + " lines " + run.openWord + " to " + run.destinationName);
   ConsoleEndLine(console);
   return true;
-}
-
-void ReportWriteFailure(Console& console, std::string_view name, int error) {
-  ConsoleEndLine(console);
-  ConsoleWrite(console, " A write error (" + std::to_string(error) + ") occurred while writing " +
-                            std::string(name) + "; the file is incomplete");
-  ConsoleEndLine(console);
 }
 
 void ReportActionFailure(Console& console, std::string_view text, std::string_view name) {

@@ -64,9 +64,6 @@ bool CollectPieceLines(Console& console, LineRun& run);
 // file, its error code and that it is incomplete instead, and returns false.
 bool FlushLineTable(Console& console, LineRun& run);
 
-// Reports that writing `name` failed with `error`, so the file is incomplete.
-void ReportWriteFailure(Console& console, std::string_view name, int error);
-
 // Writes a failure line of an action: an empty line, then `text` and `name`,
 // such as " Could not open " and the source's name.
 void ReportActionFailure(Console& console, std::string_view text, std::string_view name);
