@@ -19,41 +19,44 @@ std::string Ask(Console& console, std::string_view prompt) {
   return answer;
 }
 
-}  // namespace
-
-ActionKind ChooseAction(Console& console, std::string_view preset) {
+// Shows the menu (its lines after one empty line) unless the preset answers
+// it, and asks until the first character of the answer is "1" to the number of
+// choices. Gives that choice counted from 0, or -1 for an empty answer.
+int ChooseFromMenu(Console& console, std::initializer_list<std::string_view> menu, int choices,
+                   std::string_view preset) {
   std::string answer(preset.substr(0, kAnswerChars));
   for (bool ask = answer.empty();; ask = true) {
     if (ask) {
       ConsoleEndLine(console);
-      Line(console, "   1 Combine");
-      Line(console, "   2 Split");
-      Line(console, "   3 Custom Split");
+      for (std::string_view line : menu) {
+        if (line.empty())
+          ConsoleEndLine(console);
+        else
+          Line(console, line);
+      }
       answer = Ask(console, " > ");
     }
-    if (answer.empty()) return kCombine;
-    if (answer[0] >= '1' && answer[0] <= '3') return static_cast<ActionKind>(answer[0] - '1');
+    if (answer.empty()) return -1;
+    if (answer[0] >= '1' && answer[0] < '1' + choices) return answer[0] - '1';
     Line(console, " choice not valid");
   }
 }
 
+}  // namespace
+
+ActionKind ChooseAction(Console& console, std::string_view preset) {
+  int choice =
+      ChooseFromMenu(console, {"   1 Combine", "   2 Split", "   3 Custom Split"}, 3, preset);
+  return choice < 0 ? kCombine : static_cast<ActionKind>(choice);
+}
+
 OutputOption ChooseOutputOption(Console& console, OutputOption current, std::string_view preset) {
-  std::string answer(preset.substr(0, kAnswerChars));
-  for (bool ask = answer.empty();; ask = true) {
-    if (ask) {
-      ConsoleEndLine(console);
-      Line(console, " Output handling...");
-      ConsoleEndLine(console);
-      Line(console, "   1 Overwrite (no warning)");
-      Line(console, "   2 Overwrite (warn)");
-      Line(console, "   3 Append (no warning)");
-      Line(console, "   4 Append (warn)");
-      answer = Ask(console, " > ");
-    }
-    if (answer.empty()) return current;
-    if (answer[0] >= '1' && answer[0] <= '4') return static_cast<OutputOption>(answer[0] - '1');
-    Line(console, " choice not valid");
-  }
+  int choice =
+      ChooseFromMenu(console,
+                     {" Output handling...", "", "   1 Overwrite (no warning)",
+                      "   2 Overwrite (warn)", "   3 Append (no warning)", "   4 Append (warn)"},
+                     4, preset);
+  return choice < 0 ? current : static_cast<OutputOption>(choice);
 }
 
 int16_t AskGamesPerFile(Console& console, int16_t current, std::string_view preset) {
