@@ -85,11 +85,14 @@ int OpenTextReader(TextReader& reader, const std::string& path, size_t bufferSiz
 std::string_view ReadTextLine(TextReader& r) {
   if (r.textEnded) return {};
   bool split = false;  // the line is kept in `joined`, not in the buffer
-  // Moves the line into `joined` and reads the next buffer; false at the end of the file.
+  // Moves the line into `joined` and reads the next buffer; false, with the
+  // text ended, at the end of the file.
   auto keepAndRefill = [&](std::string_view piece) {
     if (!split) r.joined.assign(piece);
     split = true;
-    return Refill(r);
+    if (Refill(r)) return true;
+    r.textEnded = true;
+    return false;
   };
   for (;;) {
     size_t stop = FindStop(r);
@@ -97,10 +100,7 @@ std::string_view ReadTextLine(TextReader& r) {
     if (split) r.joined.append(piece);
     if (stop == r.end) {
       // The line goes on past the buffer.
-      if (!keepAndRefill(piece)) {
-        r.textEnded = true;
-        return r.joined;
-      }
+      if (!keepAndRefill(piece)) return r.joined;
       continue;
     }
     char terminator = r.buffer[stop];
@@ -110,16 +110,10 @@ std::string_view ReadTextLine(TextReader& r) {
       return split ? std::string_view(r.joined) : piece;
     }
     r.pos = stop + 1;
-    if (r.pos == r.end && !keepAndRefill(piece)) {
-      r.textEnded = true;
-      return r.joined;
-    }
+    if (r.pos == r.end && !keepAndRefill(piece)) return r.joined;
     if (terminator == '\r' && r.buffer[r.pos] == '\n') {
       ++r.pos;
-      if (r.pos == r.end && !keepAndRefill(piece)) {
-        r.textEnded = true;
-        return r.joined;
-      }
+      if (r.pos == r.end && !keepAndRefill(piece)) return r.joined;
     }
     if (r.buffer[r.pos] == 26) r.textEnded = true;
     return split ? std::string_view(r.joined) : piece;
@@ -192,16 +186,12 @@ int AppendTextFile(TextWriter& writer, const std::string& path) {
 void WriteText(TextWriter& writer, std::string_view text) {
   // A large text is handed to the file as it is rather than copied first.
   if (text.size() >= kWriteSize || (writer.pending.empty() && text.size() >= kDirectSize)) {
-    WriteAll(writer, writer.pending.data(), writer.pending.size());
-    writer.pending.clear();
+    FlushTextWriter(writer);
     WriteAll(writer, text.data(), text.size());
     return;
   }
   writer.pending.append(text);
-  if (writer.pending.size() >= kWriteSize) {
-    WriteAll(writer, writer.pending.data(), writer.pending.size());
-    writer.pending.clear();
-  }
+  if (writer.pending.size() >= kWriteSize) FlushTextWriter(writer);
 }
 
 void WriteLineEnd(TextWriter& writer) {
@@ -216,7 +206,7 @@ int FlushTextWriter(TextWriter& writer) {
 
 int CloseTextWriter(TextWriter& writer) {
   if (writer.fd < 0) return EBADF;
-  WriteAll(writer, writer.pending.data(), writer.pending.size());
+  FlushTextWriter(writer);
   if (close(writer.fd) != 0 && writer.error == 0) writer.error = errno;
   int result = writer.error;
   writer = TextWriter{};

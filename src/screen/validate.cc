@@ -8,11 +8,23 @@
 
 namespace {
 
-bool SameFileName(std::string_view a, std::string_view b) {
-  if (CompareNoCase(a, b) == 0) return true;
-  // Different spellings of one file: "games/a.pgn" and "./games/a.pgn", a
-  // link and its target. Only real names are looked up.
-  return AreComparable(a, b) && SameFile(IdentityOf(std::string(a)), IdentityOf(std::string(b)));
+// A name with the file it leads to, looked up once per validation.
+struct NamedFile {
+  std::string_view name;
+  FileIdentity file;
+};
+
+NamedFile Named(const FileName& entry) {
+  std::string_view name = View(entry);
+  // Only real names are looked up; an empty one or "+" names no file.
+  bool real = !name.empty() && name != kAsRequired;
+  return {name, real ? IdentityOf(std::string(name)) : FileIdentity{}};
+}
+
+// Equal but for case, or different spellings of one file: "games/a.pgn" and
+// "./games/a.pgn", a link and its target.
+bool SameFileName(const NamedFile& a, const NamedFile& b) {
+  return CompareNoCase(a.name, b.name) == 0 || SameFile(a.file, b.file);
 }
 
 void Refuse(Console& console, std::string_view message) {
@@ -51,15 +63,17 @@ bool ValidateSettings(Console& console, const Settings& settings) {
     default:
       return true;  // a damaged action runs nothing, so nothing can clash
   }
+  const NamedFile named = Named(*single);
+  NamedFile entries[10];
+  for (int i = 0; i < 10; ++i) entries[i] = Named(list[i]);
   for (int i = 0; i < 10; ++i) {
-    std::string_view entry = View(list[i]);
-    if (SameFileName(View(*single), entry)) {
+    if (SameFileName(named, entries[i])) {
       ReportSameFile(console);
       return false;
     }
     for (int j = 0; j < 10; ++j) {
-      std::string_view other = View(list[j]);
-      if (j != i && AreComparable(entry, other) && SameFileName(entry, other)) {
+      if (j != i && AreComparable(entries[i].name, entries[j].name) &&
+          SameFileName(entries[i], entries[j])) {
         Refuse(console, duplicated);
         return false;
       }

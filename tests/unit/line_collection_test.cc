@@ -10,6 +10,7 @@
 
 #include "console/text.h"
 #include "e2e/harness.h"
+#include "unit/reference_lines.h"
 
 namespace {
 
@@ -186,18 +187,8 @@ TEST(LineCollection, AFailedWriteIsReportedInPlaceOfTheReportLine) {
 // The collection done the slow way, line by line, as a model for the runs
 // that the reader hands over at once.
 Collected Model(const std::string& source, const std::string& signal) {
-  std::vector<std::string> lines;
-  std::string text = source.substr(0, source.find('\x1a')), line;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r' && text[i] != '\n') {
-      line += text[i];
-      continue;
-    }
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    lines.push_back(line);
-    line.clear();
-  }
-  if (!line.empty()) lines.push_back(line);
+  // An empty source's one empty line adds nothing, as no line would.
+  const std::vector<std::string> lines = ReferenceLines(source);
   Collected model;
   std::vector<std::string> slots;  // "" is an empty slot
   std::string destination;

@@ -8,6 +8,7 @@
 
 #include "e2e/harness.h"
 #include "platform/plain_lines.h"
+#include "unit/reference_lines.h"
 
 namespace {
 
@@ -73,24 +74,6 @@ TEST(TextReader, LongLinesArriveWhole) {
     EXPECT_EQ(lines[2], longLine);
     EXPECT_EQ(lines[3], "end");
   }
-}
-
-// The lines of `bytes` as the reader is to give them, split the simple way.
-std::vector<std::string> ReferenceLines(const std::string& bytes) {
-  std::string text = bytes.substr(0, bytes.find('\x1a'));
-  std::vector<std::string> lines;
-  std::string line;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r' && text[i] != '\n') {
-      line += text[i];
-      continue;
-    }
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    lines.push_back(line);
-    line.clear();
-  }
-  if (!line.empty() || lines.empty()) lines.push_back(line);
-  return lines;
 }
 
 // Reads the file line by line and, where `plain` is set, also in runs of
