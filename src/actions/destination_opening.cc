@@ -54,8 +54,14 @@ int OpenDestination(Console& console, const std::string& name, uint8_t outputOpt
     return kRefused;
   }
 
+  // The name itself, not only what it matches as a pattern: a hidden file or a
+  // name holding wildcards exists too when an entry of exactly that name does.
+  // Anything but a regular file is left to the open, which refuses it.
+  EntryKind entry = KindOfEntry(name);
+  if (entry == EntryKind::kRegularFile) exists = true;
+
   int result;
-  if (exists) {
+  if (exists && entry != EntryKind::kOther) {
     openWord = append ? words.append : words.overwrite;
     if (warn) {
       WriteLine(console, " " + name + std::string(words.exists));
@@ -82,16 +88,15 @@ void AskCancel(Console& console) {
   QuitProgram(console);
 }
 
-void OpenSplitDestination(Console& console, const std::string& name, uint8_t outputOption,
+bool OpenSplitDestination(Console& console, const std::string& name, uint8_t outputOption,
                           ProtectedFiles& protectedFiles, TextWriter& destination,
                           std::string& openWord) {
   int result = OpenDestination(console, name, outputOption, kSplitWords, protectedFiles,
                                destination, openWord);
-  if (result == 0) return;
-  if (result != kRefused)
+  if (result > 0)
     WriteLine(console,
               " A write error (" + std::to_string(result) + ") ocurred while opening " + name);
-  ConsoleExit(console, 1);
+  return result == 0;
 }
 
 bool OpenCombineDestination(Console& console, const std::string& name, uint8_t outputOption,
@@ -117,4 +122,10 @@ bool CloseDestination(Console& console, TextWriter& destination, const std::stri
 void ReportWriteFailure(Console& console, std::string_view name, int error) {
   WriteLine(console, " A write error (" + std::to_string(error) + ") occurred while writing " +
                          std::string(name) + "; the file is incomplete");
+}
+
+void ReportEarlyStop(Console& console, uint64_t written, std::string_view unit,
+                     std::string_view source) {
+  WriteLine(console, " The run stopped after " + std::to_string(written) + " " + std::string(unit) +
+                         "; the rest of " + std::string(source) + " was not written");
 }

@@ -2,12 +2,13 @@
 // three actions, and the checked close that finishes a destination.
 //
 // Every opening routine: asks `FileExists` (which ends the program on an
-// unusable name); refuses a protected file (see `ProtectedFiles`) with a line
-// that names it and says why; for an existing file overwrites or appends by
-// `outputOption`, after the question and `AskCancel` when the option warns; a
-// file that does not exist is created without a question and gets the
-// overwrite word. On success the file is open in `destination`, `openWord` is
-// set and the file's identity is added to `written`.
+// unusable name) and also counts an entry of exactly the name as existing, so
+// that a hidden file or a name holding wildcards is never emptied unasked; an
+// entry that is not a regular file cannot be opened; refuses a protected file (see
+// `ProtectedFiles`) with a line that names it and says why; for an existing file overwrites or
+// appends by `outputOption`, after the question and `AskCancel` when the option warns; a file that
+// does not exist is created without a question and gets the overwrite word. On success the file is
+// open in `destination`, `openWord` is set and the file's identity is added to `written`.
 #pragma once
 
 #include <cstdint>
@@ -33,11 +34,11 @@ struct ProtectedFiles {
 // with status 1.
 void AskCancel(Console& console);
 
-// Split's words: "writing", "appending", " exists.". Returns only when the
-// file is open. When it is refused or cannot be opened, the reason is written
-// (for a failed open " A write error (", errno, ") ocurred while opening " and
-// the name) and the program ends with status 1.
-void OpenSplitDestination(Console& console, const std::string& name, uint8_t outputOption,
+// Split's words: "writing", "appending", " exists.". True when the file is
+// open. False when it was refused or could not be opened, with the reason
+// written (for a failed open " A write error (", errno, ") ocurred while
+// opening " and the name); the run then ends.
+bool OpenSplitDestination(Console& console, const std::string& name, uint8_t outputOption,
                           ProtectedFiles& protectedFiles, TextWriter& destination,
                           std::string& openWord);
 
@@ -62,3 +63,9 @@ bool CloseDestination(Console& console, TextWriter& destination, const std::stri
 // Writes, on a line of its own, " A write error (", the error, ") occurred
 // while writing ", the name and "; the file is incomplete".
 void ReportWriteFailure(Console& console, std::string_view name, int error);
+
+// After a run stopped at a destination: writes, on a line of its own, " The
+// run stopped after ", the count, " " and `unit` (games or lines), "; the rest
+// of ", the source's name and " was not written".
+void ReportEarlyStop(Console& console, uint64_t written, std::string_view unit,
+                     std::string_view source);

@@ -34,8 +34,9 @@ void ClearGames(GameTable& games);
 
 // The state of one Split run.
 struct SplitRun {
-  int32_t totalGames = 0;   // games read so far
-  int16_t usedEntries = 0;  // `splitDestinations` entries taken as names
+  int32_t totalGames = 0;    // games read so far
+  int64_t gamesWritten = 0;  // games in destinations completed so far
+  int16_t usedEntries = 0;   // `splitDestinations` entries taken as names
   GameTable games;
   TextReader source;
   TextWriter destination;

@@ -119,6 +119,7 @@ bool FlushLineTable(Console& console, LineRun& run) {
     ReportWriteFailure(console, run.destinationName, error);
     return false;
   }
+  run.linesWritten += count;
   ConsoleWrite(console, " ");
   ConsoleWrite(console,
                std::to_string(count) + " lines " + run.openWord + " to " + run.destinationName);

@@ -42,6 +42,7 @@ struct LineRun {
   TextWriter destination;       // open while lines are collected for it
   std::string destinationName;  // named in the report lines
   std::string openWord;         // "written" or "appended"
+  uint64_t linesWritten = 0;    // lines the destinations have taken so far
 };
 
 // Reads the next line of the source, unchanged, and tells its kind; sets

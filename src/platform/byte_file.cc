@@ -7,8 +7,13 @@
 #include <unistd.h>
 
 int OpenByteFile(ByteFile& file, const std::string& path) {
-  file.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  return file.fd < 0 ? errno : 0;
+  // Never waits on a FIFO, and reads nothing but a regular file.
+  file.fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (file.fd < 0) return errno;
+  struct stat st;
+  int error = fstat(file.fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
+  if (error != 0) CloseByteFile(file);
+  return error;
 }
 
 long long ByteFileSize(const ByteFile& file) {
@@ -45,6 +50,7 @@ int ReplaceFileContent(const std::string& name, std::string_view bytes) {
   }
   struct stat old;
   bool existed = stat(path.c_str(), &old) == 0;
+  if (existed && !S_ISREG(old.st_mode)) return EINVAL;  // a FIFO or device is left alone
   if (existed && access(path.c_str(), W_OK) != 0) return errno;
   // The new file is hidden beside the old one: a rename within one directory
   // never copies, and it replaces the old name in one step.

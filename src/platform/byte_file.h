@@ -10,7 +10,8 @@ struct ByteFile {
   int fd = -1;
 };
 
-// Opens `path` for reading bytes. Returns 0 or the errno of the failure.
+// Opens `path` for reading bytes. Returns 0 or the errno of the failure; an
+// entry that is not a regular file is not opened (EINVAL).
 int OpenByteFile(ByteFile& file, const std::string& path);
 // The file's size in bytes, or -1 when it cannot be taken.
 long long ByteFileSize(const ByteFile& file);
@@ -21,6 +22,7 @@ void CloseByteFile(ByteFile& file);
 // Gives `path` the content `bytes`: writes a new file in the same directory
 // and renames it over `path`, so a failed or interrupted write leaves any
 // previous file whole. An existing file that may not be written is left
-// alone. A link is written through to its target. Returns 0 or the errno of
+// alone, and so is an entry that is not a regular file. A link is written
+// through to its target. Returns 0 or the errno of
 // the failure; nothing is left behind then.
 int ReplaceFileContent(const std::string& path, std::string_view bytes);

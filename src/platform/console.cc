@@ -1,12 +1,16 @@
 #include "platform/console.h"
 
 #include <errno.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 
 Console StandardConsole() {
+  // A closed output pipe makes writes fail, and the run goes on without the
+  // console rather than being killed by the signal.
+  signal(SIGPIPE, SIG_IGN);
   Console console;
   console.outIsTerminal = isatty(1) == 1;
   return console;
@@ -32,6 +36,7 @@ void ConsoleWriteField(Console& console, char c, int width) {
 
 void ConsoleEndLine(Console& console) {
   console.output.push_back('\n');
+  ConsoleFlush(console);  // every finished line is on the screen at once
 }
 
 void ConsoleFlush(Console& console) {
@@ -70,19 +75,22 @@ bool ConsoleReadLine(Console& console, size_t maxChars, std::string& line) {
   ConsoleFlush(console);
   size_t scanned = 0;  // bytes after inputPos known to hold no line feed
   for (;;) {
-    size_t start = console.inputPos;
+    // Taken afresh on every pass: FillInput moves the unread bytes to the front.
+    const size_t start = console.inputPos;
     const char* base = console.input.data();
     const void* nl =
         std::memchr(base + start + scanned, '\n', console.input.size() - start - scanned);
     if (nl == nullptr) {
       scanned = console.input.size() - start;
       if (FillInput(console)) continue;
-      if (scanned == 0) return false;  // input ended with no line left
+      if (console.input.size() == console.inputPos) return false;  // no line left
     }
-    size_t end = nl ? static_cast<const char*>(nl) - base : console.input.size();
+    // Without a line feed the rest of the input is the last line.
+    const size_t from = console.inputPos;
+    size_t end = nl ? static_cast<const char*>(nl) - console.input.data() : console.input.size();
     size_t next = nl ? end + 1 : end;
-    if (end > start && console.input[end - 1] == '\r') --end;
-    line.assign(console.input, start, std::min(end - start, maxChars));
+    if (end > from && console.input[end - 1] == '\r') --end;
+    line.assign(console.input, from, std::min(end - from, maxChars));
     console.inputPos = next;
     return true;
   }

@@ -16,7 +16,8 @@ struct Console {
   std::string output;  // bytes written but not yet flushed (all of them when outFd is -1)
 };
 
-// The program's console: standard input and output.
+// The program's console: standard input and output. A closed output pipe
+// does not end the program; what is written then is lost.
 Console StandardConsole();
 
 // A console that reads the given typed text and keeps everything written.
@@ -25,6 +26,7 @@ Console ScriptedConsole(std::string_view typed);
 void ConsoleWrite(Console& console, std::string_view text);
 // Writes `c` in a field of `width` characters: width - 1 blanks, then c.
 void ConsoleWriteField(Console& console, char c, int width);
+// Ends the line and flushes: a line is shown as soon as it is finished.
 void ConsoleEndLine(Console& console);
 void ConsoleFlush(Console& console);
 

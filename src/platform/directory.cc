@@ -3,15 +3,40 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <string_view>
 
 namespace {
 
 bool IsOrdinary(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// True when `name` matches `pattern`, in which "?" stands for any one
+// character and "*" for any run of them; every other character, "[" and the
+// backslash among them, stands for itself.
+bool MatchesWildcards(std::string_view pattern, std::string_view name) {
+  size_t p = 0, n = 0;
+  size_t starP = std::string_view::npos, starN = 0;  // the last "*" and where it now ends
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      starP = p++;
+      starN = n;
+    } else if (starP != std::string_view::npos) {
+      p = starP + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
 }
 
 }  // namespace
@@ -30,11 +55,17 @@ bool FindOrdinaryFile(const std::string& pattern) {
     if (entry == nullptr) break;
     // The first character is matched as itself, not as a pattern.
     if (entry->d_name[0] != name[0] || entry->d_name[0] == '.') continue;
-    if (fnmatch(name.c_str() + 1, entry->d_name + 1, FNM_PERIOD) == 0)
+    if (MatchesWildcards(std::string_view(name).substr(1), entry->d_name + 1))
       found = IsOrdinary(dir + entry->d_name);
   }
   closedir(d);
   return found;
+}
+
+EntryKind KindOfEntry(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return EntryKind::kNone;
+  return S_ISREG(st.st_mode) ? EntryKind::kRegularFile : EntryKind::kOther;
 }
 
 int CreateNewFile(const std::string& path, int* error) {

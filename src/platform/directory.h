@@ -6,8 +6,13 @@
 
 // True when an ordinary file matches `pattern`: a regular file (after links
 // are followed) whose name does not begin with ".". "?" and "*" in the last
-// component, after its first character, match as file-name patterns do.
+// component, after its first character, are wildcards for one character and
+// for any run of characters; every other character matches only itself.
 bool FindOrdinaryFile(const std::string& pattern);
+
+enum class EntryKind { kNone, kRegularFile, kOther };
+// What the entry of exactly the name `path` is (links followed; no wildcards).
+EntryKind KindOfEntry(const std::string& path);
 
 // Creates `path` as a new empty file; never opens an entry that exists.
 // Returns a descriptor, or -1 with *error set to errno.

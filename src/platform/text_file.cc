@@ -14,6 +14,25 @@
 
 namespace {
 
+// The result code for an entry that is not a regular file.
+int NotRegularFileError(const struct stat& st) {
+  return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+}
+
+// Opens `path` when it is (or, with O_CREAT, becomes) a regular file. The
+// open never waits: a FIFO or a device is refused rather than waited on or
+// read without end. Gives the descriptor, or minus the error code.
+int OpenRegular(const std::string& path, int flags) {
+  int fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return -errno;
+  struct stat st;
+  int error = fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : NotRegularFileError(st);
+  if (error == 0 && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) error = errno;
+  if (error == 0) return fd;
+  close(fd);
+  return -error;
+}
+
 constexpr size_t kWriteSize = 1 << 20;
 constexpr size_t kDirectSize = 1 << 16;
 
@@ -67,13 +86,8 @@ void NoteEnd(TextReader& r) {
 
 int OpenTextReader(TextReader& reader, const std::string& path, size_t bufferSize) {
   reader = TextReader{};
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    close(fd);
-    return EISDIR;
-  }
+  int fd = OpenRegular(path, O_RDONLY);
+  if (fd < 0) return -fd;
   posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   reader.fd = fd;
   reader.buffer.resize((bufferSize > 0 ? bufferSize : 1) + kBlockSize);
@@ -144,8 +158,8 @@ void WriteAll(TextWriter& w, const char* data, size_t size) {
 
 int OpenWriter(TextWriter& writer, const std::string& path, int flags) {
   writer = TextWriter{};
-  int fd = open(path.c_str(), O_CLOEXEC | flags, 0666);
-  if (fd < 0) return errno;
+  int fd = OpenRegular(path, flags);
+  if (fd < 0) return -fd;
   writer.fd = fd;
   writer.pending.reserve(kWriteSize + 4096);
   return 0;
@@ -154,7 +168,14 @@ int OpenWriter(TextWriter& writer, const std::string& path, int flags) {
 }  // namespace
 
 int CreateTextFile(TextWriter& writer, const std::string& path) {
-  return OpenWriter(writer, path, O_WRONLY | O_CREAT | O_TRUNC);
+  int result = OpenWriter(writer, path, O_WRONLY | O_CREAT);
+  // Emptied only now that it is known to be a regular file.
+  if (result == 0 && ftruncate(writer.fd, 0) != 0) {
+    result = errno;
+    close(writer.fd);
+    writer = TextWriter{};
+  }
+  return result;
 }
 
 int AppendTextFile(TextWriter& writer, const std::string& path) {
@@ -164,7 +185,7 @@ int AppendTextFile(TextWriter& writer, const std::string& path) {
   struct stat st;
   if (fstat(writer.fd, &st) != 0) result = errno;
   off_t size = result == 0 ? st.st_size : 0;
-  if (result == 0 && S_ISREG(st.st_mode) && size > 0) {
+  if (result == 0 && size > 0) {
     off_t from = size > 128 ? size - 128 : 0;
     char tail[128];
     ssize_t n = pread(writer.fd, tail, size - from, from);

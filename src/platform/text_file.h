@@ -27,7 +27,8 @@ struct TextReader {
 };
 
 // Opens `path` for reading, reading `bufferSize` bytes at a time. Returns 0
-// or the errno of the failure.
+// or the errno of the failure. Only a regular file is opened (no open ever
+// waits): a directory gives EISDIR, a FIFO or device EINVAL.
 int OpenTextReader(TextReader& reader, const std::string& path, size_t bufferSize = 1 << 20);
 
 // Reads the next line, without its line end. The view stays valid until the
@@ -48,7 +49,8 @@ struct TextWriter {
   int error = 0;        // first errno met while writing; later writes are dropped
 };
 
-// Creates `path` or empties it. Returns 0 or the errno of the failure.
+// Creates `path` or empties it. Returns 0 or the errno of the failure. As for
+// reading, only a regular file is opened, and anything else is left untouched.
 int CreateTextFile(TextWriter& writer, const std::string& path);
 
 // Opens the existing `path` for writing after its content, first cutting it

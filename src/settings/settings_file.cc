@@ -117,6 +117,9 @@ bool LoadSettings(Console& console, const std::string& settingsFilePath, Setting
   if (got < wanted) FatalError(console, "INI logic #7489");
   switch (ParseSettingsFile(console, {buffer, got}, size, settings)) {
     case SettingsFileVerdict::kLoaded:
+      // A games count the screen could never give would be shown as itself
+      // but run as 1 or 16000: the default takes its place, and shows.
+      if (settings.gamesPerFile < 1 || settings.gamesPerFile > 16000) settings.gamesPerFile = 200;
       return true;
     case SettingsFileVerdict::kNewVersion:
       RefuseFile(console, " defaults will be set (new version)");

@@ -29,8 +29,9 @@ SettingsFileVerdict ParseSettingsFile(Console& console, std::string_view head, l
                                       Settings& settings);
 
 // Fills `settings` from the file; false (record untouched) when the file is
-// missing, of another version or damaged. Writes its own messages; a short
-// read ends the program.
+// missing, not a regular file, of another version or damaged. A games count
+// outside 1 to 16000 is replaced by the default 200. Writes its own messages;
+// a short read ends the program.
 bool LoadSettings(Console& console, const std::string& settingsFilePath, Settings& settings);
 // Stores the record in the file; failures are silent, and a failed save
 // leaves the previous file whole.

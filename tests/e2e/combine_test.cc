@@ -103,12 +103,12 @@ TEST(CombineProgram, AFailedWriteIsReportedAndEndsWithStatusOne) {
   TempDir dir;
   dir.Write("Trial01.txt", "one\r\n");
   dir.Write("Trial02.txt", "two\r\n");
-  ASSERT_EQ(symlink("/dev/full", dir.Path("Trial.txt").c_str()), 0);
-  RunResult run = RunParvex(dir, {}, "\n\n");
+  // Every file the program writes stops growing at 5 bytes.
+  RunResult run = RunParvex(dir, {}, "\n\n", {.fileSizeLimit = 5});
   EXPECT_EQ(
       run.output,
       StartOfDefaultRun() +
-          "\n\n A write error (28) occurred while writing Trial.txt; the file is incomplete\n" +
+          "\n\n A write error (27) occurred while writing Trial.txt; the file is incomplete\n" +
           kDone);
   EXPECT_EQ(run.status, 1);
 }

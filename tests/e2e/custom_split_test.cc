@@ -47,6 +47,12 @@ std::string Report(const TempDir& dir, int count, const std::string& name,
   return " " + std::to_string(count) + " lines " + word + " to " + dir.Path(name) + "\n";
 }
 
+// The line after a run that stopped at a destination.
+std::string Stopped(const TempDir& dir, int lines) {
+  return "\n The run stopped after " + std::to_string(lines) + " lines; the rest of " +
+         dir.Path("source") + " was not written\n";
+}
+
 std::string Numbered(int count, const std::string& end) {
   std::string text;
   for (int i = 1; i <= count; ++i) text += "line " + std::to_string(i) + end;
@@ -190,7 +196,7 @@ TEST(CustomSplit, FailuresStopTheRunAndAreReported) {
     const std::string t02 = dir.Path("T02.txt");
     EXPECT_EQ(run.console, "\n" + Report(dir, 2, "T02.txt") + Report(dir, 2, "T01.txt") + "\n " +
                                t02 + " is not opened: it was written earlier in this run\n" +
-                               "\n Could not open file " + t02 + "\n");
+                               "\n Could not open file " + t02 + "\n" + Stopped(dir, 4));
     EXPECT_EQ(dir.Read("T02.txt"), "\r\none\r\n");
   }
   {
@@ -201,17 +207,20 @@ TEST(CustomSplit, FailuresStopTheRunAndAreReported) {
     EXPECT_FALSE(run.succeeded);
     const std::string p01 = dir.Path("P01.txt");
     EXPECT_EQ(run.console, "\n\n " + p01 + " is not opened: it is a source of this run\n" +
-                               "\n Could not open file " + p01 + "\n");
+                               "\n Could not open file " + p01 + "\n" + Stopped(dir, 0));
     EXPECT_EQ(dir.Read("source"), "one\n<<\ntwo\n");
   }
   {
     TempDir dir;
     dir.Write("source", "one\n<<\ntwo\n");
-    ASSERT_EQ(symlink("/dev/full", dir.Path("P01.txt").c_str()), 0);
-    SplitResult run = CustomSplit(dir, {"P01.txt", "+"});
+    SplitResult run;
+    {
+      FileSizeLimit limit(1);
+      run = CustomSplit(dir, {"P01.txt", "+"});
+    }
     EXPECT_FALSE(run.succeeded);
-    EXPECT_EQ(run.console, "\n\n A write error (28) occurred while writing " + dir.Path("P01.txt") +
-                               "; the file is incomplete\n");
+    EXPECT_EQ(run.console, "\n\n A write error (27) occurred while writing " + dir.Path("P01.txt") +
+                               "; the file is incomplete\n" + Stopped(dir, 0));
     EXPECT_FALSE(dir.Exists("P02.txt"));
   }
 }

@@ -28,9 +28,31 @@ struct RunResult {
   int status = -1;     // exit status (8 bits, as the shell sees it)
 };
 
+// How the program's surroundings differ from a plain run.
+struct RunOptions {
+  // With 0 or more, no file the program writes can grow past that many
+  // bytes: a write beyond it fails as on a full disk (EFBIG).
+  long long fileSizeLimit = -1;
+  // Standard output is a pipe that nobody reads: every console write fails.
+  bool closedOutput = false;
+};
+
 // Runs parvex in `dir` with `args`; `typed` is the whole standard input.
 RunResult RunParvex(const TempDir& dir, const std::vector<std::string>& args,
-                    const std::string& typed);
+                    const std::string& typed, const RunOptions& options = {});
+
+// Limits the files this process writes to `bytes` (a negative value lifts
+// the limit); writes beyond it fail with EFBIG. For write failures of
+// regular files, in this process or (before exec) in a child.
+void LimitFileSize(long long bytes);
+
+// Limits the files this process writes while it is in scope.
+struct FileSizeLimit {
+  explicit FileSizeLimit(long long bytes) { LimitFileSize(bytes); }
+  ~FileSizeLimit() { LimitFileSize(-1); }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+};
 
 // Texts the program writes on every run, for building expected transcripts.
 std::string BannerText();

@@ -248,7 +248,9 @@ TEST(Split, NeverWritesIntoItsSource) {
   EXPECT_EQ(run.output, SplitStart("d/Trial03.txt") +
                             " Completed writing 200 games to d/Trial01.txt\n"
                             " Completed writing 200 games to d/Trial02.txt\n"
-                            "\n d/Trial03.txt is not opened: it is a source of this run\n");
+                            "\n d/Trial03.txt is not opened: it is a source of this run\n"
+                            "\n The run stopped after 400 games; the rest of d/Trial03.txt was "
+                            "not written\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(split.Read(3), Games(1, 401));
   EXPECT_EQ(split.dir.List(), (std::vector<std::string>{"d"}));
@@ -256,13 +258,12 @@ TEST(Split, NeverWritesIntoItsSource) {
 
 TEST(Split, ReportsADestinationThatCannotTakeTheData) {
   SplitDir split(Games(1, 2));
-  ASSERT_EQ(symlink("/dev/full", split.dir.Path("d/Trial01.txt").c_str()), 0);
-  RunResult run = split.Run();
-  EXPECT_EQ(
-      run.output,
-      SplitStart() +
-          "\n A write error (28) occurred while writing d/Trial01.txt; the file is incomplete\n" +
-          kDone);
+  RunResult run = RunParvex(split.dir, {split.name}, "\n\n", {.fileSizeLimit = 5});
+  EXPECT_EQ(run.output, SplitStart() +
+                            "\n A write error (27) occurred while writing d/Trial01.txt; the file "
+                            "is incomplete\n\n The run stopped after 0 games; the rest of "
+                            "d/games.pgn was not written\n" +
+                            kDone);
   EXPECT_EQ(run.status, 1);
 }
 
@@ -270,8 +271,10 @@ TEST(Split, EndsWhenADestinationCannotBeOpened) {
   SplitDir split(Games(1, 2));
   ASSERT_EQ(mkdir(split.dir.Path("d/Trial01.txt").c_str(), 0755), 0);
   RunResult run = split.Run();
-  EXPECT_EQ(run.output,
-            SplitStart() + "\n A write error (21) ocurred while opening d/Trial01.txt\n");
+  EXPECT_EQ(run.output, SplitStart() +
+                            "\n A write error (21) ocurred while opening d/Trial01.txt\n"
+                            "\n The run stopped after 0 games; the rest of d/games.pgn was not "
+                            "written\n");
   EXPECT_EQ(run.status, 1);
 }
 

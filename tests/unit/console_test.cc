@@ -1,7 +1,9 @@
 // The console and the replies built on it.
 #include "platform/console.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "console/replies.h"
 
@@ -19,6 +21,25 @@ TEST(Console, ReadsTypedLines) {
   ASSERT_TRUE(ConsoleReadLine(console, 63, line));
   EXPECT_EQ(line, "last");
   EXPECT_FALSE(ConsoleReadLine(console, 63, line));
+}
+
+TEST(Console, EveryFinishedLineIsWrittenAtOnce) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  fcntl(fds[0], F_SETFL, O_NONBLOCK);
+  Console console = ScriptedConsole("");
+  console.outFd = fds[1];
+  auto written = [&] {
+    char buffer[64];
+    ssize_t n = read(fds[0], buffer, sizeof buffer);
+    return n > 0 ? std::string(buffer, n) : std::string();
+  };
+  ConsoleWrite(console, " Completed");
+  EXPECT_EQ(written(), "") << "an unfinished line waits for its end";
+  ConsoleEndLine(console);
+  EXPECT_EQ(written(), " Completed\n");
+  close(fds[0]);
+  close(fds[1]);
 }
 
 TEST(ConsoleDeathTest, EndOfInputEndsTheProgramWithStatusOne) {

@@ -23,8 +23,8 @@ Opened OpenAndWrite(bool split, const std::string& path, uint8_t option, const s
   TextWriter writer;
   Opened result;
   if (split) {
-    OpenSplitDestination(console, path, option, protectedFiles, writer, result.openWord);
-    result.open = true;
+    result.open =
+        OpenSplitDestination(console, path, option, protectedFiles, writer, result.openWord);
   } else {
     result.open =
         OpenCombineDestination(console, path, option, protectedFiles, writer, result.openWord);
@@ -156,20 +156,18 @@ TEST(OpenDestinationDeathTest, TheEndOfInputNeverAnswersTheQuestion) {
   EXPECT_EQ(dir.Read("Trial01.txt"), "old\r\n");
 }
 
-TEST(OpenDestinationDeathTest, ASplitDestinationThatCannotBeOpenedEndsTheProgram) {
+TEST(OpenDestination, ADestinationThatCannotBeOpenedIsReportedBySplitOnly) {
   TempDir dir;
   std::string path = dir.Path("missing/Trial01.txt");
-  EXPECT_EXIT(
-      {
-        Console console = DyingConsole("");
-        ProtectedFiles protectedFiles;
-        TextWriter writer;
-        std::string openWord;
-        OpenSplitDestination(console, path, kOverwriteWarn, protectedFiles, writer, openWord);
-      },
-      testing::ExitedWithCode(1),
-      "^\n A write error \\(2\\) ocurred while opening " + path + "\n$");
-
+  {
+    Console console = ScriptedConsole("");
+    ProtectedFiles protectedFiles;
+    TextWriter writer;
+    std::string openWord;
+    EXPECT_FALSE(
+        OpenSplitDestination(console, path, kOverwriteWarn, protectedFiles, writer, openWord));
+    EXPECT_EQ(console.output, "\n A write error (2) ocurred while opening " + path + "\n");
+  }
   // Combine and Custom Split leave the report to their caller.
   Console console = ScriptedConsole("");
   ProtectedFiles protectedFiles;
@@ -182,7 +180,6 @@ TEST(OpenDestinationDeathTest, ASplitDestinationThatCannotBeOpenedEndsTheProgram
 
 TEST(CloseDestination, ReportsAFileThatDidNotTakeItsData) {
   TempDir dir;
-  ASSERT_EQ(symlink("/dev/full", dir.Path("full.txt").c_str()), 0);
   std::string path = dir.Path("full.txt");
   Console console = ScriptedConsole("");
   ProtectedFiles protectedFiles;
@@ -191,9 +188,10 @@ TEST(CloseDestination, ReportsAFileThatDidNotTakeItsData) {
   ASSERT_TRUE(
       OpenCombineDestination(console, path, kOverwriteWarn, protectedFiles, writer, openWord));
   WriteText(writer, "game");
+  FileSizeLimit limit(2);
   EXPECT_FALSE(CloseDestination(console, writer, path));
   EXPECT_EQ(console.output,
-            "\n A write error (28) occurred while writing " + path + "; the file is incomplete\n");
+            "\n A write error (27) occurred while writing " + path + "; the file is incomplete\n");
 }
 
 }  // namespace

@@ -20,10 +20,28 @@ TEST(FileChecks, FileExistsFindsOrdinaryFilesOnly) {
     std::string name;
     bool exists;
   } cases[] = {
-      {"ab.txt", true},  {"link", true},     {"AB.TXT", false}, {"missing", false},
-      {"folder", false}, {".hidden", false}, {"a*.txt", true},  {"a?.txt", true},
-      {"b*", false},     {"?b.txt", false},  {"fold*", false},
+      {"ab.txt", true},
+      {"link", true},
+      {"AB.TXT", false},
+      {"missing", false},
+      {"folder", false},
+      {".hidden", false},
+      {"a*.txt", true},
+      {"a?.txt", true},
+      {"b*", false},
+      {"?b.txt", false},
+      {"fold*", false},
+      // Only "?" and "*" are wildcards: brackets and the backslash stand for themselves.
+      {"x[1].txt", true},
+      {"x[12].txt", false},
+      {"x1.txt", false},
+      {"x[1]*", true},
+      {"y\\?.txt", true},
+      {"y*", true},
+      {"yz.txt", false},
   };
+  dir.Write("x[1].txt", "x");
+  dir.Write("y\\a.txt", "x");
   for (const Case& c : cases) EXPECT_EQ(FileExists(console, dir.Path(c.name)), c.exists) << c.name;
   // Only the first 63 characters count.
   std::string name = dir.Path("");

@@ -175,10 +175,11 @@ TEST(LineCollection, AFailedWriteIsReportedInPlaceOfTheReportLine) {
   run.openWord = "written";
   run.destinationName = "Full.txt";
   ASSERT_EQ(OpenTextReader(run.source, dir.Path("source")), 0);
-  ASSERT_EQ(CreateTextFile(run.destination, "/dev/full"), 0);
+  ASSERT_EQ(CreateTextFile(run.destination, dir.Path("Full.txt")), 0);
+  FileSizeLimit limit(1000);
   EXPECT_FALSE(CollectSourceLines(console, run));
   EXPECT_EQ(console.output,
-            "\n A write error (28) occurred while writing Full.txt; the file is incomplete\n");
+            "\n A write error (27) occurred while writing Full.txt; the file is incomplete\n");
   EXPECT_EQ(run.lines.lineCount, 0);
   CloseTextWriter(run.destination);
   CloseTextReader(run.source);

@@ -106,12 +106,21 @@ TEST(RunSplit, AppendsAfterTheOldText) {
 TEST(RunSplit, StopsAtADestinationThatDidNotTakeItsData) {
   TempDir dir;
   dir.Write("games.pgn", Source(3));
-  ASSERT_EQ(symlink("/dev/full", dir.Path("full.txt").c_str()), 0);
+  dir.Write("full.txt", std::string(60, 'x'));
   Console console = ScriptedConsole("");
-  EXPECT_FALSE(RunSplit(console, SplitSettings(dir, 1, {"Trial01.txt", "full.txt", "+"})));
+  Settings settings = SplitSettings(dir, 1, {"Trial01.txt", "full.txt", "+"});
+  settings.outputOption = kAppendNoWarning;
+  {
+    // Trial01.txt takes its one game; full.txt, appended to, cannot.
+    FileSizeLimit limit(Destination(1, 1).size());
+    EXPECT_FALSE(RunSplit(console, settings));
+  }
   EXPECT_EQ(console.output, " Completed writing 1 games to " + dir.Path("Trial01.txt") +
-                                "\n\n A write error (28) occurred while writing " +
-                                dir.Path("full.txt") + "; the file is incomplete\n");
+                                "\n\n A write error (27) occurred while writing " +
+                                dir.Path("full.txt") +
+                                "; the file is incomplete\n\n The run stopped after 1 games; "
+                                "the rest of " +
+                                dir.Path("games.pgn") + " was not written\n");
   EXPECT_EQ(dir.List(), (std::vector<std::string>{"Trial01.txt", "full.txt", "games.pgn"}));
 }
 
@@ -128,7 +137,9 @@ TEST(RunSplitDeathTest, NeverOverwritesAFileItHasJustWritten) {
       },
       testing::ExitedWithCode(1),
       "Completed writing 1 games to " + dir.Path("Trial01.txt") + "\n\n " + refused +
-          " is not opened: it was written earlier in this run\n$");
+          " is not opened: it was written earlier in this run\n\n The run stopped after 2 "
+          "games; the rest of " +
+          dir.Path("games.pgn") + " was not written\n$");
   EXPECT_EQ(dir.Read("Trial02.txt"), Destination(1, 1));
   EXPECT_EQ(dir.Read("Trial01.txt"), Destination(2, 2));
 }

@@ -199,10 +199,12 @@ TEST(TextWriter, WritesCrLfAndAppendsAfterCuttingTheEndMark) {
 }
 
 TEST(TextWriter, ReportsAFailedWriteAtClose) {
+  TempDir dir;
   TextWriter writer;
-  ASSERT_EQ(CreateTextFile(writer, "/dev/full"), 0);
+  ASSERT_EQ(CreateTextFile(writer, dir.Path("full.txt")), 0);
   WriteText(writer, "games");
-  EXPECT_EQ(CloseTextWriter(writer), ENOSPC);
+  FileSizeLimit limit(3);
+  EXPECT_EQ(CloseTextWriter(writer), EFBIG);
 }
 
 }  // namespace

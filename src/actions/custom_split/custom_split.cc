@@ -42,15 +42,19 @@ bool RunCustomSplit(Console& console, const Settings& settings) {
     if (!OpenPieceDestination(console, copy.destinationName, settings.outputOption,
                               run.protectedFiles, copy.destination, copy.openWord)) {
       ReportActionFailure(console, " Could not open file ", copy.destinationName);
+      ReportEarlyStop(console, copy.linesWritten, "lines", copy.sourceName);
       succeeded = false;
       break;
     }
     if (!CollectPieceLines(console, copy) || !FlushLineTable(console, copy)) {
       CloseTextWriter(copy.destination);  // the failure has been reported
+      if (copy.source.error == 0)
+        ReportEarlyStop(console, copy.linesWritten, "lines", copy.sourceName);
       succeeded = false;
       break;
     }
     if (!CloseDestination(console, copy.destination, copy.destinationName)) {
+      ReportEarlyStop(console, copy.linesWritten, "lines", copy.sourceName);
       succeeded = false;
       break;
     }

@@ -4,6 +4,7 @@
 
 #include "actions/destination_naming.h"
 #include "console/fatal_error.h"
+#include "platform/console.h"
 
 namespace {
 
@@ -22,13 +23,20 @@ void OpenSplitSource(Console& console, SplitRun& run, const Settings& settings) 
 
 bool WriteGameBatch(Console& console, SplitRun& run, const Settings& settings) {
   ChooseDestinationName(settings, run.usedEntries, run.destinationName);
-  OpenSplitDestination(console, run.destinationName, settings.outputOption, run.protectedFiles,
-                       run.destination, run.openWord);
+  if (!OpenSplitDestination(console, run.destinationName, settings.outputOption, run.protectedFiles,
+                            run.destination, run.openWord)) {
+    ReportEarlyStop(console, run.gamesWritten, "games", View(settings.splitSource));
+    ConsoleExit(console, 1);
+  }
   WriteLineEnd(run.destination);
   WriteText(run.destination, run.games.text);
   size_t written = GameCount(run.games);
   ClearGames(run.games);
-  if (!CloseDestination(console, run.destination, run.destinationName)) return false;
+  if (!CloseDestination(console, run.destination, run.destinationName)) {
+    ReportEarlyStop(console, run.gamesWritten, "games", View(settings.splitSource));
+    return false;
+  }
+  run.gamesWritten += written;
   ConsoleWrite(console, " Completed " + run.openWord + " " + std::to_string(written) +
                             " games to " + run.destinationName);
   ConsoleEndLine(console);

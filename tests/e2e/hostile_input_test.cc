@@ -1,0 +1,229 @@
+// What careless typing, odd directory entries and a hostile system give the
+// program, driven through the real binary.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/harness.h"
+#include "screen/show_settings.h"
+#include "settings/settings_file.h"
+
+namespace {
+
+const std::string kGames = "[Event \"a\"]\n\n1. e4 e5 1-0\n\n[Event \"b\"]\n\n1. d4 d5 0-1\n";
+// What one destination holds after a run over kGames.
+const std::string kDestination =
+    "\r\n[Event \"a\"]\r\n\r\n1. e4 e5 1-0\r\n\r\n[Event \"b\"]\r\n\r\n1. d4 d5 0-1\r\n\r\n";
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+bool IsFifo(const TempDir& dir, const std::string& name) {
+  struct stat st;
+  return lstat(dir.Path(name).c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+// Settings stored in the directory's Parvex.INI, and the transcript up to " Beginning...".
+struct Preset {
+  Settings settings;
+  std::string start;
+};
+
+Preset SaveInDirectory(const TempDir& dir, Settings settings) {
+  Console quiet = ScriptedConsole("");
+  SaveSettings(quiet, dir.Path("Parvex.INI"), settings);
+  Console screen = ScriptedConsole("");
+  ShowSettings(screen, settings);
+  return {settings, BannerText() + screen.output + kItemPrompt + "\n Beginning...\n"};
+}
+
+Settings SplitSettings(uint8_t option, const std::vector<std::string>& destinations) {
+  Settings s;
+  SetDefaultSettings(s);
+  s.action = kSplit;
+  s.outputOption = option;
+  Assign(s.splitSource, "games.pgn");
+  for (int i = 0; i < 10; ++i)
+    Assign(s.splitDestinations[i],
+           i < static_cast<int>(destinations.size()) ? destinations[i] : "");
+  CompactSettings(s);
+  return s;
+}
+
+TEST(HostileInput, ALastTypedLineWithoutALineEndIsAnOrdinaryLine) {
+  struct Case {
+    std::string typed;
+    int status;
+    std::string inOutput;   // a text the transcript holds
+    std::string trialFile;  // d/Trial01.txt afterwards
+  } cases[] = {
+      // The "c" cancels at the overwrite question: the file is kept.
+      {"\nc", 0, "\n Run cancelled\n", "old\r\n"},
+      // Games per file 150 is taken, then the input ends at the item prompt.
+      {"4\n150", 1, "Games per file 4 : 150\n", "old\r\n"},
+      {"4 150", 1, "Games per file 4 : 150\n", "old\r\n"},
+      {"1 2\nabc", 1, "Change item number? > ", "old\r\n"},
+      {"q", 0, "Change item number? > ", "old\r\n"},
+      // Enter at the question; the end of input then ends at " Done. Press Enter... ".
+      {"\n\n", 0, " Completed writing 2 games to d/Trial01.txt\n", kDestination},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    ASSERT_EQ(mkdir(dir.Path("d").c_str(), 0755), 0);
+    dir.Write("d/games.pgn", kGames);
+    dir.Write("d/Trial01.txt", "old\r\n");
+    RunResult run = RunParvex(dir, {"d/games.pgn"}, c.typed);
+    EXPECT_EQ(run.status, c.status) << c.typed;
+    EXPECT_NE(run.output.find(c.inOutput), std::string::npos) << c.typed << "\n" << run.output;
+    EXPECT_EQ(dir.Read("d/Trial01.txt"), c.trialFile) << c.typed;
+  }
+}
+
+TEST(HostileInput, AnExistingHiddenDestinationIsAskedAboutAndAppendedTo) {
+  TempDir dir;
+  dir.Write("games.pgn", kGames);
+  Preset preset = SaveInDirectory(dir, SplitSettings(kAppendWarn, {".g01.pgn", "+"}));
+  RunResult first = RunParvex(dir, {}, "\n\n");
+  EXPECT_EQ(first.output,
+            preset.start + " Completed writing 2 games to .g01.pgn\n\n Total games written: 2\n" +
+                "\n Done. Press Enter... ");
+  EXPECT_EQ(first.status, 0);
+  dir.Write(".g01.pgn", kDestination + "added by hand\r\n");
+
+  RunResult second = RunParvex(dir, {}, "\n\n\n");
+  EXPECT_EQ(second.output, preset.start +
+                               "\n .g01.pgn exists.\n Press Enter to append (or type c to "
+                               "cancel) >  Completed appending 2 games to .g01.pgn\n\n Total "
+                               "games written: 2\n\n Done. Press Enter... ");
+  EXPECT_EQ(second.status, 0);
+  EXPECT_EQ(dir.Read(".g01.pgn"), kDestination + "added by hand\r\n" + kDestination);
+}
+
+TEST(HostileInput, AnExistingDestinationWhoseNameHoldsWildcardsIsAskedAbout) {
+  for (const std::string name : {"x[1]*.pgn", ".all", "a?b"}) {
+    TempDir dir;
+    dir.Write("Trial01.txt", "one\r\n");
+    Settings s;
+    SetDefaultSettings(s);  // Combine of Trial01.txt and Trial02.txt, Overwrite (warn)
+    Assign(s.combineSources[1], "");
+    Assign(s.combineDestination, name);
+    Preset preset = SaveInDirectory(dir, s);
+    dir.Write(name, "kept\r\n");
+    RunResult run = RunParvex(dir, {}, "\nc\n");
+    EXPECT_EQ(run.output, preset.start + "\n\n " + name +
+                              " exists\n Press Enter to overwrite (or type c to cancel) > \n Run "
+                              "cancelled\n")
+        << name;
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(dir.Read(name), "kept\r\n") << name;
+  }
+}
+
+TEST(HostileInput, SpecialFilesAreNeverWaitedOnNorRead) {
+  // A FIFO as the settings file: the defaults, as without one, and the save leaves it alone.
+  {
+    TempDir plain, fifo;
+    for (const TempDir* dir : {&plain, &fifo}) dir->Write("games.pgn", kGames);
+    ASSERT_EQ(mkfifo(fifo.Path("Parvex.INI").c_str(), 0644), 0);
+    RunResult withFifo = RunParvex(fifo, {"./games.pgn"}, "\n\n");
+    RunResult without = RunParvex(plain, {"./games.pgn"}, "\n\n");
+    EXPECT_EQ(withFifo.output, without.output);
+    EXPECT_EQ(withFifo.status, 0);
+    EXPECT_TRUE(IsFifo(fifo, "Parvex.INI"));
+    EXPECT_EQ(fifo.Read("Trial01.txt"), kDestination);
+  }
+  // A FIFO or device as the Split source: it cannot be opened.
+  for (const std::string source : {"fifo", "zero"}) {
+    TempDir dir;
+    ASSERT_EQ(mkfifo(dir.Path("fifo").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("/dev/zero", dir.Path("zero").c_str()), 0);
+    RunResult run = RunParvex(dir, {"./" + source}, "\n\n");
+    EXPECT_TRUE(EndsWith(run.output, "\n Beginning...\n\nTerminating Error: could not open ./" +
+                                         source + "\nPress Enter to Halt..."))
+        << run.output;
+    EXPECT_EQ(run.status, 1);
+  }
+  // A FIFO as a Combine source or destination, and as a Split destination.
+  struct Case {
+    Settings settings;
+    std::string tail;
+  };
+  Settings combineFrom;
+  SetDefaultSettings(combineFrom);
+  Assign(combineFrom.combineSources[1], "fifo");
+  Settings combineTo = combineFrom;
+  Assign(combineTo.combineSources[1], "");
+  Assign(combineTo.combineDestination, "fifo");
+  const Case cases[] = {
+      {combineFrom, " 2 lines written to Trial.txt\n\n Could not open fifo\n"},
+      {combineTo, "\n\n Could not create fifo\n"},
+      {SplitSettings(kOverwriteWarn, {"fifo", "+"}),
+       "\n A write error (6) ocurred while opening fifo\n\n The run stopped after 0 games; the "
+       "rest of games.pgn was not written\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.Write("games.pgn", kGames);
+    dir.Write("Trial01.txt", "one\r\n");
+    ASSERT_EQ(mkfifo(dir.Path("fifo").c_str(), 0644), 0);
+    Preset preset = SaveInDirectory(dir, c.settings);
+    RunResult run = RunParvex(dir, {}, "\n\n");
+    std::string done = c.settings.action == kSplit ? "" : "\n Done. Press Enter... ";
+    EXPECT_EQ(run.output.substr(0, preset.start.size()), preset.start);
+    EXPECT_TRUE(EndsWith(run.output, c.tail + done)) << run.output;
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(IsFifo(dir, "fifo"));
+  }
+}
+
+TEST(HostileInput, AClosedOutputChangesNeitherTheRunNorItsStatus) {
+  TempDir dir;
+  dir.Write("games.pgn", kGames);
+  RunResult run = RunParvex(dir, {"./games.pgn"}, "\n\n", {.closedOutput = true});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(dir.Read("Trial01.txt"), kDestination);
+}
+
+TEST(HostileInput, AGamesCountNoScreenGivesIsReplacedByTheDefault) {
+  for (int16_t damaged : {0, -1, -32768, 16001, 32767}) {
+    TempDir dir;
+    dir.Write("games.pgn", kGames);
+    Settings s = SplitSettings(kOverwriteWarn, {"Trial01.txt", "+"});
+    s.gamesPerFile = damaged;
+    Preset preset = SaveInDirectory(dir, s);
+    RunResult run = RunParvex(dir, {}, "\n\n");
+    EXPECT_NE(run.output.find("Games per file 4 : 200\n"), std::string::npos) << damaged;
+    EXPECT_NE(run.output.find(" Completed writing 2 games to Trial01.txt\n"), std::string::npos)
+        << damaged;
+    EXPECT_EQ(run.status, 0);
+  }
+}
+
+TEST(HostileInput, ARunThatRunsOutOfNamesSaysHowFarItGot) {
+  // One game per file: Trial01 to Trial99, Trial**, then ~PXGm01 to ~PXGm99 and
+  // ~PXGm**; the next name, ~PXGm01.txt again, was written in this run. No
+  // warning: "Trial**.txt" matches the files written before it as a pattern.
+  TempDir dir;
+  std::string source;
+  for (int k = 1; k <= 205; ++k) source += "[Game " + std::to_string(k) + "]\n1. e4 1-0\n";
+  dir.Write("games.pgn", source);
+  Settings s = SplitSettings(kOverwriteNoWarning, {"Trial01.txt", "+"});
+  s.gamesPerFile = 1;
+  Preset preset = SaveInDirectory(dir, s);
+  RunResult run = RunParvex(dir, {}, "\n\n");
+  EXPECT_TRUE(EndsWith(run.output,
+                       " Completed writing 1 games to ~PXGm**.txt\n\n ~PXGm01.txt is not opened: "
+                       "it was written earlier in this run\n\n The run stopped after 200 games; "
+                       "the rest of games.pgn was not written\n"))
+      << run.output.substr(run.output.size() - 300);
+  EXPECT_EQ(run.output.find("Total games written"), std::string::npos);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(dir.Read("~PXGm01.txt"), "\r\n[Game 101]\r\n1. e4 1-0\r\n\r\n");
+}
+
+}  // namespace
