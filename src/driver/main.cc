@@ -1,5 +1,6 @@
 #include <new>
 
+#include "console/message_line.h"
 #include "driver/program.h"
 
 int main(int argc, char** argv) {
@@ -9,9 +10,7 @@ int main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     // The only exception the program meets: memory ran out. The run stops
     // with a message rather than an abort.
-    ConsoleEndLine(console);
-    ConsoleWrite(console, " Not enough memory: the program ends here");
-    ConsoleEndLine(console);
+    WriteMessageLine(console, " Not enough memory: the program ends here");
     ConsoleExit(console, 1);
   }
 }

@@ -5,6 +5,7 @@
 #include "actions/combine/combine.h"
 #include "actions/custom_split/custom_split.h"
 #include "actions/split/split.h"
+#include "console/message_line.h"
 #include "console/replies.h"
 #include "console/text.h"
 #include "driver/banner.h"
@@ -67,9 +68,7 @@ void RunProgram(Console& console, const CommandLine& commandLine) {
 
   CompactSettings(settings);
   SaveSettings(console, settingsFilePath, settings);
-  ConsoleEndLine(console);
-  ConsoleWrite(console, " Beginning...");
-  ConsoleEndLine(console);
+  WriteMessageLine(console, " Beginning...");
   bool succeeded = true;
   switch (settings.action) {
     case kCombine:

@@ -1,6 +1,7 @@
 #include "screen/entry_checks.h"
 
 #include "console/file_checks.h"
+#include "console/message_line.h"
 #include "console/replies.h"
 #include "console/underwrite.h"
 
@@ -53,10 +54,7 @@ void CheckDestinationEntry(Console& console, std::string_view label, std::string
     bool existed = false;
     if (Testable(name) && CanCreateFile(console, name, existed)) {
       if (existed) {
-        Beep(console);
-        ConsoleEndLine(console);
-        ConsoleWrite(console, " Warning: file " + name + " already exists");
-        ConsoleEndLine(console);
+        WriteMessageLine(console, " Warning: file " + name + " already exists", Bell::kSound);
       }
       return;
     }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "console/fatal_error.h"
+#include "console/message_line.h"
 #include "console/replies.h"
 #include "console/text.h"
 #include "platform/byte_file.h"
@@ -18,10 +19,7 @@ constexpr size_t kWorkAreaSize = 2 * kRecordSize;
 constexpr size_t kRunLength[kHeaderSize] = {1, 256, 33, 8, 4, 2};
 
 void RefuseFile(Console& console, std::string_view message) {
-  Beep(console);
-  ConsoleEndLine(console);
-  ConsoleWrite(console, message);
-  ConsoleEndLine(console);
+  WriteMessageLine(console, message, Bell::kSound);
   PressEnterToContinue(console);
 }
 
