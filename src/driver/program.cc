@@ -67,7 +67,7 @@ void RunProgram(Console& console, const CommandLine& commandLine) {
   }
 
   CompactSettings(settings);
-  SaveSettings(console, settingsFilePath, settings);
+  SaveSettings(settingsFilePath, settings);
   WriteMessageLine(console, " Beginning...");
   bool succeeded = true;
   switch (settings.action) {

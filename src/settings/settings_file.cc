@@ -25,7 +25,7 @@ void RefuseFile(Console& console, std::string_view message) {
 
 }  // namespace
 
-std::string_view EncodeSettings(Console& console, Settings& work) {
+std::string_view EncodeSettings(Settings& work) {
   auto* bytes = reinterpret_cast<unsigned char*>(&work);
   bool used[256] = {};
   for (size_t i = kHeaderSize; i < kTextSize; ++i) used[bytes[i]] = true;
@@ -46,13 +46,13 @@ std::string_view EncodeSettings(Console& console, Settings& work) {
   for (size_t h = 1; h < markers; ++h) {
     const std::string run(kRunLength[h], zeroMarker);
     const char marker[2] = {text[h], 0};
-    while (ReplaceFirstZ(console, marker, run.c_str(), text, nullptr)) {
+    while (ReplaceFirstIn(marker, run.c_str(), text, nullptr)) {
     }
   }
   return {text, std::strlen(text)};
 }
 
-bool DecodeSettings(Console& console, std::string_view text, Settings& settings) {
+bool DecodeSettings(std::string_view text, Settings& settings) {
   text = text.substr(0, text.find('\0'));
   // Expansion only lengthens a text, so one longer than the record's text can
   // never give it; one shorter than the header has no markers to expand.
@@ -65,7 +65,7 @@ bool DecodeSettings(Console& console, std::string_view text, Settings& settings)
   for (size_t h = kHeaderSize - 1; h >= 1; --h) {
     const std::string run(kRunLength[h], zeroMarker);
     const char marker[2] = {area[h], 0};
-    while (ReplaceFirstZ(console, run.c_str(), marker, area + kHeaderSize, scratch)) {
+    while (ReplaceFirstIn(run.c_str(), marker, area + kHeaderSize, scratch)) {
       // Past the record's size the text has failed already; stopping here
       // keeps it (at most 255 bytes more) well inside both areas.
       length += run.size() - 1;
@@ -84,7 +84,7 @@ bool DecodeSettings(Console& console, std::string_view text, Settings& settings)
   return true;
 }
 
-SettingsFileVerdict ParseSettingsFile(Console& console, std::string_view head, long long fileSize,
+SettingsFileVerdict ParseSettingsFile(std::string_view head, long long fileSize,
                                       Settings& settings) {
   char buffer[kRecordSize];
   size_t count = std::min(head.size(), kRecordSize);
@@ -96,7 +96,7 @@ SettingsFileVerdict ParseSettingsFile(Console& console, std::string_view head, l
   buffer[whole ? count - 2 : std::min(count, kTextSize)] = 0;
   std::string_view text(buffer, std::strlen(buffer));
   if (text.find("@3.5") == std::string_view::npos) return SettingsFileVerdict::kNewVersion;
-  if (!whole || !DecodeSettings(console, text, settings)) return SettingsFileVerdict::kBadIni;
+  if (!whole || !DecodeSettings(text, settings)) return SettingsFileVerdict::kBadIni;
   return SettingsFileVerdict::kLoaded;
 }
 
@@ -113,7 +113,7 @@ bool LoadSettings(Console& console, const std::string& settingsFilePath, Setting
   size_t got = ReadBytes(file, buffer, wanted);
   CloseByteFile(file);
   if (got < wanted) FatalError(console, "INI logic #7489");
-  switch (ParseSettingsFile(console, {buffer, got}, size, settings)) {
+  switch (ParseSettingsFile({buffer, got}, size, settings)) {
     case SettingsFileVerdict::kLoaded:
       // A games count the screen could never give would be shown as itself
       // but run as 1 or 16000: the default takes its place, and shows.
@@ -129,9 +129,9 @@ bool LoadSettings(Console& console, const std::string& settingsFilePath, Setting
   return false;
 }
 
-void SaveSettings(Console& console, const std::string& settingsFilePath, const Settings& settings) {
+void SaveSettings(const std::string& settingsFilePath, const Settings& settings) {
   Settings work = settings;
-  std::string_view text = EncodeSettings(console, work);
+  std::string_view text = EncodeSettings(work);
   if (text.empty()) return;
   std::string line(text);
   line += "\r\n";
