@@ -33,7 +33,6 @@ inline std::unique_ptr<char[]> ExactCopy(const uint8_t* data, size_t size) {
 // Gives "" when every promise held, otherwise what failed. `scratchPath` is a
 // file the check may overwrite.
 inline std::string Check(const uint8_t* data, size_t size, const std::string& scratchPath) {
-
   // The bytes as a text: refused with the record untouched, or a record
   // that encodes and decodes back to itself.
   auto text = ExactCopy(data, size);
