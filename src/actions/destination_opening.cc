@@ -88,6 +88,7 @@ bool OpenSplitDestination(Console& console, const std::string& name, uint8_t out
                           std::string& openWord) {
   int result = OpenDestination(console, name, outputOption, kSplitWords, protectedFiles,
                                destination, openWord);
+  // "ocurred", so spelt, is the program's own text for a failed open.
   if (result > 0)
     WriteMessageLine(
         console, " A write error (" + std::to_string(result) + ") ocurred while opening " + name);

@@ -9,7 +9,7 @@
 void SetConsoleGeometry(Console&) {}
 
 void QuitProgram(Console& console) {
-  ConsoleExit(console, 0);
+  ConsoleExit(console, kExitNormal);
 }
 
 void Beep(Console& console) {

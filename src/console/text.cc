@@ -214,7 +214,8 @@ bool ReplaceFirst(std::string_view newText, std::string_view oldText, std::strin
 
 bool ReplaceFirstZ(Console& console, const char* newText, const char* oldText, char* text,
                    char* work) {
-  // The program's own text for a caller that gave no room to grow in.
+  // "pgmr err 2846; 2nd nil" is the program's own text for a caller that
+  // gave no room to grow in.
   if (work == nullptr && std::strlen(newText) > std::strlen(oldText) &&
       std::strstr(text, oldText) != nullptr && *oldText != 0)
     FatalError(console, "pgmr err 2846; 2nd nil");

@@ -11,6 +11,6 @@ int main(int argc, char** argv) {
     // The only exception the program meets: memory ran out. The run stops
     // with a message rather than an abort.
     WriteMessageLine(console, " Not enough memory: the program ends here");
-    ConsoleExit(console, 1);
+    ConsoleExit(console, kExitFailure);
   }
 }

@@ -22,7 +22,7 @@ void ApplyParameter(Settings& settings, const std::string& parameter,
   settings.action = kSplit;
   Assign(settings.splitSource, parameter);
   Assign(settings.combineDestination, parameter);
-  for (int i = 0; i < 10; ++i) {
+  for (int i = 0; i < kListEntries; ++i) {
     for (FileName* entry : {&settings.combineSources[i], &settings.splitDestinations[i]}) {
       std::string_view text = View(*entry);
       if (text.empty() || text == kAsRequired || text.find('/') != std::string_view::npos) continue;
@@ -87,5 +87,5 @@ void RunProgram(Console& console, const CommandLine& commandLine) {
   ConsoleWrite(console, " Done. Press Enter... ");
   std::string ignored;
   ConsoleReadLine(console, 0, ignored);  // the end of input here is an ordinary end
-  ConsoleExit(console, succeeded ? 0 : 1);
+  ConsoleExit(console, succeeded ? kExitNormal : kExitFailure);
 }

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr std::string_view kExcluded = "*";
-
 // Item 2: the action's single file. An excluded name falls back to the default.
 void EditSingleFile(Console& console, const std::string& data, Settings& settings) {
   bool combine = settings.action == kCombine;
@@ -21,7 +19,7 @@ void EditSingleFile(Console& console, const std::string& data, Settings& setting
     CheckDestinationEntry(console, "Destination file", name);
   else
     CheckSourceEntry(console, "Source file", name);
-  if (name == kExcluded) name = "Trial.txt";
+  if (name == kExcludedName) name = kDefaultFileName;
   Assign(field, name);
 }
 
@@ -36,7 +34,7 @@ void EditListEntry(Console& console, int k, const std::string& data, Settings& s
     CheckSourceEntry(console, "Source file", name);
   else
     CheckDestinationEntry(console, "Destination", name);
-  if (name == kExcluded) name.clear();
+  if (name == kExcludedName) name.clear();
   Assign(entry, name);
   if (!combine) TerminateDestinationList(settings);
 }

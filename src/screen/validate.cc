@@ -57,14 +57,14 @@ bool ValidateSettings(Console& console, const Settings& settings) {
       return true;  // a damaged action runs nothing, so nothing can clash
   }
   const NamedFile named = Named(*single);
-  NamedFile entries[10];
-  for (int i = 0; i < 10; ++i) entries[i] = Named(list[i]);
-  for (int i = 0; i < 10; ++i) {
+  NamedFile entries[kListEntries];
+  for (int i = 0; i < kListEntries; ++i) entries[i] = Named(list[i]);
+  for (int i = 0; i < kListEntries; ++i) {
     if (SameFileName(named, entries[i])) {
       ReportSameFile(console);
       return false;
     }
-    for (int j = 0; j < 10; ++j) {
+    for (int j = 0; j < kListEntries; ++j) {
       if (j != i && AreComparable(entries[i].name, entries[j].name) &&
           SameFileName(entries[i], entries[j])) {
         WriteMessageLine(console, duplicated, Bell::kSound);

@@ -112,7 +112,7 @@ bool LoadSettings(Console& console, const std::string& settingsFilePath, Setting
   size_t wanted = std::min<unsigned long long>(size, kRecordSize);
   size_t got = ReadBytes(file, buffer, wanted);
   CloseByteFile(file);
-  if (got < wanted) FatalError(console, "INI logic #7489");
+  if (got < wanted) FatalError(console, "INI logic #7489");  // the program's own text
   switch (ParseSettingsFile({buffer, got}, size, settings)) {
     case SettingsFileVerdict::kLoaded:
       // A games count the screen could never give would be shown as itself

@@ -27,7 +27,7 @@ bool WriteGameBatch(Console& console, SplitRun& run, const Settings& settings) {
   if (!OpenSplitDestination(console, run.destinationName, settings.outputOption, run.protectedFiles,
                             run.destination, run.openWord)) {
     ReportEarlyStop(console, run.gamesWritten, "games", View(settings.splitSource));
-    ConsoleExit(console, 1);
+    ConsoleExit(console, kExitFailure);
   }
   WriteLineEnd(run.destination);
   WriteText(run.destination, run.games.text);
