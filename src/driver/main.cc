@@ -1,12 +1,15 @@
 #include <new>
 
 #include "console/message_line.h"
+#include "driver/options.h"
 #include "driver/program.h"
 
 int main(int argc, char** argv) {
   Console console = StandardConsole();
   try {
-    RunProgram(console, MakeCommandLine(argc, argv));
+    CommandLine commandLine = MakeCommandLine(argc, argv);
+    AnswerOption(console, commandLine);  // --help and --version end here
+    RunProgram(console, commandLine);
   } catch (const std::bad_alloc&) {
     // The only exception the program meets: memory ran out. The run stops
     // with a message rather than an abort.
