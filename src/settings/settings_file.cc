@@ -97,6 +97,9 @@ SettingsFileVerdict ParseSettingsFile(std::string_view head, long long fileSize,
   std::string_view text(buffer, std::strlen(buffer));
   if (text.find("@3.5") == std::string_view::npos) return SettingsFileVerdict::kNewVersion;
   if (!whole || !DecodeSettings(text, settings)) return SettingsFileVerdict::kBadIni;
+  // A games count the screen could never give would be shown as itself but
+  // run as 1 or 16000: the default takes its place, and shows.
+  if (settings.gamesPerFile < 1 || settings.gamesPerFile > 16000) settings.gamesPerFile = 200;
   return SettingsFileVerdict::kLoaded;
 }
 
@@ -115,9 +118,6 @@ bool LoadSettings(Console& console, const std::string& settingsFilePath, Setting
   if (got < wanted) FatalError(console, "INI logic #7489");  // the program's own text
   switch (ParseSettingsFile({buffer, got}, size, settings)) {
     case SettingsFileVerdict::kLoaded:
-      // A games count the screen could never give would be shown as itself
-      // but run as 1 or 16000: the default takes its place, and shows.
-      if (settings.gamesPerFile < 1 || settings.gamesPerFile > 16000) settings.gamesPerFile = 200;
       return true;
     case SettingsFileVerdict::kNewVersion:
       RefuseFile(console, " defaults will be set (new version)");

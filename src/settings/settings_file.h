@@ -24,7 +24,8 @@ enum class SettingsFileVerdict { kLoaded, kNewVersion, kBadIni };
 
 // Judges a settings file of `fileSize` bytes from its first bytes (all of
 // them when it fits the 1437-byte buffer, the first 1437 otherwise) and, when
-// it holds good settings, fills the record. Writes nothing.
+// it holds good settings, fills the record; a games count outside 1 to 16000
+// is replaced by the default 200. Writes nothing.
 SettingsFileVerdict ParseSettingsFile(std::string_view head, long long fileSize,
                                       Settings& settings);
 
