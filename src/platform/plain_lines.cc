@@ -56,35 +56,26 @@ struct RuleSets {
   return m;
 }
 
-// Lines ended by a line feed alone, written to `out` with carriage return +
-// line feed as their ends; `out` is grown ahead of them, by as much as it
-// took so far, and cut back to what was written at the end.
-struct CrLfCopy {
-  static constexpr size_t kRoom = 64 + 2;  // the widest copy of a short line and its line end
-  size_t copied;                           // the first source byte not yet copied
-  size_t start, written;                   // sizes of `out` before the call and so far
-};
-
 // Copies the lines of the source that end in `lineEnds` (bits of the block at
-// `block`). Short lines are copied sixteen bytes at a time: what a copy writes
-// past a line's end is written over by what follows, and the reader's buffer
-// holds 64 bytes past every block looked at.
+// `block`) to `out` at `written`, each with carriage return + line feed as its
+// end. Short lines are copied sixteen bytes at a time: what a copy writes past
+// a line's end is written over by what follows (the room has 64 bytes more
+// than the lines need), and the reader's buffer holds 64 bytes past every
+// block looked at.
 [[gnu::always_inline]] inline void CopyWithCrLf(const char* data, size_t block, uint64_t lineEnds,
-                                                CrLfCopy& copy, std::string& out) {
+                                                size_t& copied, char* out, size_t& written) {
   for (; lineEnds != 0; lineEnds &= lineEnds - 1) {
     size_t end = block + std::countr_zero(lineEnds);
-    size_t length = end - copy.copied;
-    if (copy.written + length + CrLfCopy::kRoom > out.size())
-      out.resize(copy.written + length + CrLfCopy::kRoom + (copy.written - copy.start));
-    char* to = out.data() + copy.written;
+    size_t length = end - copied;
+    char* to = out + written;
     if (length <= 64) {
-      for (size_t k = 0; k < 64; k += 16) std::memcpy(to + k, data + copy.copied + k, 16);
+      for (size_t k = 0; k < 64; k += 16) std::memcpy(to + k, data + copied + k, 16);
     } else {
-      std::memcpy(to, data + copy.copied, length);
+      std::memcpy(to, data + copied, length);
     }
     std::memcpy(to + length, "\r\n", 2);
-    copy.written += length + 2;
-    copy.copied = end + 1;
+    written += length + 2;
+    copied = end + 1;
   }
 }
 
@@ -102,7 +93,8 @@ struct CrLfCopy {
 __attribute__((target_clones("popcnt", "default")))
 #endif
 size_t
-ReadPlainLines(TextReader& r, const PlainLineRule& rule, std::string& out) {
+TakePlainLines(TextReader& r, const PlainLineRule& rule, char* out, size_t& written) {
+  written = 0;
   if (r.textEnded) return 0;
   const char* data = r.buffer.data();
   const RuleSets sets = SetsOf(rule);
@@ -115,11 +107,11 @@ ReadPlainLines(TextReader& r, const PlainLineRule& rule, std::string& out) {
   uint64_t carryEmpty = 0;  // the last one or two bits of its empty-line starts
   size_t counted = 0;       // lines ended in the blocks taken so far
   size_t takenEnd = 0, takenLines = 0;
-  const size_t start = out.size();
-  CrLfCopy copy{r.pos, start, start};
+  size_t copied = r.pos, converted = 0;  // lines ended by a line feed: source and room used
   // A block is looked at only when a byte follows it, so that the end of the
-  // text is known after the lines taken.
-  for (size_t b = r.pos; b + 64 < r.end; b += 64) {
+  // text is known after the lines taken; and no more than the room holds.
+  const size_t last = std::min(r.end, r.pos + kPlainLinesBytes);
+  for (size_t b = r.pos; b + 64 < last; b += 64) {
     BlockMasks m = MasksOf(data + b, sets);
     if (ends == kUndecided && (m.cr | m.lf) != 0) ends = m.cr != 0 ? kCrLf : kLf;
     bool crLf = ends == kCrLf;
@@ -144,7 +136,7 @@ ReadPlainLines(TextReader& r, const PlainLineRule& rule, std::string& out) {
       takenEnd = b + last + 1;
       takenLines = counted + CountBits(m.lf & upToLast);
     }
-    if (!crLf) CopyWithCrLf(data, b, m.lf, copy, out);
+    if (!crLf) CopyWithCrLf(data, b, m.lf, copied, out, converted);
     counted += blockLines;
     carryCr = m.cr >> 63;
     carryLf = m.lf >> 63;
@@ -152,16 +144,26 @@ ReadPlainLines(TextReader& r, const PlainLineRule& rule, std::string& out) {
     carryNotLast = notLast >> 63;
     carryEmpty = emptyStarts >> (64 - width);
   }
-  if (takenLines == 0) {
-    out.resize(start);
-    return 0;
-  }
+  if (takenLines == 0) return 0;
   if (ends == kCrLf) {
-    out.append(data + r.pos, takenEnd - r.pos);
+    std::memcpy(out, data + r.pos, takenEnd - r.pos);
+    written = takenEnd - r.pos;
   } else {
-    out.resize(start + (takenEnd - r.pos) + takenLines);
+    written = (takenEnd - r.pos) + takenLines;
   }
   r.pos = takenEnd;
   if (data[r.pos] == 26) r.textEnded = true;
   return takenLines;
+}
+
+size_t ReadPlainLines(TextReader& reader, const PlainLineRule& rule, std::string& out) {
+  size_t start = out.size(), written;
+  out.resize(start + kPlainLinesRoom);
+  size_t count = TakePlainLines(reader, rule, out.data() + start, written);
+  out.resize(start + written);
+  return count;
+}
+
+size_t ReadPlainLines(TextReader& reader, const PlainLineRule& rule, char* out, size_t& written) {
+  return TakePlainLines(reader, rule, out, written);
 }

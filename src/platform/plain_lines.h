@@ -22,8 +22,16 @@ struct PlainLineRule {
 };
 
 // Takes at once the lines that follow in the reader's buffer and qualify
-// under `rule`, and appends each, followed by carriage return + line feed, to
-// `out`. Returns their number and notes the end of the text as ReadTextLine
-// does. Takes none when the next line does not qualify or does not stand
-// whole in the buffer; ReadTextLine then reads it.
+// under `rule` (up to kPlainLinesBytes of the source), and appends each,
+// followed by carriage return + line feed, to `out`. Returns their number and
+// notes the end of the text as ReadTextLine does. Takes none when the next
+// line does not qualify or does not stand whole in the buffer; ReadTextLine
+// then reads it.
 size_t ReadPlainLines(TextReader& reader, const PlainLineRule& rule, std::string& out);
+// The same into `out`, which has room for kPlainLinesRoom bytes; `written`
+// gives how many of them the lines took.
+size_t ReadPlainLines(TextReader& reader, const PlainLineRule& rule, char* out, size_t& written);
+
+// The most source bytes one call takes, and the room its lines need then.
+inline constexpr size_t kPlainLinesBytes = (kMaxWriteRoom - 128) / 2;
+inline constexpr size_t kPlainLinesRoom = 2 * kPlainLinesBytes + 128;

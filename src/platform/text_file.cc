@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "platform/byte_blocks.h"
 
@@ -33,8 +34,7 @@ int OpenRegular(const std::string& path, int flags) {
   return -error;
 }
 
-constexpr size_t kWriteSize = 1 << 20;
-constexpr size_t kDirectSize = 1 << 16;
+constexpr size_t kAlignment = 64;
 
 // Position of the first carriage return, line feed or character 26 at or
 // after the read position, or `end` when none follows in the buffer. Each
@@ -62,7 +62,7 @@ bool Refill(TextReader& r) {
   r.block = ~size_t{0};
   if (r.fileDone) return false;
   for (;;) {
-    ssize_t n = read(r.fd, r.buffer.data(), r.buffer.size() - kBlockSize);
+    ssize_t n = read(r.fd, r.buffer.data(), r.capacity);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) r.error = errno;
     if (n <= 0) {
@@ -82,7 +82,34 @@ void NoteEnd(TextReader& r) {
     r.textEnded = true;
 }
 
+// Takes the line end at `stop` (a carriage return, a line feed, or a
+// carriage return and the line feed after it, which may stand in the next
+// buffer) and notes the end of the text. May refill the buffer.
+void TakeLineEnd(TextReader& r, size_t stop) {
+  bool carriageReturn = r.buffer[stop] == '\r';
+  r.pos = stop + 1;
+  if (carriageReturn) {
+    if (r.pos == r.end && !Refill(r)) {
+      r.textEnded = true;
+      return;
+    }
+    if (r.buffer[r.pos] == '\n') ++r.pos;
+  }
+  NoteEnd(r);
+}
+
 }  // namespace
+
+void AlignedBytes::Release::operator()(char* bytes) const {
+  ::operator delete[](bytes, std::align_val_t{kAlignment});
+}
+
+AlignedBytes NewAlignedBytes(size_t size) {
+  AlignedBytes b;
+  b.bytes.reset(static_cast<char*>(::operator new[](size, std::align_val_t{kAlignment})));
+  b.size = size;
+  return b;
+}
 
 int OpenTextReader(TextReader& reader, const std::string& path, size_t bufferSize) {
   reader = TextReader{};
@@ -90,48 +117,57 @@ int OpenTextReader(TextReader& reader, const std::string& path, size_t bufferSiz
   if (fd < 0) return -fd;
   posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   reader.fd = fd;
-  reader.buffer.resize((bufferSize > 0 ? bufferSize : 1) + kBlockSize);
+  reader.capacity = bufferSize > 0 ? bufferSize : 1;
+  reader.buffer = NewAlignedBytes(reader.capacity + kBlockSize);
+  // Blocks look past what was read; those bytes are never used, but are set.
+  std::memset(reader.buffer.data(), 0, reader.buffer.size);
   Refill(reader);
   NoteEnd(reader);
   return 0;
 }
 
-std::string_view ReadTextLine(TextReader& r) {
+std::string_view ReadLinePiece(TextReader& r, bool& lineEnded) {
+  lineEnded = true;
   if (r.textEnded) return {};
-  bool split = false;  // the line is kept in `joined`, not in the buffer
-  // Moves the line into `joined` and reads the next buffer; false, with the
-  // text ended, at the end of the file.
-  auto keepAndRefill = [&](std::string_view piece) {
-    if (!split) r.joined.assign(piece);
-    split = true;
-    if (Refill(r)) return true;
+  if (r.pos == r.end && !Refill(r)) {  // the last piece ended with the buffer
     r.textEnded = true;
-    return false;
-  };
-  for (;;) {
-    size_t stop = FindStop(r);
-    std::string_view piece(r.buffer.data() + r.pos, stop - r.pos);
-    if (split) r.joined.append(piece);
-    if (stop == r.end) {
-      // The line goes on past the buffer.
-      if (!keepAndRefill(piece)) return r.joined;
-      continue;
-    }
-    char terminator = r.buffer[stop];
-    if (terminator == 26) {
-      r.pos = stop;
-      r.textEnded = true;
-      return split ? std::string_view(r.joined) : piece;
-    }
-    r.pos = stop + 1;
-    if (r.pos == r.end && !keepAndRefill(piece)) return r.joined;
-    if (terminator == '\r' && r.buffer[r.pos] == '\n') {
-      ++r.pos;
-      if (r.pos == r.end && !keepAndRefill(piece)) return r.joined;
-    }
-    if (r.buffer[r.pos] == 26) r.textEnded = true;
-    return split ? std::string_view(r.joined) : piece;
+    return {};
   }
+  size_t stop = FindStop(r);
+  std::string_view piece(r.buffer.data() + r.pos, stop - r.pos);
+  if (stop == r.end) {  // the line goes on past the buffer
+    r.pos = stop;
+    lineEnded = false;
+    return piece;
+  }
+  if (r.buffer[stop] == 26) {
+    r.pos = stop;
+    r.textEnded = true;
+    return piece;
+  }
+  // Taking the line end may need the next buffer, which would overwrite the
+  // piece: the piece goes first, and the line end comes with an empty one.
+  size_t after = stop + 1;
+  if (r.buffer[stop] == '\r' && after < r.end && r.buffer[after] == '\n') ++after;
+  if (after == r.end && !piece.empty()) {
+    r.pos = stop;
+    lineEnded = false;
+    return piece;
+  }
+  TakeLineEnd(r, stop);
+  return piece;
+}
+
+std::string_view ReadTextLine(TextReader& r) {
+  bool ended;
+  std::string_view piece = ReadLinePiece(r, ended);
+  if (ended) return piece;
+  r.joined.assign(piece);
+  while (!ended) {
+    piece = ReadLinePiece(r, ended);
+    r.joined.append(piece);
+  }
+  return r.joined;
 }
 
 void CloseTextReader(TextReader& reader) {
@@ -161,7 +197,7 @@ int OpenWriter(TextWriter& writer, const std::string& path, int flags) {
   int fd = OpenRegular(path, flags);
   if (fd < 0) return -fd;
   writer.fd = fd;
-  writer.pending.reserve(kWriteSize + 4096);
+  writer.buffer = NewAlignedBytes(kWriteSize + kMaxWriteRoom);
   return 0;
 }
 
@@ -205,23 +241,29 @@ int AppendTextFile(TextWriter& writer, const std::string& path) {
 }
 
 void WriteText(TextWriter& writer, std::string_view text) {
-  // A large text is handed to the file as it is rather than copied first.
-  if (text.size() >= kWriteSize || (writer.pending.empty() && text.size() >= kDirectSize)) {
-    FlushTextWriter(writer);
-    WriteAll(writer, text.data(), text.size());
-    return;
+  // A long text too goes through the buffer, a piece at a time: copying it
+  // costs less than handing the file bytes that are not aligned.
+  while (!text.empty()) {
+    size_t n = std::min(text.size(), kMaxWriteRoom);
+    std::memcpy(WriteRoom(writer, n), text.data(), n);
+    Wrote(writer, n);
+    text.remove_prefix(n);
   }
-  writer.pending.append(text);
-  if (writer.pending.size() >= kWriteSize) FlushTextWriter(writer);
 }
 
 void WriteLineEnd(TextWriter& writer) {
-  WriteText(writer, "\r\n");
+  std::memcpy(WriteRoom(writer, 2), "\r\n", 2);
+  Wrote(writer, 2);
+}
+
+void Wrote(TextWriter& writer, size_t size) {
+  writer.pending += size;
+  if (writer.pending >= kWriteSize) FlushTextWriter(writer);
 }
 
 int FlushTextWriter(TextWriter& writer) {
-  WriteAll(writer, writer.pending.data(), writer.pending.size());
-  writer.pending.clear();
+  WriteAll(writer, writer.buffer.data(), writer.pending);
+  writer.pending = 0;
   return writer.error;
 }
 

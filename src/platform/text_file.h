@@ -6,16 +6,36 @@
 // with carriage return and line feed. Result codes are errno values, 0 for success.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
+
+// Bytes whose first one lies on a 64-byte boundary. The kernel copies to and
+// from such a buffer at full speed; on some processors a buffer 16 bytes past
+// a 32-byte boundary halves the speed of every read and write.
+struct AlignedBytes {
+  struct Release {
+    void operator()(char* bytes) const;
+  };
+  std::unique_ptr<char[], Release> bytes;
+  size_t size = 0;
+
+  char* data() const { return bytes.get(); }
+  char& operator[](size_t i) const { return bytes[i]; }
+};
+
+// `size` bytes, not set.
+AlignedBytes NewAlignedBytes(size_t size);
 
 struct TextReader {
   int fd = -1;
-  std::vector<char> buffer;  // the bytes read, then 64 bytes that blocks may look past `end` into
-  size_t pos = 0;            // next unread byte of buffer
-  size_t end = 0;            // bytes of buffer filled
+  AlignedBytes
+      buffer;  // `capacity` bytes read at a time, then 64 that blocks may look past `end` into
+  size_t capacity = 0;
+  size_t pos = 0;  // next unread byte of buffer
+  size_t end = 0;  // bytes of buffer filled
   // The 64-byte block of the buffer at `block` (a multiple of 64; all bits
   // set when none) and one bit per byte of it that is a CR, LF or 26.
   size_t block = ~size_t{0};
@@ -35,6 +55,13 @@ int OpenTextReader(TextReader& reader, const std::string& path, size_t bufferSiz
 // next call. At the end of the text it gives the empty line.
 std::string_view ReadTextLine(TextReader& reader);
 
+// Reads the next line in pieces, so that a line of any length passes without
+// being held: each piece is what of the line stands in the buffer from the
+// read position on, valid until the next call. `lineEnded` is set with the
+// last piece of the line, which may be empty; a line that stands whole in the
+// buffer comes in one piece. At the end of the text it gives the empty line.
+std::string_view ReadLinePiece(TextReader& reader, bool& lineEnded);
+
 // True when, after the line just read, nothing is left but possibly a
 // character 26 (also true once a read has failed; see `error`).
 inline bool AtEndOfText(const TextReader& reader) {
@@ -43,9 +70,15 @@ inline bool AtEndOfText(const TextReader& reader) {
 
 void CloseTextReader(TextReader& reader);
 
+// The writer gathers what is written and hands it to the file about a
+// mebibyte at a time, from a buffer aligned as above.
+inline constexpr size_t kWriteSize = 1 << 20;     // handed to the file once this much is pending
+inline constexpr size_t kMaxWriteRoom = 1 << 20;  // the most that WriteRoom gives at once
+
 struct TextWriter {
   int fd = -1;
-  std::string pending;  // bytes written but not yet handed to the file
+  AlignedBytes buffer;  // kWriteSize + kMaxWriteRoom bytes
+  size_t pending = 0;   // bytes of buffer written but not yet handed to the file
   int error = 0;        // first errno met while writing; later writes are dropped
 };
 
@@ -60,6 +93,12 @@ int AppendTextFile(TextWriter& writer, const std::string& path);
 void WriteText(TextWriter& writer, std::string_view text);
 void WriteLineEnd(TextWriter& writer);  // carriage return, line feed
 
+// Room for `size` bytes (at most kMaxWriteRoom) right after what is pending,
+// for a caller that builds its text in place; `Wrote` then says how many of
+// them it filled. Nothing else may be written in between.
+inline char* WriteRoom(TextWriter& writer, size_t size);
+void Wrote(TextWriter& writer, size_t size);
+
 // Hands everything written so far to the file. Returns 0 when every write so
 // far succeeded, otherwise the errno of the first failure.
 int FlushTextWriter(TextWriter& writer);
@@ -67,3 +106,7 @@ int FlushTextWriter(TextWriter& writer);
 // Hands everything to the file and closes it. Returns 0 when every write and
 // the close succeeded, otherwise the errno of the first failure.
 int CloseTextWriter(TextWriter& writer);
+
+inline char* WriteRoom(TextWriter& writer, size_t) {
+  return writer.buffer.data() + writer.pending;  // less than kWriteSize is ever pending here
+}

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
 #include "e2e/harness.h"
@@ -73,6 +74,35 @@ TEST(TextReader, LongLinesArriveWhole) {
     EXPECT_EQ(lines[1], longLine);
     EXPECT_EQ(lines[2], longLine);
     EXPECT_EQ(lines[3], "end");
+  }
+}
+
+// A line longer than the buffer comes in pieces that the buffer holds, and
+// the pieces make the line; a line end that stands in the next buffer comes
+// with an empty last piece.
+TEST(TextReader, ALongLineComesInPieces) {
+  TempDir dir;
+  std::string longLine;
+  for (int i = 0; longLine.size() < 10000; ++i) longLine += std::to_string(i) + " ";
+  for (const char* end : {"\r\n", "\n", "\r"}) {
+    dir.Write("f", longLine + end + "next");
+    for (size_t bufferSize : {64, 100, 4096, 1 << 20}) {
+      TextReader reader;
+      ASSERT_EQ(OpenTextReader(reader, dir.Path("f"), bufferSize), 0);
+      std::string joined;
+      size_t pieces = 0;
+      for (bool ended = false; !ended; ++pieces) {
+        std::string_view piece = ReadLinePiece(reader, ended);
+        EXPECT_LE(piece.size(), bufferSize);
+        joined += piece;
+      }
+      EXPECT_EQ(joined, longLine) << bufferSize;
+      EXPECT_GE(pieces, longLine.size() / bufferSize) << bufferSize;
+      EXPECT_FALSE(AtEndOfText(reader));
+      EXPECT_EQ(ReadTextLine(reader), "next");
+      EXPECT_TRUE(AtEndOfText(reader));
+      CloseTextReader(reader);
+    }
   }
 }
 
@@ -209,6 +239,25 @@ TEST(TextWriter, WritesCrLfAndAppendsAfterCuttingTheEndMark) {
   ASSERT_EQ(CreateTextFile(writer, dir.Path("far")), 0);
   EXPECT_EQ(CloseTextWriter(writer), 0);
   EXPECT_EQ(dir.Read("far"), "");
+}
+
+// Texts longer than the writer's buffer, and text built in the room it gives.
+TEST(TextWriter, LongTextsAndTextBuiltInPlaceArriveWhole) {
+  TempDir dir;
+  TextWriter writer;
+  ASSERT_EQ(CreateTextFile(writer, dir.Path("out")), 0);
+  std::string expected;
+  for (int i = 0; i < 3; ++i) {
+    std::string text(kWriteSize + kMaxWriteRoom + 12345 * i, static_cast<char>('a' + i));
+    WriteText(writer, text);
+    expected += text;
+    char* room = WriteRoom(writer, 100);
+    std::memcpy(room, "built in place", 14);
+    Wrote(writer, 14);
+    expected += "built in place";
+  }
+  EXPECT_EQ(CloseTextWriter(writer), 0);
+  EXPECT_EQ(dir.Read("out"), expected);
 }
 
 TEST(TextWriter, ReportsAFailedWriteAtClose) {
