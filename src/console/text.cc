@@ -81,6 +81,31 @@ void NormalizeBlanks(std::string& text) {
   text.resize(NormalizeInPlace(text.data(), text.size(), from));
 }
 
+size_t NormalizeBlanksPiece(BlankNormalizing& state, std::string_view piece, char* out) {
+  size_t written = 0;
+  for (size_t i = 0; i < piece.size();) {
+    if (IsSpace(piece[i])) {
+      state.blankOwed = state.started;
+      ++i;
+      continue;
+    }
+    if (state.blankOwed) out[written++] = ' ';
+    state.blankOwed = false;
+    state.started = true;
+    // The stretch up to the next fault is in normal form but for perhaps one
+    // blank at its end, which is owed rather than written.
+    size_t stretch = FirstFault(piece.substr(i));
+    std::memcpy(out + written, piece.data() + i, stretch);
+    written += stretch;
+    i += stretch;
+    if (out[written - 1] == ' ') {
+      --written;
+      state.blankOwed = true;
+    }
+  }
+  return written;
+}
+
 void NormalizeBlanksZ(char* text) {
   size_t size = std::strlen(text);
   text[NormalizeInPlace(text, size, 0)] = '\0';

@@ -37,7 +37,10 @@ TEST(IsGameEnd, NeedsAResultAtTheEndOutsideAnOpenComment) {
 }
 
 // The batches a source gives, as RunSplit reads them: each batch a list of
-// game texts (lines joined with "|", line ends left out).
+// game texts (lines joined with "|", line ends left out). Each batch is read
+// into a destination of its own, and its games are found there again: every
+// game is followed by an empty line, and ends with its first line after the
+// first that ends a game, or with the batch.
 using Batches = std::vector<std::vector<std::string>>;
 
 Batches ReadBatches(const std::string& source, int count, int32_t* total = nullptr) {
@@ -47,22 +50,32 @@ Batches ReadBatches(const std::string& source, int count, int32_t* total = nullp
   EXPECT_EQ(OpenTextReader(run.source, dir.Path("games.pgn")), 0);
   Batches batches;
   do {
-    ReadGameBatch(run, count);
-    std::vector<std::string> games;
-    for (size_t k = 0; k < GameCount(run.games); ++k) {
-      std::string text(GameText(run.games, k));
-      std::string joined;
-      for (size_t at = 0; at < text.size();) {
-        size_t end = text.find("\r\n", at);
-        EXPECT_NE(end, std::string::npos);
-        joined += (at ? "|" : "") + text.substr(at, end - at);
-        at = end + 2;
-      }
-      games.push_back(joined);
-    }
-    EXPECT_TRUE(run.games.text.ends_with("\r\n\r\n") || run.games.text.empty());
-    batches.push_back(games);
     ClearGames(run.games);
+    EXPECT_EQ(CreateTextFile(run.destination, dir.Path("batch")), 0);
+    ReadGameBatch(run, count);
+    EXPECT_EQ(CloseTextWriter(run.destination), 0);
+    std::string text = dir.Read("batch");
+    EXPECT_TRUE(text.ends_with("\r\n\r\n") || text.empty());
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
+      size_t end = text.find("\r\n", at);
+      EXPECT_NE(end, std::string::npos);
+      if (end == std::string::npos) break;
+      lines.push_back(text.substr(at, end - at));
+      at = end + 2;
+    }
+    std::vector<std::string> games;
+    for (size_t first = 0; first < lines.size();) {
+      size_t last = first;
+      while (last + 2 < lines.size() && !(last > first && IsGameEnd(lines[last]))) ++last;
+      std::string joined = lines[first];
+      for (size_t k = first + 1; k <= last; ++k) joined += "|" + lines[k];
+      games.push_back(joined);
+      EXPECT_EQ(lines[last + 1], "") << "the empty line after " << joined;
+      first = last + 2;
+    }
+    EXPECT_EQ(GameCount(run.games), games.size());
+    batches.push_back(games);
   } while (!run.endOfSource && batches.size() < 100);
   if (total) *total = run.totalGames;
   return batches;

@@ -29,10 +29,11 @@ bool WriteGameBatch(Console& console, SplitRun& run, const Settings& settings) {
     ReportEarlyStop(console, run.gamesWritten, "games", View(settings.splitSource));
     ConsoleExit(console, kExitFailure);
   }
+  // The games are written as they are read: the batch is never held.
   WriteLineEnd(run.destination);
-  WriteText(run.destination, run.games.text);
-  size_t written = GameCount(run.games);
   ClearGames(run.games);
+  ReadGameBatch(run, settings.gamesPerFile);
+  size_t written = GameCount(run.games);
   if (!CloseDestination(console, run.destination, run.destinationName)) {
     ReportEarlyStop(console, run.gamesWritten, "games", View(settings.splitSource));
     return false;
@@ -47,8 +48,10 @@ bool WriteGameBatch(Console& console, SplitRun& run, const Settings& settings) {
 bool RunSplit(Console& console, const Settings& settings) {
   SplitRun run;
   OpenSplitSource(console, run, settings);
+  // Each pass opens one destination and reads one batch into it; the end of
+  // the source is looked at only after a pass, so the pass in which the
+  // source ends opens a destination even when no game is left for it.
   do {
-    ReadGameBatch(run, settings.gamesPerFile);
     if (!WriteGameBatch(console, run, settings)) return false;
   } while (!run.endOfSource);
   int readError = run.source.error;

@@ -15,8 +15,8 @@ bool RunSplit(Console& console, const Settings& settings);
 // cannot be opened ends the program ("could not open " and the name).
 void OpenSplitSource(Console& console, SplitRun& run, const Settings& settings);
 
-// Chooses and opens the next destination, writes one empty line and the
-// games of the batch, empties the table and reports " Completed ...". False,
+// Chooses and opens the next destination, writes one empty line, reads the
+// next batch of games into it and reports " Completed ...". False,
 // with the failure and how far the run got reported and no completion line,
 // when the destination did not take all its data. A destination that is
 // refused or cannot be opened ends the program (status 1) after those lines.
