@@ -1,24 +1,24 @@
 #include "actions/line_collection.h"
 
+#include <cstring>
+
 #include "actions/destination_opening.h"
 #include "console/text.h"
 #include "platform/plain_lines.h"
 
 namespace {
 
-constexpr std::string_view kLineEnd = "\r\n";
-
 void AddEmptySlot(LineTable& table) {
-  table.text.append(kLineEnd);
   ++table.lineCount;
   table.lastSlotEmpty = true;
 }
 
-void AddTextSlot(LineTable& table, std::string_view line) {
-  table.text.append(line);
-  table.text.append(kLineEnd);
-  ++table.lineCount;
-  table.lastSlotEmpty = false;
+// Begins a text slot, whose line is written next; an empty slot before it
+// is written first.
+void BeginTextSlot(LineRun& run) {
+  if (run.lines.lastSlotEmpty) WriteLineEnd(run.destination);
+  ++run.lines.lineCount;
+  run.lines.lastSlotEmpty = false;
 }
 
 // Sets the kind of the line just read and notes the end of the source.
@@ -28,6 +28,22 @@ LineKind Classify(LineRun& run, LineKind kind) {
     if (kind == kEmptyLine) kind = kLastEmptyLine;
   }
   return kind;
+}
+
+// Writes the normal form of `piece` to `out` (the destination or a string),
+// in parts that fit the room the normal form needs.
+void WriteNormalForm(BlankNormalizing& normal, std::string_view piece, TextWriter& out) {
+  while (!piece.empty()) {
+    std::string_view part = piece.substr(0, kMaxWriteRoom - 1);
+    piece.remove_prefix(part.size());
+    Wrote(out, NormalizeBlanksPiece(normal, part, WriteRoom(out, part.size() + 1)));
+  }
+}
+
+void WriteNormalForm(BlankNormalizing& normal, std::string_view piece, std::string& out) {
+  size_t at = out.size();
+  out.resize(at + piece.size() + 1);
+  out.resize(at + NormalizeBlanksPiece(normal, piece, out.data() + at));
 }
 
 // The steps both collectors share; `pieces` selects the Custom Split reader,
@@ -43,7 +59,13 @@ bool CollectLines(Console& console, LineRun& run, bool pieces) {
   AddEmptySlot(table);  // the empty line above the stretch's text
   while (!run.endOfSource) {
     plain.maxLines = kLineSlots - table.lineCount;  // never more than the table has room for
-    if (size_t count = ReadPlainLines(run.source, plain, table.text)) {
+    // A run begins with a text line, so an empty slot before it is written
+    // first; it is taken back when no run is taken.
+    char* room = WriteRoom(run.destination, kPlainLinesRoom + 2);
+    std::memcpy(room, "\r\n", 2);
+    size_t before = table.lastSlotEmpty ? 2 : 0, written;
+    if (size_t count = ReadPlainLines(run.source, plain, room + before, written)) {
+      Wrote(run.destination, before + written);
       table.lineCount += count;
       table.lastSlotEmpty = false;
       if (AtEndOfText(run.source)) run.endOfSource = true;
@@ -53,7 +75,6 @@ bool CollectLines(Console& console, LineRun& run, bool pieces) {
     LineKind kind = pieces ? ReadPieceLine(run) : ReadSourceLine(run);
     if (kind == kSignalLine) break;
     if (kind == kTextLine) {
-      AddTextSlot(table, run.line);
       if (table.lineCount == kLineSlots && !FlushLineTable(console, run)) return false;
     } else if (table.lineCount == 0) {
       AddEmptySlot(table);  // the table was just flushed after a text line
@@ -63,7 +84,6 @@ bool CollectLines(Console& console, LineRun& run, bool pieces) {
     }
   }
   if (table.lineCount > 0 && table.lastSlotEmpty) {  // no empty line at the end
-    table.text.resize(table.text.size() - kLineEnd.size());
     --table.lineCount;
     table.lastSlotEmpty = false;
   }
@@ -78,21 +98,63 @@ bool CollectLines(Console& console, LineRun& run, bool pieces) {
 }  // namespace
 
 LineKind ReadSourceLine(LineRun& run) {
-  run.line = ReadTextLine(run.source);
-  return Classify(run, run.line.empty() ? kEmptyLine : kTextLine);
+  bool ended = false, text = false;
+  while (!ended) {
+    std::string_view piece = ReadLinePiece(run.source, ended);
+    if (piece.empty()) continue;
+    if (!text) BeginTextSlot(run);
+    text = true;
+    WriteText(run.destination, piece);
+  }
+  if (text) WriteLineEnd(run.destination);
+  return Classify(run, text ? kTextLine : kEmptyLine);
 }
 
 LineKind ReadPieceLine(LineRun& run) {
-  run.line = ReadTextLine(run.source);
-  if (run.line.empty()) return Classify(run, kEmptyLine);
   const std::string& signal = run.signalText;
-  if (signal.empty() || run.line.front() != signal.front()) return Classify(run, kTextLine);
-  run.lineBuffer.assign(run.line);
-  NormalizeBlanks(run.lineBuffer);
-  run.line = run.lineBuffer;
+  bool ended = false;
+  std::string_view piece;
+  while (piece.empty() && !ended) piece = ReadLinePiece(run.source, ended);
+  if (piece.empty()) return Classify(run, kEmptyLine);
+  if (signal.empty() || piece.front() != signal.front()) {
+    BeginTextSlot(run);
+    for (;;) {
+      WriteText(run.destination, piece);
+      if (ended) break;
+      piece = ReadLinePiece(run.source, ended);
+    }
+    WriteLineEnd(run.destination);
+    return Classify(run, kTextLine);
+  }
+  // The normal form is held while it may still be the signal; once it is
+  // longer, the line is a text line and the rest goes straight on.
+  BlankNormalizing normal;
+  std::string& held = run.lineBuffer;
+  held.clear();
+  bool text = false;
+  for (;;) {
+    if (text) {
+      WriteNormalForm(normal, piece, run.destination);
+    } else {
+      WriteNormalForm(normal, piece, held);
+      if (held.size() > signal.size()) {
+        BeginTextSlot(run);
+        WriteText(run.destination, held);
+        text = true;
+      }
+    }
+    if (ended) break;
+    piece = ReadLinePiece(run.source, ended);
+  }
   // Only a signal whose first character is a blank or tab can normalize a line to nothing.
-  LineKind kind = run.line.empty() ? kEmptyLine : run.line == signal ? kSignalLine : kTextLine;
-  return Classify(run, kind);
+  if (!text && held.empty()) return Classify(run, kEmptyLine);
+  if (!text && held == signal) return Classify(run, kSignalLine);
+  if (!text) {
+    BeginTextSlot(run);
+    WriteText(run.destination, held);
+  }
+  WriteLineEnd(run.destination);
+  return Classify(run, kTextLine);
 }
 
 bool CollectSourceLines(Console& console, LineRun& run) {
@@ -106,10 +168,9 @@ bool CollectPieceLines(Console& console, LineRun& run) {
 
 bool FlushLineTable(Console& console, LineRun& run) {
   LineTable& table = run.lines;
-  WriteText(run.destination, table.text);
+  if (table.lastSlotEmpty) WriteLineEnd(run.destination);  // every slot is written
   int error = FlushTextWriter(run.destination);
   uint16_t count = table.lineCount;
-  table.text.clear();
   table.lineCount = 0;
   table.lastSlotEmpty = false;
   if (error != 0) {

@@ -21,13 +21,13 @@ enum LineKind : uint8_t {
 
 inline constexpr uint16_t kLineSlots = 16000;
 
-// Up to 16000 slots of lines waiting to be written. Each slot's text stands in
-// one block right after the slot before, followed by its line end, so that a
-// flush is a single write; an empty slot is a line end alone.
+// Up to 16000 slots of lines, counted for the report that a flush writes. A
+// text slot's line goes to the destination as it is read, followed by its line
+// end; an empty slot is a line end alone, written when a text slot follows it
+// (an empty slot at the end of a stretch is dropped), so no line is ever held.
 struct LineTable {
-  std::string text;
   uint16_t lineCount = 0;      // slots in use
-  bool lastSlotEmpty = false;  // slot lineCount stands for an empty line
+  bool lastSlotEmpty = false;  // slot lineCount stands for an empty line not yet written
 };
 
 // What the line routines share with the action that runs them.
@@ -35,8 +35,7 @@ struct LineRun {
   TextReader source;         // the source now being read
   std::string sourceName;    // named when the source cannot be read to its end
   bool endOfSource = false;  // the source's last line has been read
-  std::string_view line;     // the line just read; valid until the next read
-  std::string lineBuffer;    // holds a line in the normal form the reader gave it
+  std::string lineBuffer;    // a line that may be the signal, in normal form, while it is decided
   std::string signalText;    // Custom Split: the signal string
   LineTable lines;
   TextWriter destination;       // open while lines are collected for it
@@ -45,11 +44,13 @@ struct LineRun {
   uint64_t linesWritten = 0;    // lines the destinations have taken so far
 };
 
-// Reads the next line of the source, unchanged, and tells its kind; sets
-// endOfSource when it was the last line.
+// Reads the next line of the source and tells its kind; a text line is
+// written, unchanged, as the table's next slot. Sets endOfSource when it was
+// the last line.
 LineKind ReadSourceLine(LineRun& run);
 // The same, but a line that begins with the signal's first character is put
-// in its normal form and is a signal line when it then equals the signal.
+// in its normal form, and is a signal line (not written) when it then equals
+// the signal.
 LineKind ReadPieceLine(LineRun& run);
 
 // Gathers one whole source into the table (endOfSource starts afresh), with

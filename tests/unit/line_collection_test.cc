@@ -159,6 +159,32 @@ TEST(LineCollection, EachPieceEndsAtASignalLineWhichIsDropped) {
   }
 }
 
+// Lines longer than the reader's buffer pass in pieces; one that begins like
+// the signal is still the signal when all that follows is blanks and tabs.
+TEST(LineCollection, LinesLongerThanTheBufferPassInPieces) {
+  std::string blanks;
+  while (blanks.size() < (3 << 20)) blanks += " \t  ";
+  const std::string text(3 << 20, 'x');
+  struct Case {
+    std::string signal, source;
+    std::vector<std::string> pieces;
+  };
+  const std::vector<Case> cases = {
+      {"",
+       "a\r\n" + text + "\r\n\r\n\r\n" + text,
+       {"\r\na\r\n" + text + "\r\n\r\n" + text + "\r\n"}},
+      {"<<", "a\r\n<<" + blanks + "\r\nb", {"\r\na\r\n", "\r\nb\r\n"}},
+      {"<<", "a\r\n<<" + blanks + "x" + blanks + "y\r\n", {"\r\na\r\n<< x y\r\n"}},
+      {"<<", "<<" + text + "\r\n" + blanks + "\n", {"\r\n<<" + text + "\r\n" + blanks + "\r\n"}},
+  };
+  for (const Case& c : cases) {
+    Collected got = Collect(c.source, c.signal);
+    ASSERT_EQ(got.destinations.size(), c.pieces.size()) << c.signal;
+    for (size_t i = 0; i < got.destinations.size(); ++i)
+      EXPECT_TRUE(got.destinations[i] == c.pieces[i]) << c.signal << " piece " << i;
+  }
+}
+
 TEST(LineCollection, APieceOfMoreThanTheTableIsReportedOncePerFlush) {
   Collected got = Collect(NumberedLines(20000, "\r\n") + "<<\r\nz\r\n", "<<");
   ASSERT_EQ(got.destinations.size(), 2u);
