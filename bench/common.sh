@@ -2,14 +2,14 @@
 # What bench/run and bench/combine_custom_split share; sourced by both, not run.
 #
 #   PARVEX=path        the binary to time (default: a Release build under bench/data/build)
-#   BENCH_RUNS=5       runs of each tool; the fastest counts (default 3)
+#   BENCH_RUNS=5       runs of each tool, taken in turns; the fastest counts (default 5)
 #   BENCH_CORPUS=dir   the games the inputs are made of (default: shared/corpus beside the clone)
 #   BENCH_DATA=dir     where inputs, builds and work files go (default: bench/data)
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 data=${BENCH_DATA:-$repo/bench/data}
 corpus=${BENCH_CORPUS:-$repo/../shared/corpus}
-runs=${BENCH_RUNS:-3}
+runs=${BENCH_RUNS:-5}
 work=$data/work
 if ! compgen -G "$corpus/*.pgn" >/dev/null; then
   echo "no .pgn files in $corpus; set BENCH_CORPUS" >&2
@@ -39,29 +39,41 @@ make_repeated() {  # style (lf or crlf) file bytes
   rm -f "$file.unit"
 }
 
-# Runs the command `runs` times in $work with its standard input from `input`,
-# each time after the shell text `clean` and followed by the shell text
-# `check` (both run in $work, where the command's console output is left in
-# console.out); prints "seconds peak-KiB" of the fastest run. A failed run or
-# check ends the benchmark.
-best_of() {  # input clean check command...
-  local input=$1 clean=$2 check=$3 best="" line status i
+# Runs the command once in $work with its standard input from `input`, after
+# the shell text `clean` and followed by the shell text `check` (both run in
+# $work, where the command's console output is left in console.out); prints
+# "seconds peak-KiB user-seconds system-seconds". A failed run or check ends
+# the benchmark.
+time_once() {  # input clean check command...
+  local input=$1 clean=$2 check=$3 status=0
   shift 3
   mkdir -p "$work"
+  (cd "$work" && eval "$clean")
+  (cd "$work" && /usr/bin/time -f "%e %M %U %S" -o "$data/time.out" "$@" <"$input" \
+    >"$work/console.out" 2>&1) || status=$?
+  if ((status != 0)) || ! (cd "$work" && eval "$check"); then
+    echo "failed (exit status $status): $*" >&2
+    tail -8 "$work/console.out" >&2
+    return 1
+  fi
+  tail -1 "$data/time.out"
+}
+
+# The faster of two results of time_once (the first may be empty).
+faster() {  # best new
+  if [[ -z $1 ]] || awk -v a="${2%% *}" -v b="${1%% *}" 'BEGIN { exit !(a < b) }'; then
+    echo "$2"
+  else
+    echo "$1"
+  fi
+}
+
+# Runs the command `runs` times (see time_once); prints the fastest result.
+best_of() {  # input clean check command...
+  local best="" line i
   for ((i = 0; i < runs; ++i)); do
-    (cd "$work" && eval "$clean")
-    status=0
-    (cd "$work" && /usr/bin/time -f "%e %M" -o "$data/time.out" "$@" <"$input" \
-      >"$work/console.out" 2>&1) || status=$?
-    if ((status != 0)) || ! (cd "$work" && eval "$check"); then
-      echo "failed (exit status $status): $*" >&2
-      tail -8 "$work/console.out" >&2
-      exit 1
-    fi
-    line=$(tail -1 "$data/time.out")
-    if [[ -z $best ]] || awk -v a="${line%% *}" -v b="${best%% *}" 'BEGIN { exit !(a < b) }'; then
-      best=$line
-    fi
+    line=$(time_once "$@") || exit 1
+    best=$(faster "$best" "$line")
   done
   echo "$best"
 }
