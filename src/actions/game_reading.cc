@@ -3,14 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "actions/game_scan.h"
 #include "console/text.h"
-#include "platform/plain_lines.h"
 
 namespace {
-
-// Lines of a game taken at once: already in normal form, and not ending with
-// a character a game's last line may end with.
-constexpr PlainLineRule kGameBodyLines = {.refusedLast = "*012", .blankNormal = true};
 
 // What the game rule needs to know of a line that was written in pieces.
 struct LineFacts {
@@ -19,12 +15,6 @@ struct LineFacts {
   size_t lastCount = 0;
   bool openBrace = false, closeBrace = false;
 };
-
-// The first half of the game rule: the line's last characters are a result.
-bool EndsWithResult(std::string_view line) {
-  return line.ends_with('*') || line.ends_with("1-0") || line.ends_with("0-1") ||
-         line.ends_with("1/2");
-}
 
 // The game rule on what a line's facts tell of it.
 bool EndsGame(const LineFacts& line) {
@@ -61,41 +51,45 @@ LineFacts CopySourceLine(SplitRun& run, bool keepEmpty) {
   return line;
 }
 
+// Counts games that have ended in the batch and in the run.
+void CountGames(SplitRun& run, int ended) {
+  run.games.count += ended;
+  run.totalGames += ended;
+}
+
 }  // namespace
 
 void ClearGames(GameTable& games) {
   games.count = 0;
 }
 
-bool IsGameEnd(std::string_view line) {
-  if (!EndsWithResult(line)) return false;
-  // A comment opened on this line and not closed on it goes on past the result.
-  return line.find('{') == std::string_view::npos || line.find('}') != std::string_view::npos;
-}
-
 void ReadGameBatch(SplitRun& run, int count) {
   if (count < 1) count = 1;
   if (count > kMaxGamesPerBatch) count = kMaxGamesPerBatch;
-  while (run.games.count < count) {
-    // Empty lines between games belong to none; the first other line begins a game.
-    bool begun = false;
-    while (!begun && !run.endOfSource) begun = !CopySourceLine(run, false).empty;
-    if (!begun) return;
-    // The first line of a game is never taken as its end.
-    while (!run.endOfSource) {
-      size_t written;
-      char* room = WriteRoom(run.destination, kPlainLinesRoom);
-      size_t lines = ReadPlainLines(run.source, kGameBodyLines, room, written);
-      Wrote(run.destination, written);
-      if (lines != 0) {
-        if (AtEndOfText(run.source)) run.endOfSource = true;
-        continue;
-      }
-      if (EndsGame(CopySourceLine(run, true))) break;
+  // Most lines are taken many at a time from the reader's buffer; the line
+  // that the scan leaves is read here, in pieces, under the same rules.
+  bool inGame = false;
+  while (run.games.count < count && !run.endOfSource) {
+    GameScan scan{count - run.games.count, inGame};
+    size_t written;
+    size_t lines = ScanGames(run.source, scan, WriteRoom(run.destination, kGameScanRoom), written);
+    Wrote(run.destination, written);
+    CountGames(run, count - run.games.count - scan.gamesLeft);
+    inGame = scan.inGame;
+    if (lines != 0) {
+      if (AtEndOfText(run.source)) run.endOfSource = true;
+    } else if (!inGame) {
+      // Empty lines between games belong to none; the first other line
+      // begins a game, and is never taken as its end.
+      inGame = !CopySourceLine(run, false).empty;
+    } else if (EndsGame(CopySourceLine(run, true))) {
+      WriteLineEnd(run.destination);  // the empty line that follows every game
+      CountGames(run, 1);
+      inGame = false;
     }
-    WriteLineEnd(run.destination);  // the empty line that follows every game
-    ++run.games.count;
-    ++run.totalGames;
-    if (run.endOfSource) return;
+  }
+  if (inGame) {  // the source ended within a game, which counts like the others
+    WriteLineEnd(run.destination);
+    CountGames(run, 1);
   }
 }

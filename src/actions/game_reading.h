@@ -43,9 +43,19 @@ struct SplitRun {
   ProtectedFiles protectedFiles;
 };
 
+// The first half of the game rule: the line's last characters are a result.
+inline bool EndsWithResult(std::string_view line) {
+  return line.ends_with('*') || line.ends_with("1-0") || line.ends_with("0-1") ||
+         line.ends_with("1/2");
+}
+
 // True when the (blank-normalized) line ends a game: its last characters are
-// "1-0", "0-1", "1/2" or "*", and it holds no "{" or a "}" as well.
-bool IsGameEnd(std::string_view line);
+// "1-0", "0-1", "1/2" or "*", and it holds no "{" or a "}" as well. A comment
+// opened on the line and not closed on it goes on past the result.
+inline bool IsGameEnd(std::string_view line) {
+  return EndsWithResult(line) &&
+         (line.find('{') == std::string_view::npos || line.find('}') != std::string_view::npos);
+}
 
 // Reads up to `count` games (taken as 1 to 16000), writing each to the open
 // `destination` as it is read and counting it in `games` and `totalGames`.

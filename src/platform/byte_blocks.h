@@ -1,13 +1,35 @@
-// Scanning 64 bytes at a time: one bit per byte for the bytes of a small set.
-// Used by the text reader for its line ends and for runs of plain lines.
+// Scanning 64 bytes at a time. A block of bytes is compared with characters
+// and ranges of them, byte by byte; the comparisons are combined, still one
+// byte per lane, and turned into one bit per byte only where the scan needs
+// the bits. Used by the text reader for its line ends and by the scanners
+// that take runs of lines at once.
+//
+// The scanners are written once, as templates over a build of these
+// routines, and built twice: `PortableBlocks` for any processor (sixteen
+// bytes a step where the compiler has SSE2, as on every x86-64, a byte at a
+// time elsewhere) and, where PARVEX_FAST_BLOCKS is 1, `FastBlocks` for
+// processors with AVX2 and BMI2, chosen when the program starts
+// (FastBlocksHere). Only this file holds instructions of a particular processor.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
+#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+
+// The second build needs GCC's or Clang's target attributes and their
+// processor check, on x86-64; MinGW gets the portable build only.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
+#define PARVEX_FAST_BLOCKS 1
+#include <immintrin.h>
+// A routine of the fast build, and a scanner's entry point into it, which
+// takes every routine it calls into its own body, built for AVX2 and BMI2.
+#define PARVEX_FAST_ROUTINE __attribute__((target("avx2,bmi,bmi2,popcnt"))) inline
+#define PARVEX_FAST_ENTRY __attribute__((target("avx2,bmi,bmi2,popcnt"), flatten))
+#else
+#define PARVEX_FAST_BLOCKS 0
 #endif
 
 // Line ends are looked for 64 bytes at a time. The reader's buffer holds as
@@ -15,63 +37,170 @@
 // end of what was read, or a short line's copy, may be loaded whole.
 inline constexpr size_t kBlockSize = 64;
 
-// Sixty-four bytes, loaded once to be compared with several characters.
-struct Block {
+struct PortableBlocks {
+  // Sixty-four bytes, or the outcome of a comparison for each of them (all
+  // bits of a lane set where it holds).
 #if defined(__SSE2__)
-  __m128i v[4];
+  struct Lanes {
+    __m128i v[4];
+  };
 #else
-  const char* bytes;
+  struct Lanes {
+    unsigned char v[64];
+  };
 #endif
-};
 
-[[gnu::always_inline]] inline Block LoadBlock(const char* bytes) {
-  Block b;
+  [[gnu::always_inline]] static Lanes Load(const char* bytes) {
+    Lanes b;
 #if defined(__SSE2__)
-  for (int k = 0; k < 4; ++k) b.v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes) + k);
+    for (int k = 0; k < 4; ++k)
+      b.v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes) + k);
 #else
-  b.bytes = bytes;
+    std::memcpy(b.v, bytes, 64);
 #endif
-  return b;
-}
+    return b;
+  }
 
-// N characters to look for (some may repeat), made ready once for many blocks.
-template <int N>
-struct ByteSet {
+  // Where the byte is `c`.
+  [[gnu::always_inline]] static Lanes Equal(const Lanes& b, char c) {
+    Lanes r;
 #if defined(__SSE2__)
-  __m128i wanted[N];
+    const __m128i wanted = _mm_set1_epi8(c);
+    for (int k = 0; k < 4; ++k) r.v[k] = _mm_cmpeq_epi8(b.v[k], wanted);
 #else
-  char wanted[N];
+    for (int k = 0; k < 64; ++k) r.v[k] = b.v[k] == static_cast<unsigned char>(c) ? 0xff : 0;
 #endif
-};
+    return r;
+  }
 
-// The set of the characters of `chars` (one to N of them).
-template <int N>
-[[gnu::always_inline]] inline ByteSet<N> SetOf(std::string_view chars) {
-  ByteSet<N> set;
-  for (int i = 0; i < N; ++i) {
-    char c = chars[std::min<size_t>(i, chars.size() - 1)];
+  // Where the byte is `low` to `high`, as unsigned values.
+  [[gnu::always_inline]] static Lanes Within(const Lanes& b, char low, char high) {
+    Lanes r;
 #if defined(__SSE2__)
-    set.wanted[i] = _mm_set1_epi8(c);
+    const __m128i base = _mm_set1_epi8(low), width = _mm_set1_epi8(static_cast<char>(high - low));
+    for (int k = 0; k < 4; ++k) {
+      __m128i above = _mm_sub_epi8(b.v[k], base);
+      r.v[k] = _mm_cmpeq_epi8(_mm_min_epu8(above, width), above);
+    }
 #else
-    set.wanted[i] = c;
+    for (int k = 0; k < 64; ++k)
+      r.v[k] = static_cast<unsigned char>(b.v[k] - static_cast<unsigned char>(low)) <=
+                       static_cast<unsigned char>(high - low)
+                   ? 0xff
+                   : 0;
+#endif
+    return r;
+  }
+
+  [[gnu::always_inline]] static Lanes And(const Lanes& a, const Lanes& b) {
+    Lanes r;
+#if defined(__SSE2__)
+    for (int k = 0; k < 4; ++k) r.v[k] = _mm_and_si128(a.v[k], b.v[k]);
+#else
+    for (int k = 0; k < 64; ++k) r.v[k] = a.v[k] & b.v[k];
+#endif
+    return r;
+  }
+
+  [[gnu::always_inline]] static Lanes Or(const Lanes& a, const Lanes& b) {
+    Lanes r;
+#if defined(__SSE2__)
+    for (int k = 0; k < 4; ++k) r.v[k] = _mm_or_si128(a.v[k], b.v[k]);
+#else
+    for (int k = 0; k < 64; ++k) r.v[k] = a.v[k] | b.v[k];
+#endif
+    return r;
+  }
+
+  [[gnu::always_inline]] static Lanes Xor(const Lanes& a, const Lanes& b) {
+    Lanes r;
+#if defined(__SSE2__)
+    for (int k = 0; k < 4; ++k) r.v[k] = _mm_xor_si128(a.v[k], b.v[k]);
+#else
+    for (int k = 0; k < 64; ++k) r.v[k] = a.v[k] ^ b.v[k];
+#endif
+    return r;
+  }
+
+  // True when the comparison held nowhere.
+  [[gnu::always_inline]] static bool None(const Lanes& b) {
+#if defined(__SSE2__)
+    __m128i any = _mm_or_si128(_mm_or_si128(b.v[0], b.v[1]), _mm_or_si128(b.v[2], b.v[3]));
+    return _mm_movemask_epi8(any) == 0;
+#else
+    unsigned char any = 0;
+    for (int k = 0; k < 64; ++k) any |= b.v[k];
+    return any == 0;
 #endif
   }
-  return set;
-}
 
-// One bit per byte of the block, set where the byte is in the set.
-template <int N>
-[[gnu::always_inline]] inline uint64_t BitsOf(const Block& b, const ByteSet<N>& set) {
-  uint64_t bits = 0;
+  // One bit per lane, set where the comparison held.
+  [[gnu::always_inline]] static uint64_t Bits(const Lanes& b) {
+    uint64_t bits = 0;
 #if defined(__SSE2__)
-  for (int k = 0; k < 4; ++k) {
-    __m128i hits = _mm_cmpeq_epi8(b.v[k], set.wanted[0]);
-    for (int i = 1; i < N; ++i) hits = _mm_or_si128(hits, _mm_cmpeq_epi8(b.v[k], set.wanted[i]));
-    bits |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(hits))} << (16 * k);
-  }
+    for (int k = 0; k < 4; ++k)
+      bits |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(b.v[k]))} << (16 * k);
 #else
-  for (int k = 0; k < 64; ++k)
-    for (int i = 0; i < N; ++i) bits |= uint64_t{b.bytes[k] == set.wanted[i]} << k;
+    for (int k = 0; k < 64; ++k) bits |= uint64_t{b.v[k] >> 7} << k;
 #endif
-  return bits;
+    return bits;
+  }
+};
+
+#if PARVEX_FAST_BLOCKS
+struct FastBlocks {
+  struct Lanes {
+    __m256i low, high;  // bytes 0 to 31 and 32 to 63
+  };
+
+  PARVEX_FAST_ROUTINE static Lanes Load(const char* bytes) {
+    return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes)),
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32))};
+  }
+
+  PARVEX_FAST_ROUTINE static Lanes Equal(const Lanes& b, char c) {
+    const __m256i wanted = _mm256_set1_epi8(c);
+    return {_mm256_cmpeq_epi8(b.low, wanted), _mm256_cmpeq_epi8(b.high, wanted)};
+  }
+
+  PARVEX_FAST_ROUTINE static Lanes Within(const Lanes& b, char low, char high) {
+    const __m256i base = _mm256_set1_epi8(low), width = _mm256_set1_epi8(high - low);
+    __m256i lowAbove = _mm256_sub_epi8(b.low, base), highAbove = _mm256_sub_epi8(b.high, base);
+    return {_mm256_cmpeq_epi8(_mm256_min_epu8(lowAbove, width), lowAbove),
+            _mm256_cmpeq_epi8(_mm256_min_epu8(highAbove, width), highAbove)};
+  }
+
+  PARVEX_FAST_ROUTINE static Lanes And(const Lanes& a, const Lanes& b) {
+    return {_mm256_and_si256(a.low, b.low), _mm256_and_si256(a.high, b.high)};
+  }
+
+  PARVEX_FAST_ROUTINE static Lanes Or(const Lanes& a, const Lanes& b) {
+    return {_mm256_or_si256(a.low, b.low), _mm256_or_si256(a.high, b.high)};
+  }
+
+  PARVEX_FAST_ROUTINE static Lanes Xor(const Lanes& a, const Lanes& b) {
+    return {_mm256_xor_si256(a.low, b.low), _mm256_xor_si256(a.high, b.high)};
+  }
+
+  PARVEX_FAST_ROUTINE static bool None(const Lanes& b) {
+    __m256i any = _mm256_or_si256(b.low, b.high);
+    return _mm256_testz_si256(any, any);
+  }
+
+  PARVEX_FAST_ROUTINE static uint64_t Bits(const Lanes& b) {
+    return uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(b.low))} |
+           uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(b.high))} << 32;
+  }
+};
+#endif
+
+// True when the fast build can run on this processor.
+inline bool FastBlocksHere() {
+#if PARVEX_FAST_BLOCKS
+  static const bool here = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+                           __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+  return here;
+#else
+  return false;
+#endif
 }

@@ -26,7 +26,8 @@ struct PlainLineRule {
 // followed by carriage return + line feed, to `out`. Returns their number and
 // notes the end of the text as ReadTextLine does. Takes none when the next
 // line does not qualify or does not stand whole in the buffer; ReadTextLine
-// then reads it.
+// then reads it. Uses the fast build of the block routines when the reader
+// says so (see byte_blocks.h); both builds take the same lines.
 size_t ReadPlainLines(TextReader& reader, const PlainLineRule& rule, std::string& out);
 // The same into `out`, which has room for kPlainLinesRoom bytes; `written`
 // gives how many of them the lines took.

@@ -36,6 +36,13 @@ int OpenRegular(const std::string& path, int flags) {
 
 constexpr size_t kAlignment = 64;
 
+// The carriage returns, line feeds and characters 26 of the block at `bytes`.
+uint64_t StopsOf(const char* bytes) {
+  using B = PortableBlocks;
+  const B::Lanes b = B::Load(bytes);
+  return B::Bits(B::Or(B::Or(B::Equal(b, '\r'), B::Equal(b, '\n')), B::Equal(b, 26)));
+}
+
 // Position of the first carriage return, line feed or character 26 at or
 // after the read position, or `end` when none follows in the buffer. Each
 // block is compared once; the lines within it take their ends from its bits.
@@ -43,14 +50,14 @@ size_t FindStop(TextReader& r) {
   size_t base = r.pos & ~(kBlockSize - 1);
   if (base != r.block) {
     r.block = base;
-    r.stops = BitsOf(LoadBlock(r.buffer.data() + base), SetOf<3>("\r\n\x1a"));
+    r.stops = StopsOf(r.buffer.data() + base);
   }
   uint64_t bits = r.stops & (~uint64_t{0} << (r.pos - base));
   while (bits == 0) {
     base += kBlockSize;
     if (base >= r.end) return r.end;
     r.block = base;
-    r.stops = bits = BitsOf(LoadBlock(r.buffer.data() + base), SetOf<3>("\r\n\x1a"));
+    r.stops = bits = StopsOf(r.buffer.data() + base);
   }
   return std::min(base + std::countr_zero(bits), r.end);
 }
@@ -117,6 +124,7 @@ int OpenTextReader(TextReader& reader, const std::string& path, size_t bufferSiz
   if (fd < 0) return -fd;
   posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   reader.fd = fd;
+  reader.fastBlocks = FastBlocksHere();
   reader.capacity = bufferSize > 0 ? bufferSize : 1;
   reader.buffer = NewAlignedBytes(reader.capacity + kBlockSize);
   // Blocks look past what was read; those bytes are never used, but are set.

@@ -44,6 +44,9 @@ struct TextReader {
   bool textEnded = false;  // nothing is left but possibly a character 26
   int error = 0;           // errno of a failed read, which also ends the text
   std::string joined;      // a line that did not stand whole in the buffer
+  // The scanners that take runs of lines use their fast build (see
+  // byte_blocks.h) where it can run; the tests run both on the same input.
+  bool fastBlocks = false;
 };
 
 // Opens `path` for reading, reading `bufferSize` bytes at a time. Returns 0

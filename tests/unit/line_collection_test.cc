@@ -10,7 +10,7 @@
 
 #include "console/text.h"
 #include "e2e/harness.h"
-#include "unit/reference_lines.h"
+#include "unit/line_model.h"
 
 namespace {
 
@@ -214,39 +214,11 @@ TEST(LineCollection, AFailedWriteIsReportedInPlaceOfTheReportLine) {
 // The collection done the slow way, line by line, as a model for the runs
 // that the reader hands over at once.
 Collected Model(const std::string& source, const std::string& signal) {
-  // An empty source's one empty line adds nothing, as no line would.
-  const std::vector<std::string> lines = ReferenceLines(source);
+  LineModel lines = ModelLineCollection(source, signal);
   Collected model;
-  std::vector<std::string> slots;  // "" is an empty slot
-  std::string destination;
-  auto flush = [&](int piece) {
-    for (const std::string& slot : slots) destination += slot + "\r\n";
-    model.report += Reports({static_cast<int>(slots.size())}, "D" + std::to_string(piece));
-    slots.clear();
-  };
-  size_t next = 0;
-  do {
-    int piece = model.destinations.size() + 1;
-    slots.push_back("");
-    while (next < lines.size()) {
-      std::string l = lines[next++];
-      if (!signal.empty() && !l.empty() && l[0] == signal[0]) {
-        NormalizeBlanks(l);
-        if (l == signal) break;
-      }
-      if (!l.empty()) {
-        slots.push_back(l);
-        if (slots.size() == 16000) flush(piece);
-      } else if (slots.empty() || !slots.back().empty()) {
-        if (slots.size() + 1 >= 16000) flush(piece);
-        slots.push_back("");
-      }
-    }
-    if (!slots.empty() && slots.back().empty()) slots.pop_back();
-    flush(piece);
-    model.destinations.push_back(destination);
-    destination.clear();
-  } while (!signal.empty() && next < lines.size());
+  model.destinations = lines.destinations;
+  for (size_t piece = 0; piece < lines.flushes.size(); ++piece)
+    model.report += Reports(lines.flushes[piece], "D" + std::to_string(piece + 1));
   return model;
 }
 

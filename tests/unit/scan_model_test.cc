@@ -1,0 +1,183 @@
+// The scanners' two builds, the fast one (AVX2) and the portable one, over
+// random texts: every kind of line end, characters 26, runs of empty lines
+// and blanks, braces, and results at every place relative to the 64-byte
+// blocks and to the edges of the reader's buffer. Both must give the same
+// bytes as each other and as a model worked out line by line.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "actions/game_reading.h"
+#include "actions/line_collection.h"
+#include "console/text.h"
+#include "e2e/harness.h"
+#include "platform/byte_blocks.h"
+#include "unit/line_model.h"
+#include "unit/reference_lines.h"
+
+namespace {
+
+// A random text of `lines` lines, after `shift` bytes that move everything
+// after them across the blocks and the buffer edges.
+std::string RandomText(std::mt19937& random, int lines, int shift,
+                       const std::vector<std::string>& lineEnds) {
+  const std::string letters = "abcNf3 e4{}<*0123-/.+ ";
+  const char* results[] = {"1-0", "0-1", "1/2", "*", "1/2-1/2"};
+  std::string text(shift, 'x');
+  for (int i = 0; i < lines; ++i) {
+    int kind = random() % 100;
+    std::string line;
+    if (kind < 12) {
+      // an empty line
+    } else if (kind < 15) {
+      line = std::string(1 + random() % 3, ' ') + (random() % 2 ? "\t" : "");
+    } else if (kind < 30) {
+      for (int k = random() % 70; k > 0; --k) line += letters[random() % letters.size()];
+      line += std::string(random() % 3 == 0 ? 2 : 1, ' ') + results[random() % 5];
+      if (random() % 8 == 0) line += random() % 2 ? " " : " \t ";
+    } else if (kind < 33) {
+      line = random() % 2 ? "<<" : "<< \t";
+    } else if (kind < 34) {
+      line = std::string(100 + random() % 5000, 'L');
+    } else {
+      for (int k = 1 + random() % 90; k > 0; --k) line += letters[random() % letters.size()];
+      if (random() % 20 == 0) line.insert(random() % (line.size() + 1), "\t");
+    }
+    text += line + lineEnds[random() % lineEnds.size()];
+  }
+  if (random() % 6 == 0) text.insert(random() % (text.size() + 1), "\x1a");
+  return text;
+}
+
+struct SplitOutcome {
+  std::vector<std::string> batches;  // what each batch wrote
+  std::vector<size_t> counts;        // its games
+};
+
+// Split's reading of the file, batch by batch, with one build of the scanner.
+SplitOutcome ReadSplit(const TempDir& dir, size_t bufferSize, bool fast, int count) {
+  SplitRun run;
+  EXPECT_EQ(OpenTextReader(run.source, dir.Path("source"), bufferSize), 0);
+  run.source.fastBlocks = fast;
+  SplitOutcome outcome;
+  do {
+    ClearGames(run.games);
+    EXPECT_EQ(CreateTextFile(run.destination, dir.Path("batch")), 0);
+    ReadGameBatch(run, count);
+    EXPECT_EQ(CloseTextWriter(run.destination), 0);
+    outcome.batches.push_back(dir.Read("batch"));
+    outcome.counts.push_back(GameCount(run.games));
+  } while (!run.endOfSource && outcome.batches.size() < 100000);
+  CloseTextReader(run.source);
+  return outcome;
+}
+
+// The same worked out line by line.
+SplitOutcome ModelSplit(const std::string& source, int count) {
+  std::vector<std::string> lines = ReferenceLines(source);
+  for (std::string& line : lines) NormalizeBlanks(line);
+  SplitOutcome model;
+  size_t next = 0;
+  do {
+    std::string batch;
+    size_t games = 0;
+    while (games < static_cast<size_t>(count)) {
+      while (next < lines.size() && lines[next].empty()) ++next;
+      if (next == lines.size()) break;
+      batch += lines[next++] + "\r\n";  // the first line is never the game's end
+      while (next < lines.size()) {
+        batch += lines[next] + "\r\n";
+        if (IsGameEnd(lines[next++])) break;
+      }
+      batch += "\r\n";
+      ++games;
+      if (next == lines.size()) break;
+    }
+    model.batches.push_back(batch);
+    model.counts.push_back(games);
+  } while (next < lines.size());
+  return model;
+}
+
+// Combine's or Custom Split's collection of the file, with one build.
+LineModel ReadLines(const TempDir& dir, size_t bufferSize, bool fast, const std::string& signal) {
+  Console console = ScriptedConsole("");
+  LineRun run;
+  run.signalText = signal;
+  run.openWord = "written";
+  run.destinationName = "D";
+  EXPECT_EQ(OpenTextReader(run.source, dir.Path("source"), bufferSize), 0);
+  run.source.fastBlocks = fast;
+  LineModel outcome;
+  do {
+    EXPECT_EQ(CreateTextFile(run.destination, dir.Path("piece")), 0);
+    bool ok = signal.empty() ? CollectSourceLines(console, run) : CollectPieceLines(console, run);
+    EXPECT_TRUE(ok && FlushLineTable(console, run));
+    EXPECT_EQ(CloseTextWriter(run.destination), 0);
+    outcome.destinations.push_back(dir.Read("piece"));
+    // The report lines of this piece: " <count> lines written to D".
+    std::vector<int> flushes;
+    for (size_t at = 0; (at = console.output.find(' ', at)) != std::string::npos;) {
+      size_t end = console.output.find('\n', at);
+      flushes.push_back(std::stoi(console.output.substr(at + 1, end - at)));
+      at = end;
+    }
+    outcome.flushes.push_back(flushes);
+    console.output.clear();
+  } while (!signal.empty() && !run.endOfSource && outcome.destinations.size() < 100000);
+  CloseTextReader(run.source);
+  return outcome;
+}
+
+// Where two lists of outputs first differ, with a little of each around it;
+// empty when they are the same.
+std::string Difference(const std::vector<std::string>& got,
+                       const std::vector<std::string>& expected) {
+  for (size_t i = 0; i < std::max(got.size(), expected.size()); ++i) {
+    if (i >= got.size() || i >= expected.size())
+      return std::to_string(got.size()) + " outputs, expected " + std::to_string(expected.size());
+    if (got[i] == expected[i]) continue;
+    auto [x, y] =
+        std::mismatch(got[i].begin(), got[i].end(), expected[i].begin(), expected[i].end());
+    size_t at = x - got[i].begin(), from = at > 60 ? at - 60 : 0;
+    return "output " + std::to_string(i) + " at byte " + std::to_string(at) + ": [" +
+           got[i].substr(from, 100) + "] expected [" + expected[i].substr(from, 100) + "]";
+  }
+  return "";
+}
+
+TEST(ScanModel, BothBuildsGiveWhatTheModelGives) {
+  if (!FastBlocksHere()) GTEST_LOG_(INFO) << "no fast build on this processor: both runs portable";
+  std::mt19937 random(23);
+  const std::vector<std::string> ends[] = {{"\r\n"}, {"\n"}, {"\r"}, {"\r\n", "\n", "\r"}};
+  TempDir dir;
+  for (int round = 0; round < 40; ++round) {
+    const std::vector<std::string>& lineEnds = ends[round % 4];
+    std::string source = RandomText(random, round < 4 ? 6000 : 600, round * 37 % 128, lineEnds);
+    dir.Write("source", source);
+    const int count = 1 + random() % 40;
+    const SplitOutcome model = ModelSplit(source, count);
+    const LineModel combined = ModelLineCollection(source, "");
+    const LineModel pieces = ModelLineCollection(source, "<<");
+    for (size_t bufferSize : {100, 129, 1000, 65536}) {
+      SCOPED_TRACE(testing::Message() << "round " << round << ", buffer " << bufferSize);
+      for (bool fast : {true, false}) {
+        SCOPED_TRACE(fast ? "fast build" : "portable build");
+        SplitOutcome split = ReadSplit(dir, bufferSize, fast, count);
+        ASSERT_EQ(Difference(split.batches, model.batches), "") << "Split, " << count << " a file";
+        ASSERT_EQ(split.counts, model.counts);
+        LineModel lines = ReadLines(dir, bufferSize, fast, "");
+        ASSERT_EQ(Difference(lines.destinations, combined.destinations), "") << "Combine";
+        ASSERT_EQ(lines.flushes, combined.flushes);
+        lines = ReadLines(dir, bufferSize, fast, "<<");
+        ASSERT_EQ(Difference(lines.destinations, pieces.destinations), "") << "Custom Split";
+        ASSERT_EQ(lines.flushes, pieces.flushes);
+      }
+    }
+  }
+}
+
+}  // namespace
