@@ -1,38 +1,12 @@
 #include "platform/plain_lines.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
 #include "platform/byte_blocks.h"
 
 namespace {
-
-// One bit per byte of a 64-byte block for each kind of byte a rule looks at.
-struct BlockMasks {
-  uint64_t cr = 0, lf = 0;
-  uint64_t refused = 0;  // characters 26, and tabs under the blank rule
-  uint64_t blank = 0;    // blanks, under the blank rule
-  uint64_t first = 0;    // the character no line may begin with
-  uint64_t last = 0;     // the characters no line may end with
-};
-
-template <class Blocks>
-inline BlockMasks MasksOf(const typename Blocks::Lanes& block, const PlainLineRule& rule) {
-  using B = Blocks;
-  BlockMasks m;
-  m.cr = B::Bits(B::Equal(block, '\r'));
-  m.lf = B::Bits(B::Equal(block, '\n'));
-  if (rule.blankNormal) {
-    m.refused = B::Bits(B::Or(B::Equal(block, 26), B::Equal(block, '\t')));
-    m.blank = B::Bits(B::Equal(block, ' '));
-  } else {
-    m.refused = B::Bits(B::Equal(block, 26));
-  }
-  if (rule.refusedFirst >= 0)
-    m.first = B::Bits(B::Equal(block, static_cast<char>(rule.refusedFirst)));
-  for (char c : rule.refusedLast) m.last |= B::Bits(B::Equal(block, c));
-  return m;
-}
 
 // Copies the lines of the source that end in `lineEnds` (bits of the block at
 // `block`) to `out` at `written`, each with carriage return + line feed as its
@@ -58,7 +32,7 @@ inline void CopyWithCrLf(const char* data, size_t block, uint64_t lineEnds, size
 }
 
 // The lowest `count` bits that are set in `bits`.
-inline uint64_t LowestBits(uint64_t bits, int count) {
+inline uint64_t LowestBits(uint64_t bits, size_t count) {
   uint64_t kept = 0;
   for (; count > 0 && bits != 0; --count) {
     kept |= bits & -bits;
@@ -67,88 +41,99 @@ inline uint64_t LowestBits(uint64_t bits, int count) {
   return kept;
 }
 
-// Looks at 64-byte blocks from the read position while every block qualifies
-// as a whole; in the block that holds the first line that does not (or the
-// line past `maxLines`), the lines before it are still looked at. Then takes
-// the lines up to the last line end looked at (under the empty-line rule, the
-// last non-empty line's end). The line ends of one call are all carriage
-// return + line feed, or all line feed; lines ended by a line feed alone are
-// converted block by block as they are looked at, and what follows the lines
-// taken is cut off again.
-template <class Blocks>
-inline size_t TakePlainLines(TextReader& r, const PlainLineRule& ruleGiven, char* out,
-                             size_t& written) {
-  const PlainLineRule rule = ruleGiven;  // a copy that the writes to `out` cannot touch
-  written = 0;
-  if (r.textEnded) return 0;
+// The run for one kind of line end, `kFirst` when a first character is
+// refused. Each block is compared with the block one byte before it, which
+// gives, one bit per byte: line feeds, which end every line; the ends of empty
+// lines (a line end right after a line feed); and the bytes that stop the run
+// (a character 26, a line end of the other kind, a refused first character).
+// Blocks are taken whole while nothing stops the run; in the block where
+// something does, the lines before the line that holds it are still taken.
+template <class Blocks, bool kCrLf, bool kFirst>
+inline size_t TakeRun(TextReader& r, const PlainLineRule& rule, char* out, size_t& written) {
+  using B = Blocks;
   const char* data = r.buffer.data();
   const size_t maxLines = rule.maxLines;
   const bool spacedEmpty = rule.spacedEmpty;
-  enum { kUndecided, kCrLf, kLf } ends = kUndecided;
-  // Bits 63 of the last block: carriage returns, line feeds, and the bytes
-  // that may not end a line; the first block begins a line.
-  uint64_t carryCr = 0, carryLf = 1, carryBlank = 0, carryNotLast = 0;
-  uint64_t carryEmpty = 0;  // the last one or two bits of its empty-line starts
-  size_t counted = 0;       // lines ended in the blocks looked at so far
-  size_t takenEnd = 0, takenLines = 0;
+  const char first = static_cast<char>(rule.refusedFirst);
+  const size_t limit = std::min(r.end, r.pos + kPlainLinesBytes);
+  // The bytes before the first block: the read position begins a line, so
+  // the byte before it counts as a line feed.
+  char firstBefore[64];
+  firstBefore[0] = '\n';
+  std::memcpy(firstBefore + 1, data + r.pos, 63);
+  uint64_t emptyBefore = 0;  // the ends of empty lines in the block before
+  size_t counted = 0;        // lines ended in the blocks looked at so far
+  // Where the last line a run may end with was seen: its block, the line
+  // ends there that may be taken, and the lines before that block.
+  size_t runBlock = 0, runCounted = 0;
+  uint64_t runAllowed = 0, runEnds = 0;
   size_t copied = r.pos, converted = 0;  // lines ended by a line feed: source and room used
   // A block is looked at only when a byte follows it, so that the end of the
   // text is known after the lines taken; and no more than the room holds.
-  const size_t last = std::min(r.end, r.pos + kPlainLinesBytes);
-  for (size_t b = r.pos; b + 64 < last; b += 64) {
-    const typename Blocks::Lanes block = Blocks::Load(data + b);
-    const BlockMasks m = MasksOf<Blocks>(block, rule);
-    if (ends == kUndecided && (m.cr | m.lf) != 0) ends = m.cr != 0 ? kCrLf : kLf;
-    const bool crLf = ends == kCrLf;
-    const int width = crLf ? 2 : 1;  // bytes of a line end
-    const uint64_t starts = (m.lf << 1) | carryLf;
-    const uint64_t lineEnds = crLf ? m.cr : m.lf;  // the first byte of each line end
-    const uint64_t notLast = m.blank | m.last;     // bytes that may not end a line
-    const uint64_t emptyStarts = starts & lineEnds;
-    // One bit in the line of each fault: a line end not of the call's kind,
-    // a refused character, a line that begins or ends wrongly, two blanks.
-    uint64_t faults = (crLf ? m.lf ^ ((m.cr << 1) | carryCr) : m.cr) | m.refused |
-                      (starts & (m.first | m.blank)) | (m.blank & ((m.blank << 1) | carryBlank)) |
-                      (notLast & (lineEnds >> 1)) | (carryNotLast & lineEnds);
+  for (size_t b = r.pos; b + 64 < limit; b += 64) {
+    const typename B::Lanes bytes = B::Load(data + b);
+    const typename B::Lanes before = B::Load(b == r.pos ? firstBefore : data + b - 1);
+    const typename B::Lanes lfs = B::Equal(bytes, '\n');
+    const typename B::Lanes lineStarts = B::Equal(before, '\n');
+    const typename B::Lanes contentEnds = kCrLf ? B::Equal(bytes, '\r') : lfs;
+    typename B::Lanes stops = B::Or(
+        B::Equal(bytes, 26), kCrLf ? B::Xor(B::Equal(before, '\r'), lfs) : B::Equal(bytes, '\r'));
+    if constexpr (kFirst) stops = B::Or(stops, B::And(B::Equal(bytes, first), lineStarts));
+    const uint64_t lf = B::Bits(lfs);
+    const uint64_t empty = B::Bits(B::And(contentEnds, lineStarts));
+    // Under the empty-line rule: an empty line right after another, or as the
+    // run's first line, stops the run, and the run ends with a line that is
+    // not empty.
+    uint64_t faults = 0, emptyEnds = 0;
     if (spacedEmpty) {
-      faults |= (emptyStarts & (emptyStarts >> width)) | (emptyStarts & carryEmpty);
-      if (b == r.pos) faults |= emptyStarts & 1;
+      faults =
+          empty & (kCrLf ? (empty << 2) | (emptyBefore >> 62) : (empty << 1) | (emptyBefore >> 63));
+      if (b == r.pos) faults |= empty & 1;
+      emptyEnds = kCrLf ? (empty << 1) | (emptyBefore >> 63) : empty;
     }
-    // The line ends of the lines that qualify, up to the first that does not.
-    uint64_t allowed = m.lf;
-    bool stop = false;
+    size_t blockLines = std::popcount(lf);
+    if (faults == 0 && B::None(stops) && counted + blockLines <= maxLines) {
+      if (const uint64_t ends = lf & ~emptyEnds; ends != 0) {
+        runBlock = b;
+        runCounted = counted;
+        runAllowed = lf;
+        runEnds = ends;
+      }
+      if constexpr (!kCrLf) CopyWithCrLf(data, b, lf, copied, out, converted);
+      counted += blockLines;
+      emptyBefore = empty;
+      continue;
+    }
+    // The block that stops the run: the lines before the line that holds
+    // the first fault may be taken, and no more than `maxLines` in all.
+    faults |= B::Bits(stops);
+    uint64_t allowed = lf;
     if (faults != 0) {
-      int fault = std::countr_zero(faults);
-      uint64_t startsUpTo = starts & (fault == 63 ? ~uint64_t{0} : (uint64_t{2} << fault) - 1);
-      int start = startsUpTo == 0 ? 0 : 63 - std::countl_zero(startsUpTo);
+      const int fault = std::countr_zero(faults);
+      const uint64_t starts =
+          B::Bits(lineStarts) & (fault == 63 ? ~uint64_t{0} : (uint64_t{2} << fault) - 1);
+      const int start = starts == 0 ? 0 : 63 - std::countl_zero(starts);
       allowed &= (uint64_t{1} << start) - 1;
-      stop = true;
     }
-    size_t blockLines = std::popcount(allowed);
-    if (counted + blockLines > maxLines) {
-      allowed = LowestBits(allowed, static_cast<int>(maxLines - counted));
-      blockLines = maxLines - counted;
-      stop = true;
+    blockLines = std::popcount(allowed);
+    if (counted + blockLines > maxLines) allowed = LowestBits(allowed, maxLines - counted);
+    if (const uint64_t ends = allowed & ~emptyEnds; ends != 0) {
+      runBlock = b;
+      runCounted = counted;
+      runAllowed = allowed;
+      runEnds = ends;
     }
-    uint64_t runEnds = allowed;  // the ends of lines a run may end with
-    if (spacedEmpty) runEnds &= ~(crLf ? (emptyStarts << 1) | (carryEmpty >> 1) : emptyStarts);
-    if (runEnds != 0) {
-      int lastEnd = 63 - std::countl_zero(runEnds);
-      uint64_t upToLast = lastEnd == 63 ? ~uint64_t{0} : (uint64_t{2} << lastEnd) - 1;
-      takenEnd = b + lastEnd + 1;
-      takenLines = counted + std::popcount(allowed & upToLast);
-    }
-    if (!crLf) CopyWithCrLf(data, b, allowed, copied, out, converted);
-    counted += blockLines;
-    if (stop) break;
-    carryCr = m.cr >> 63;
-    carryLf = m.lf >> 63;
-    carryBlank = m.blank >> 63;
-    carryNotLast = notLast >> 63;
-    carryEmpty = emptyStarts >> (64 - width);
+    if constexpr (!kCrLf) CopyWithCrLf(data, b, allowed, copied, out, converted);
+    break;
+  }
+  size_t takenEnd = 0, takenLines = 0;
+  if (runEnds != 0) {
+    const int lastEnd = 63 - std::countl_zero(runEnds);
+    takenEnd = runBlock + lastEnd + 1;
+    takenLines = runCounted + std::popcount(runAllowed & (~uint64_t{0} >> (63 - lastEnd)));
   }
   if (takenLines == 0) return 0;
-  if (ends == kCrLf) {
+  if constexpr (kCrLf) {
     std::memcpy(out, data + r.pos, takenEnd - r.pos);
     written = takenEnd - r.pos;
   } else {
@@ -157,6 +142,33 @@ inline size_t TakePlainLines(TextReader& r, const PlainLineRule& ruleGiven, char
   r.pos = takenEnd;
   if (data[r.pos] == 26) r.textEnded = true;
   return takenLines;
+}
+
+// The kind of the first line end decides which run is taken; a carriage
+// return alone, or a character 26 first, is left to the caller.
+template <class Blocks>
+inline size_t TakePlainLines(TextReader& r, const PlainLineRule& rule, char* out, size_t& written) {
+  using B = Blocks;
+  written = 0;
+  if (r.textEnded) return 0;
+  const char* data = r.buffer.data();
+  const size_t limit = std::min(r.end, r.pos + kPlainLinesBytes);
+  for (size_t b = r.pos; b + 64 < limit; b += 64) {
+    const typename B::Lanes block = B::Load(data + b);
+    const uint64_t stops =
+        B::Bits(B::Or(B::Or(B::Equal(block, '\r'), B::Equal(block, '\n')), B::Equal(block, 26)));
+    if (stops == 0) continue;
+    const size_t at = b + std::countr_zero(stops);
+    const bool refusedFirst = rule.refusedFirst >= 0;
+    if (data[at] == '\n')
+      return refusedFirst ? TakeRun<B, false, true>(r, rule, out, written)
+                          : TakeRun<B, false, false>(r, rule, out, written);
+    if (data[at] == '\r' && data[at + 1] == '\n')
+      return refusedFirst ? TakeRun<B, true, true>(r, rule, out, written)
+                          : TakeRun<B, true, false>(r, rule, out, written);
+    return 0;
+  }
+  return 0;
 }
 
 #if PARVEX_FAST_BLOCKS

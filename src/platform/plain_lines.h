@@ -14,11 +14,9 @@
 // in the reader's buffer, all ended alike (all by carriage return + line feed,
 // or all by line feed alone), none holding a character 26.
 struct PlainLineRule {
-  size_t maxLines = SIZE_MAX;    // at most this many
-  int refusedFirst = -1;         // none begins with this character (-1: none is refused)
-  std::string_view refusedLast;  // none ends with one of these characters (at most four)
-  bool spacedEmpty = false;      // the first and the last not empty, no two empty lines together
-  bool blankNormal = false;      // none holds a tab, two blanks together or a blank at either end
+  size_t maxLines = SIZE_MAX;  // at most this many
+  int refusedFirst = -1;       // none begins with this character (-1: none is refused)
+  bool spacedEmpty = false;    // the first and the last not empty, no two empty lines together
 };
 
 // Takes at once the lines that follow in the reader's buffer and qualify

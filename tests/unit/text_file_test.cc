@@ -118,9 +118,7 @@ std::vector<std::string> ReadMixed(const std::string& path, size_t bufferSize, b
     PlainLineRule rule;
     rule.maxLines = random() % 2 ? SIZE_MAX : 1 + random() % 40;
     rule.refusedFirst = random() % 2 ? '<' : -1;
-    rule.refusedLast = random() % 2 ? "*01" : "";
     rule.spacedEmpty = random() % 2;
-    rule.blankNormal = random() % 2;
     std::string run;
     size_t count = plain && random() % 2 ? ReadPlainLines(reader, rule, run) : 0;
     if (count == 0) {
@@ -145,13 +143,6 @@ std::vector<std::string> ReadMixed(const std::string& path, size_t bufferSize, b
         }
         EXPECT_FALSE(rule.refusedFirst >= 0 &&
                      line.starts_with(static_cast<char>(rule.refusedFirst)));
-        EXPECT_FALSE(!line.empty() && rule.refusedLast.find(line.back()) != std::string::npos);
-        if (rule.blankNormal) {
-          EXPECT_FALSE(line.find('\t') != std::string::npos ||
-                       line.find("  ") != std::string::npos || line.starts_with(' ') ||
-                       line.ends_with(' '))
-              << line;
-        }
       }
       lines.insert(lines.end(), taken.begin(), taken.end());
     }
