@@ -213,8 +213,12 @@ int OpenWriter(TextWriter& writer, const std::string& path, int flags) {
 
 int CreateTextFile(TextWriter& writer, const std::string& path) {
   int result = OpenWriter(writer, path, O_WRONLY | O_CREAT);
-  // Emptied only now that it is known to be a regular file.
-  if (result == 0 && ftruncate(writer.fd, 0) != 0) {
+  // Emptied only now that it is known to be a regular file, and only when it
+  // holds something: on ext4 a file cut to nothing has all its new content
+  // handed to the disk when it is closed (0.16 s of a 544 MiB Combine).
+  struct stat st;
+  bool empty = result == 0 && fstat(writer.fd, &st) == 0 && st.st_size == 0;
+  if (result == 0 && !empty && ftruncate(writer.fd, 0) != 0) {
     result = errno;
     close(writer.fd);
     writer = TextWriter{};
