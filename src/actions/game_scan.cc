@@ -49,7 +49,7 @@ inline void KeepLine(ScanOutput<kCrLf>& s, size_t start, size_t contentEnd) {
   if constexpr (!kCrLf) {
     size_t length = contentEnd - start;
     if (length <= 64)
-      for (size_t k = 0; k < 64; k += 16) std::memcpy(s.to + k, s.source + start + k, 16);
+      for (size_t k = 0; k < 64; k += 32) std::memcpy(s.to + k, s.source + start + k, 32);
     else
       std::memcpy(s.to, s.source + start, length);
     s.to += length;

@@ -10,7 +10,7 @@ namespace {
 
 // Copies the lines of the source that end in `lineEnds` (bits of the block at
 // `block`) to `out` at `written`, each with carriage return + line feed as its
-// end. Short lines are copied sixteen bytes at a time: what a copy writes past
+// end. Short lines are copied 32 bytes at a time: what a copy writes past
 // a line's end is written over by what follows (the room has 64 bytes more
 // than the lines need), and the reader's buffer holds 64 bytes past every
 // block looked at.
@@ -21,7 +21,7 @@ inline void CopyWithCrLf(const char* data, size_t block, uint64_t lineEnds, size
     size_t length = end - copied;
     char* to = out + written;
     if (length <= 64) {
-      for (size_t k = 0; k < 64; k += 16) std::memcpy(to + k, data + copied + k, 16);
+      for (size_t k = 0; k < 64; k += 32) std::memcpy(to + k, data + copied + k, 32);
     } else {
       std::memcpy(to, data + copied, length);
     }

@@ -119,6 +119,8 @@ AlignedBytes NewAlignedBytes(size_t size) {
 }
 
 int OpenTextReader(TextReader& reader, const std::string& path, size_t bufferSize) {
+  // The buffer of the file read before is kept when it has the size asked.
+  AlignedBytes buffer = std::move(reader.buffer);
   reader = TextReader{};
   int fd = OpenRegular(path, O_RDONLY);
   if (fd < 0) return -fd;
@@ -126,9 +128,13 @@ int OpenTextReader(TextReader& reader, const std::string& path, size_t bufferSiz
   reader.fd = fd;
   reader.fastBlocks = FastBlocksHere();
   reader.capacity = bufferSize > 0 ? bufferSize : 1;
-  reader.buffer = NewAlignedBytes(reader.capacity + kBlockSize);
-  // Blocks look past what was read; those bytes are never used, but are set.
-  std::memset(reader.buffer.data(), 0, reader.buffer.size);
+  if (buffer.size == reader.capacity + kBlockSize) {
+    reader.buffer = std::move(buffer);
+  } else {
+    reader.buffer = NewAlignedBytes(reader.capacity + kBlockSize);
+    // Blocks look past what was read; those bytes are never used, but are set.
+    std::memset(reader.buffer.data(), 0, reader.buffer.size);
+  }
   Refill(reader);
   NoteEnd(reader);
   return 0;
@@ -180,7 +186,9 @@ std::string_view ReadTextLine(TextReader& r) {
 
 void CloseTextReader(TextReader& reader) {
   if (reader.fd >= 0) close(reader.fd);
+  AlignedBytes buffer = std::move(reader.buffer);
   reader = TextReader{};
+  reader.buffer = std::move(buffer);  // for the next file
 }
 
 namespace {
@@ -200,12 +208,20 @@ void WriteAll(TextWriter& w, const char* data, size_t size) {
   }
 }
 
-int OpenWriter(TextWriter& writer, const std::string& path, int flags) {
+// The writer with no file, keeping its buffer for the next: the pages of a
+// buffer taken afresh for each destination cost more than the buffer's copy.
+void ResetWriter(TextWriter& writer) {
+  AlignedBytes buffer = std::move(writer.buffer);
   writer = TextWriter{};
+  writer.buffer = std::move(buffer);
+}
+
+int OpenWriter(TextWriter& writer, const std::string& path, int flags) {
+  ResetWriter(writer);
   int fd = OpenRegular(path, flags);
   if (fd < 0) return -fd;
   writer.fd = fd;
-  writer.buffer = NewAlignedBytes(kWriteSize + kMaxWriteRoom);
+  if (writer.buffer.data() == nullptr) writer.buffer = NewAlignedBytes(kWriteSize + kMaxWriteRoom);
   return 0;
 }
 
@@ -221,7 +237,7 @@ int CreateTextFile(TextWriter& writer, const std::string& path) {
   if (result == 0 && !empty && ftruncate(writer.fd, 0) != 0) {
     result = errno;
     close(writer.fd);
-    writer = TextWriter{};
+    ResetWriter(writer);
   }
   return result;
 }
@@ -247,7 +263,7 @@ int AppendTextFile(TextWriter& writer, const std::string& path) {
   if (result == 0 && lseek(writer.fd, 0, SEEK_END) < 0) result = errno;
   if (result != 0) {
     close(writer.fd);
-    writer = TextWriter{};
+    ResetWriter(writer);
   }
   return result;
 }
@@ -284,6 +300,6 @@ int CloseTextWriter(TextWriter& writer) {
   FlushTextWriter(writer);
   if (close(writer.fd) != 0 && writer.error == 0) writer.error = errno;
   int result = writer.error;
-  writer = TextWriter{};
+  ResetWriter(writer);
   return result;
 }
