@@ -61,6 +61,14 @@ struct PortableBlocks {
     return b;
   }
 
+  [[gnu::always_inline]] static void Store(char* to, const Lanes& b) {
+#if defined(__SSE2__)
+    for (int k = 0; k < 4; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(to) + k, b.v[k]);
+#else
+    std::memcpy(to, b.v, 64);
+#endif
+  }
+
   // Where the byte is `c`.
   [[gnu::always_inline]] static Lanes Equal(const Lanes& b, char c) {
     Lanes r;
@@ -156,6 +164,11 @@ struct FastBlocks {
   PARVEX_FAST_ROUTINE static Lanes Load(const char* bytes) {
     return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes)),
             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32))};
+  }
+
+  PARVEX_FAST_ROUTINE static void Store(char* to, const Lanes& b) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), b.low);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 32), b.high);
   }
 
   PARVEX_FAST_ROUTINE static Lanes Equal(const Lanes& b, char c) {

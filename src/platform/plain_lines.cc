@@ -72,6 +72,10 @@ inline size_t TakeRun(TextReader& r, const PlainLineRule& rule, char* out, size_
   // text is known after the lines taken; and no more than the room holds.
   for (size_t b = r.pos; b + 64 < limit; b += 64) {
     const typename B::Lanes bytes = B::Load(data + b);
+    // Lines ended by carriage return + line feed go out as they are: each
+    // block is copied as it is looked at (the room holds a block more than
+    // the run), and what follows the lines taken is cut off again.
+    if constexpr (kCrLf) B::Store(out + (b - r.pos), bytes);
     const typename B::Lanes before = B::Load(b == r.pos ? firstBefore : data + b - 1);
     const typename B::Lanes lfs = B::Equal(bytes, '\n');
     const typename B::Lanes lineStarts = B::Equal(before, '\n');
@@ -134,7 +138,6 @@ inline size_t TakeRun(TextReader& r, const PlainLineRule& rule, char* out, size_
   }
   if (takenLines == 0) return 0;
   if constexpr (kCrLf) {
-    std::memcpy(out, data + r.pos, takenEnd - r.pos);
     written = takenEnd - r.pos;
   } else {
     written = (takenEnd - r.pos) + takenLines;
