@@ -8,26 +8,19 @@
 
 namespace {
 
-// Copies the lines of the source that end in `lineEnds` (bits of the block at
-// `block`) to `out` at `written`, each with carriage return + line feed as its
-// end. Short lines are copied 32 bytes at a time: what a copy writes past
-// a line's end is written over by what follows (the room has 64 bytes more
-// than the lines need), and the reader's buffer holds 64 bytes past every
-// block looked at.
-inline void CopyWithCrLf(const char* data, size_t block, uint64_t lineEnds, size_t& copied,
-                         char* out, size_t& written) {
-  for (; lineEnds != 0; lineEnds &= lineEnds - 1) {
-    size_t end = block + std::countr_zero(lineEnds);
-    size_t length = end - copied;
-    char* to = out + written;
-    if (length <= 64) {
-      for (size_t k = 0; k < 64; k += 32) std::memcpy(to + k, data + copied + k, 32);
-    } else {
-      std::memcpy(to, data + copied, length);
-    }
-    std::memcpy(to + length, "\r\n", 2);
-    written += length + 2;
-    copied = end + 1;
+// Lines ended by a line feed alone get carriage return + line feed. The
+// block at `block` has been stored at `to`, each byte moved on by the line
+// feeds before it; for each line feed in `lineEnds`, a carriage return goes
+// where the line feed was, and the rest of the block, from the line feed on,
+// is stored again one byte further on. No step depends on a line's length
+// (the room has 64 bytes more than the lines need, and the reader's buffer
+// has 64 bytes past every block looked at).
+template <class Blocks>
+inline void InsertCarriageReturns(const char* data, size_t block, uint64_t lineEnds, char* to) {
+  for (int moved = 0; lineEnds != 0; lineEnds &= lineEnds - 1, ++moved) {
+    const int at = std::countr_zero(lineEnds);
+    to[at + moved] = '\r';
+    Blocks::Store(to + at + moved + 1, Blocks::Load(data + block + at));
   }
 }
 
@@ -67,15 +60,15 @@ inline size_t TakeRun(TextReader& r, const PlainLineRule& rule, char* out, size_
   // ends there that may be taken, and the lines before that block.
   size_t runBlock = 0, runCounted = 0;
   uint64_t runAllowed = 0, runEnds = 0;
-  size_t copied = r.pos, converted = 0;  // lines ended by a line feed: source and room used
   // A block is looked at only when a byte follows it, so that the end of the
   // text is known after the lines taken; and no more than the room holds.
   for (size_t b = r.pos; b + 64 < limit; b += 64) {
     const typename B::Lanes bytes = B::Load(data + b);
-    // Lines ended by carriage return + line feed go out as they are: each
-    // block is copied as it is looked at (the room holds a block more than
-    // the run), and what follows the lines taken is cut off again.
-    if constexpr (kCrLf) B::Store(out + (b - r.pos), bytes);
+    // Each block is copied as it is looked at, moved on by the line feeds
+    // before it when they get carriage returns (the room holds a block more
+    // than the run), and what follows the lines taken is cut off again.
+    char* const to = out + (b - r.pos) + (kCrLf ? 0 : counted);
+    B::Store(to, bytes);
     const typename B::Lanes before = B::Load(b == r.pos ? firstBefore : data + b - 1);
     const typename B::Lanes lfs = B::Equal(bytes, '\n');
     const typename B::Lanes lineStarts = B::Equal(before, '\n');
@@ -103,7 +96,7 @@ inline size_t TakeRun(TextReader& r, const PlainLineRule& rule, char* out, size_
         runAllowed = lf;
         runEnds = ends;
       }
-      if constexpr (!kCrLf) CopyWithCrLf(data, b, lf, copied, out, converted);
+      if constexpr (!kCrLf) InsertCarriageReturns<B>(data, b, lf, to);
       counted += blockLines;
       emptyBefore = empty;
       continue;
@@ -127,7 +120,7 @@ inline size_t TakeRun(TextReader& r, const PlainLineRule& rule, char* out, size_
       runAllowed = allowed;
       runEnds = ends;
     }
-    if constexpr (!kCrLf) CopyWithCrLf(data, b, allowed, copied, out, converted);
+    if constexpr (!kCrLf) InsertCarriageReturns<B>(data, b, allowed, to);
     break;
   }
   size_t takenEnd = 0, takenLines = 0;
