@@ -7,17 +7,9 @@
 #include "console/message_line.h"
 #include "platform/console.h"
 
-namespace {
-
-// Read in pieces that stay in the processor's cache while their lines are
-// scanned: measured faster than larger ones on big sources.
-constexpr size_t kSourceBufferSize = 64 << 10;
-
-}  // namespace
-
 void OpenSplitSource(Console& console, SplitRun& run, const Settings& settings) {
   std::string name(View(settings.splitSource));
-  if (OpenTextReader(run.source, name, kSourceBufferSize) != 0)
+  if (OpenTextReader(run.source, name) != 0)
     FatalError(console, "could not open " + name);
   run.protectedFiles.sources.push_back(IdentityOfOpen(run.source.fd));
 }
