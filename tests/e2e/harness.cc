@@ -1,9 +1,7 @@
 #include "e2e/harness.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "runner/process.h"
 
 TempDir::TempDir() {
   std::string pattern = (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
@@ -56,28 +56,14 @@ std::vector<std::string> TempDir::List() const {
 
 RunResult RunParvex(const TempDir& dir, const std::vector<std::string>& args,
                     const std::string& typed) {
-  TempDir io;
-  io.Write("in", typed);
-  pid_t pid = fork();
-  if (pid == 0) {
-    int in = open(io.Path("in").c_str(), O_RDONLY);
-    int out = open(io.Path("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(out, 2);
-    if (chdir(dir.path.c_str()) != 0) _exit(127);
-    std::vector<char*> argv{const_cast<char*>(PARVEX_BINARY)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(PARVEX_BINARY, argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  RunResult result;
-  result.output = io.Read("out");
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return result;
+  ProgramRequest request;
+  request.binary = PARVEX_BINARY;
+  request.directory = dir.path;
+  request.args = args;
+  request.input = typed;
+  request.mergeErrors = true;
+  ProgramRun run = RunProgram(request);
+  return {run.output, run.started ? run.status : 127};
 }
 
 std::string BannerText() {
