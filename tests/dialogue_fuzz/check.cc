@@ -277,11 +277,12 @@ CaseOutcome RunCase(const DialogueCase& c, const CheckSetup& setup) {
     std::string_view afterBeginning =
         std::string_view(run.output).substr(beginning + kBeginning.size());
     AcceptedScreen screen = ParseAccepted(run.output, beginning);
-    // The sources of the run stay as they were.
+    // The sources of the run stay as they were. The settings file is saved
+    // for the run before it begins, so as a source it is the saved one.
     std::set<std::string> sources;
     for (const std::string& name : screen.sources) {
       std::optional<std::string> path = Resolve(dirs.work, name);
-      auto old = path ? before.find(*path) : before.end();
+      auto old = path && *path != settingsPath ? before.find(*path) : before.end();
       if (old == before.end() || old->second.type != 'f') continue;
       sources.insert(*path);
       auto now = after.find(*path);

@@ -12,13 +12,14 @@
 
 namespace {
 
-// The accepted settings screen of a Split run with `option` and `games`,
+// The accepted settings screen of a Split run of `source` with `option` and `games`,
 // then " Beginning...", as printf arguments.
-std::string Screen(const std::string& option, const std::string& games = "2") {
+std::string Screen(const std::string& option, const std::string& games = "2",
+                   const std::string& source = "games.pgn") {
   const std::string b = "                ";
-  return "printf '%s' '\n" + b + "Action         1 : Split\n" + b +
-         "Source file    2 : games.pgn\n" + b + "Output option  3 : " + option + "\n" + b +
-         "Games per file 4 : " + games + "\n\n" + b + "Destination    5 : Trial01.txt\n" + b +
+  return "printf '%s' '\n" + b + "Action         1 : Split\n" + b + "Source file    2 : " + source +
+         "\n" + b + "Output option  3 : " + option + "\n" + b + "Games per file 4 : " + games +
+         "\n\n" + b + "Destination    5 : Trial01.txt\n" + b +
          "Destination    6 : (as required)\n\n         Change item number? > \n Beginning...\n'\n";
 }
 
@@ -45,6 +46,8 @@ TEST(DialogueCheck, CatchesEachBrokenPromiseAndPassesAKeptOne) {
       {"a file made before any run", "printf x > d/new.pgn\n", "changed-without-run"},
       {"the settings file saved before any run", "printf x > Parvex.INI\n", "changed-without-run"},
       {"the settings file saved for the run", kWarn + "printf x > Parvex.INI\n", ""},
+      {"the settings file saved, and then a source",
+       Screen("Overwrite (warn)", "2", "Parvex.INI") + "printf x > Parvex.INI\n", ""},
       {"a changed source", kWarn + "printf x >> games.pgn\n", "source-changed"},
       {"a source changed through a link", kWarn + "printf x >> link.pgn\n", "source-changed"},
       {"an existing file overwritten unasked", kWarn + "printf x > Trial01.txt\n", "unasked"},
