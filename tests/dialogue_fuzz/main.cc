@@ -60,6 +60,14 @@ const char* kUsage =
     "                     [--minimize-time SECONDS] [--quiet]\n"
     "       dialogue_fuzz --replay CASE...\n"
     "       dialogue_fuzz --print N [--seed N] [generator options]\n"
+    "--seed N       the cases to make (a new seed, printed, when not given)\n"
+    "--runs N       how many runs (1000 when neither this nor --time is given)\n"
+    "--time S       stop starting runs after S seconds\n"
+    "--jobs N       runs at the same time (2)\n"
+    "--timeout S    a run that takes longer is killed and reported (10)\n"
+    "--binary PATH  the program to run (the parvex built beside this fuzzer)\n"
+    "--out DIR      where failing cases are written (dialogue-fuzz-failures)\n"
+    "--minimize-time S  time to reduce the failures found (30)\n"
     "--spare a,b,e  do not provoke these known faults: a) a last typed line\n"
     "               without a line feed, b) existing destinations named \".x\" or\n"
     "               \"x[..\", e) games per file outside 1..16000 in the settings file\n"
@@ -73,7 +81,10 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       if (i + 1 >= argc) throw std::invalid_argument(a + " needs a value");
       return argv[++i];
     };
-    if (a == "--seed") {
+    if (a == "--help") {
+      std::fputs(kUsage, stdout);
+      std::exit(0);
+    } else if (a == "--seed") {
       o.seed = std::stoull(value());
       o.seedGiven = true;
     } else if (a == "--runs") {
