@@ -353,7 +353,7 @@ int main(int argc, char** argv) {
   const uint64_t total = o.runs ? o.runs : UINT64_MAX;
   const uint64_t poolRuns = std::min(kPoolRuns, total);
   if (o.print) {
-    runRange(0, std::min(poolRuns, *o.print), true);
+    if (*o.print >= poolRuns) runRange(0, poolRuns, true);
     for (auto& [i, file] : poolByRun) pool.push_back(file);
     std::fputs(FormatCase(GenerateCase(o.seed, *o.print, pool, o.generator)).c_str(), stdout);
     RemoveTree(base);
