@@ -112,10 +112,16 @@ const Words kHiddenNames = {".g01.pgn", "d/.g01.pgn", "x[1].pgn",
 const Words kPatternNames = {"g?mes.pgn", "gam*.pgn", "Trial0?.txt", "T*", "d/g*.pgn", "*.pgn"};
 const Words kSpecialNames = {"fifo.pgn", "zero.pgn", "null.pgn", "full.pgn"};
 
+// Names that often meet: sources, destinations and links to each other.
+const Words kMeetingNames = {"games.pgn", "Trial01.txt", "Trial02.txt", "Trial03.txt",
+                             "link.pgn",  "d/games.pgn", "Trial.txt",   "+"};
+
 std::string Name(Random& r, const GeneratorOptions& o) {
-  int kind = static_cast<int>(r.Below(20));
+  int kind = static_cast<int>(r.Below(24));
   std::string name;
-  if (kind < 12) {
+  if (kind >= 20) {
+    name = r.Pick(kMeetingNames);
+  } else if (kind < 12) {
     name = r.Pick(kNames);
   } else if (kind < 14 && !o.spares('b')) {
     name = r.Pick(kHiddenNames);
@@ -296,7 +302,7 @@ bool Has(const DialogueCase& c, const std::string& path) {
 }
 
 void AddFixtures(Random& r, DialogueCase& c, const GeneratorOptions& o) {
-  c.entries.push_back({CaseEntry::kDirectory, "d", "", 0755});
+  if (!Has(c, "d")) c.entries.push_back({CaseEntry::kDirectory, "d", "", 0755});
   struct Candidate {
     const char* path;
     double chance;
@@ -311,12 +317,15 @@ void AddFixtures(Random& r, DialogueCase& c, const GeneratorOptions& o) {
       {"x[1].pgn", 0.1, true},        {"[a].pgn", 0.05, true},       {"x[1]*.pgn", 0.05, true},
   };
   for (const Candidate& f : kFiles)
-    if (r.Chance(f.chance) && !(f.hidden && o.spares('b'))) AddFile(c, f.path, SourceText(r));
-  if (Has(c, "games.pgn") && r.Chance(0.1))
+    if (r.Chance(f.chance) && !(f.hidden && o.spares('b')) && !Has(c, f.path))
+      AddFile(c, f.path, SourceText(r));
+  if (Has(c, "games.pgn") && !Has(c, "link.pgn") && r.Chance(0.1))
     c.entries.push_back({CaseEntry::kLink, "link.pgn", "games.pgn", 0});
-  if (r.Chance(0.05)) c.entries.push_back({CaseEntry::kLink, "dangling.pgn", "nowhere.pgn", 0});
-  if (r.Chance(0.1)) AddFile(c, "ro.pgn", SourceText(r), 0444);
-  if (r.Chance(0.08)) c.entries.push_back({CaseEntry::kDirectory, "dir.pgn", "", 0755});
+  if (r.Chance(0.05) && !Has(c, "dangling.pgn"))
+    c.entries.push_back({CaseEntry::kLink, "dangling.pgn", "nowhere.pgn", 0});
+  if (r.Chance(0.1) && !Has(c, "ro.pgn")) AddFile(c, "ro.pgn", SourceText(r), 0444);
+  if (r.Chance(0.08) && !Has(c, "dir.pgn"))
+    c.entries.push_back({CaseEntry::kDirectory, "dir.pgn", "", 0755});
   if (!Has(c, "Trial03.txt") && r.Chance(0.05))
     c.entries.push_back({CaseEntry::kDirectory, "Trial03.txt", "", 0755});
   if (o.specialFiles) {
@@ -347,7 +356,14 @@ std::string RandomRecord(Random& r, const GeneratorOptions& o) {
   record[kGamesAt] = static_cast<char>(games & 0xff);
   record[kGamesAt + 1] = static_cast<char>((games >> 8) & 0xff);
   if (!r.Chance(0.05)) SetText(record, kSignalAt, 9, r.Pick(kSignalValues));
-  auto name = [&]() { return r.Chance(0.05) ? std::string() : Name(r, o); };
+  // Often the names of the record are few, so that sources, destinations and
+  // derived names meet.
+  const bool meeting = r.Chance(0.35);
+  auto name = [&]() {
+    if (r.Chance(0.05)) return std::string();
+    return meeting ? r.Pick(kMeetingNames) : Name(r, o);
+  };
+  if (meeting && r.Chance(0.5)) record[kOptionAt] = static_cast<char>(r.Below(4));
   SetText(record, kSourceAt, 63, name());
   SetText(record, kDestinationAt, 63, name());
   size_t sources = r.Below(11);
@@ -371,6 +387,59 @@ std::string RandomRecord(Random& r, const GeneratorOptions& o) {
   if (r.Chance(0.08))
     for (size_t n = 1 + r.Below(8); n > 0; --n)
       record[kSignalAt + r.Below(kTextSize - kSignalAt)] = static_cast<char>(r.Below(256));
+  return record;
+}
+
+// Settings that lead the run to where sources, destinations and derived
+// names meet, with the files that make them meet.
+std::string ScenarioRecord(Random& r, DialogueCase& c) {
+  std::string record(kRecordSize, '\0');
+  SetText(record, kVersionAt, 7, "@3.5");
+  record[kActionAt] = static_cast<char>(r.Chance(0.4) ? 2 : 1);
+  record[kOptionAt] = static_cast<char>(r.Below(4));
+  record[kGamesAt] = static_cast<char>(1 + r.Below(3));
+  SetText(record, kSignalAt, 9, "<<");
+  std::string games;
+  for (size_t g = 2 + r.Below(5); g > 0; --g)
+    games += "[Event \"g" + std::to_string(g) + "\"]" + LineEnd(r) + LineEnd(r) + "1. e4 1-0" +
+             LineEnd(r) + (r.Chance(0.7) ? "<<" + LineEnd(r) : "");
+  std::string source = "games.pgn";
+  Words destinations = {"Trial01.txt", "+"};
+  switch (r.Below(7)) {
+    case 0:  // a derived name reaches the source
+      source = "Trial02.txt";
+      break;
+    case 1:  // a derived name comes back to one written earlier
+      destinations = {"Trial02.txt", "Trial01.txt", "+"};
+      break;
+    case 2:  // a derived name is a link to the source
+      c.entries.push_back({CaseEntry::kLink, "Trial02.txt", "games.pgn", 0});
+      break;
+    case 3:  // appending to a file with an end-of-text mark near its end
+      record[kOptionAt] = static_cast<char>(2 + r.Below(2));
+      AddFile(c, "Trial01.txt", "old\r\n\x1a" + std::string(r.Below(140), 'z'));
+      break;
+    case 4:  // a destination that cannot be opened
+      if (r.Chance(0.5))
+        c.entries.push_back({CaseEntry::kDirectory, "Trial02.txt", "", 0755});
+      else
+        AddFile(c, "Trial02.txt", "read only\r\n", 0444);
+      break;
+    case 5:  // ten named destinations and more pieces than names
+      destinations.clear();
+      for (int i = 1; i <= 10; ++i) destinations.push_back("x" + std::to_string(i) + "0.pgn");
+      break;
+    default:  // Combine: a source that is the destination under another spelling
+      record[kActionAt] = 0;
+      SetText(record, kDestinationAt, 63, "Trial.txt");
+      SetText(record, kSourcesAt, 63, "games.pgn");
+      SetText(record, kSourcesAt + 64, 63, "./Trial.txt");
+      if (r.Chance(0.5)) AddFile(c, "Trial.txt", "old\r\n");
+  }
+  AddFile(c, source, games);
+  SetText(record, kSourceAt, 63, source);
+  for (size_t i = 0; i < destinations.size(); ++i)
+    SetText(record, kDestinationsAt + 64 * i, 63, destinations[i]);
   return record;
 }
 
@@ -500,6 +569,16 @@ DialogueCase GenerateCase(uint64_t seed, uint64_t index, const std::vector<std::
   Random r(seed * 0x100000001b3ull ^ (index + 1) * 0x9e3779b97f4a7c15ull);
   r.Next();
   DialogueCase c;
+  if (r.Chance(0.15)) {
+    std::optional<std::string> file = EncodeSettingsRecord(ScenarioRecord(r, c));
+    AddFixtures(r, c, o);
+    if (file) {
+      c.settingsPath = "Parvex.INI";
+      c.settings = *file;
+    }
+    c.typed = r.Chance(0.5) ? std::string(1 + r.Below(4), '\n') : Typed(r, o);
+    return c;
+  }
   AddFixtures(r, c, o);
   size_t args = r.Below(100);
   if (args < 45) {
