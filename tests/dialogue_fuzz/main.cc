@@ -37,6 +37,13 @@ namespace {
 
 constexpr uint64_t kPoolRuns = 48;
 
+// Set by Ctrl-C or SIGTERM: no new runs start, and the summary follows.
+volatile sig_atomic_t stopRequested = 0;
+
+void RequestStop(int) {
+  stopRequested = 1;
+}
+
 struct Options {
   uint64_t seed = 0;
   bool seedGiven = false;
@@ -181,7 +188,7 @@ DialogueCase Minimize(DialogueCase c, const std::string& kind, const CheckSetup&
                       double budget) {
   const double stop = Seconds() + budget;
   auto fails = [&](const DialogueCase& t) {
-    return Seconds() < stop && RunCase(t, setup).verdict.kind == kind;
+    return Seconds() < stop && !stopRequested && RunCase(t, setup).verdict.kind == kind;
   };
   for (size_t chunk = std::max<size_t>(1, SplitTyped(c.typed).size() / 2); chunk >= 1; chunk /= 2) {
     for (size_t at = 0;;) {
@@ -260,6 +267,11 @@ int Replay(const Options& o, const CheckSetup& setup) {
 
 int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
+  struct sigaction stop = {};
+  stop.sa_handler = RequestStop;
+  stop.sa_flags = SA_RESETHAND;  // a second Ctrl-C ends the fuzzer at once
+  sigaction(SIGINT, &stop, nullptr);
+  sigaction(SIGTERM, &stop, nullptr);
   Options o;
   try {
     if (!ParseOptions(argc, argv, o)) {
@@ -311,7 +323,7 @@ int main(int argc, char** argv) {
   std::atomic<uint64_t> done{0}, begun{0};
   double lastReport = start;
 
-  auto outOfTime = [&]() { return o.time > 0 && Seconds() - start >= o.time; };
+  auto outOfTime = [&]() { return stopRequested || (o.time > 0 && Seconds() - start >= o.time); };
   // Runs [from, to) on the jobs; the pool is read only meanwhile.
   auto runRange = [&](uint64_t from, uint64_t to, bool collect) {
     std::atomic<uint64_t> next{from};
