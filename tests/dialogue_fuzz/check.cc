@@ -267,13 +267,13 @@ CaseOutcome RunCase(const DialogueCase& c, const CheckSetup& setup) {
 
   const std::string settingsPath = SettingsPathFor(c.args);
   const size_t beginning = run.output.find(kBeginning);
-  // With the output pipe closed early, what the program showed is not known.
+  // With the output pipe closed early, what the program showed is not known:
+  // only the process and the parent directory are judged.
   const bool outputCut = c.closeOutputAfter && run.output.size() >= *c.closeOutputAfter;
-  if (outputCut) {
-  } else if (beginning == std::string::npos) {
+  if (!outputCut && beginning == std::string::npos) {
     for (const std::string& d : Differences(before, after))
       judge.Fail("changed-without-run", d + ", and \" Beginning...\" was never shown");
-  } else {
+  } else if (!outputCut) {
     std::string_view afterBeginning =
         std::string_view(run.output).substr(beginning + kBeginning.size());
     AcceptedScreen screen = ParseAccepted(run.output, beginning);
