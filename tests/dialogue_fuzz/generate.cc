@@ -392,7 +392,7 @@ std::string RandomRecord(Random& r, const GeneratorOptions& o) {
 
 // Settings that lead the run to where sources, destinations and derived
 // names meet, with the files that make them meet.
-std::string ScenarioRecord(Random& r, DialogueCase& c) {
+std::string ScenarioRecord(Random& r, DialogueCase& c, const GeneratorOptions& o) {
   std::string record(kRecordSize, '\0');
   SetText(record, kVersionAt, 7, "@3.5");
   record[kActionAt] = static_cast<char>(r.Chance(0.4) ? 2 : 1);
@@ -405,7 +405,19 @@ std::string ScenarioRecord(Random& r, DialogueCase& c) {
              LineEnd(r) + (r.Chance(0.7) ? "<<" + LineEnd(r) : "");
   std::string source = "games.pgn";
   Words destinations = {"Trial01.txt", "+"};
-  switch (r.Below(7)) {
+  switch (r.Below(o.spares('b') ? 7 : 8)) {
+    case 7: {  // an existing destination whose name the file search does not find
+      const std::string name = r.Pick(kHiddenNames);
+      if (r.Chance(0.3)) {
+        record[kActionAt] = 0;
+        SetText(record, kDestinationAt, 63, name);
+        SetText(record, kSourcesAt, 63, "games.pgn");
+      } else {
+        destinations = {name, "+"};
+      }
+      if (name != "d/.g01.pgn" || r.Chance(0.5)) AddFile(c, name, "kept by the user\r\n");
+      break;
+    }
     case 0:  // a derived name reaches the source
       source = "Trial02.txt";
       break;
@@ -570,7 +582,7 @@ DialogueCase GenerateCase(uint64_t seed, uint64_t index, const std::vector<std::
   r.Next();
   DialogueCase c;
   if (r.Chance(0.15)) {
-    std::optional<std::string> file = EncodeSettingsRecord(ScenarioRecord(r, c));
+    std::optional<std::string> file = EncodeSettingsRecord(ScenarioRecord(r, c, o));
     AddFixtures(r, c, o);
     if (file) {
       c.settingsPath = "Parvex.INI";

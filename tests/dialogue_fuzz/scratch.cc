@@ -125,6 +125,7 @@ bool MakeScratch(const std::string& base, const DialogueCase& c, int uid, int gi
     bool ok = MakeParents(dirs.work, e.path, uid, gid);
     struct stat st;
     if (ok && lstat(path.c_str(), &st) == 0) {
+      if (e.kind == CaseEntry::kDirectory && S_ISDIR(st.st_mode)) continue;  // made as a parent
       error = "entry made twice: " + e.path;
       return false;
     }
