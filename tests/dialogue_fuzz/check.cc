@@ -215,7 +215,16 @@ std::string SettingsPathFor(const std::vector<std::string>& args) {
     size_t slash = args[0].rfind('/');
     if (slash != std::string::npos) directory = args[0].substr(0, slash + 1);
   }
-  return directory + "Parvex.INI";
+  // The same path as the snapshots name it: no "." components, no "//".
+  std::string path = !directory.empty() && directory[0] == '/' ? "/" : "";
+  size_t start = 0;
+  while (start < directory.size()) {
+    size_t end = directory.find('/', start);
+    std::string part = directory.substr(start, end - start);
+    if (!part.empty() && part != ".") path += part + "/";
+    start = end + 1;
+  }
+  return path + "Parvex.INI";
 }
 
 CaseOutcome RunCase(const DialogueCase& c, const CheckSetup& setup) {

@@ -43,5 +43,6 @@ struct CaseOutcome {
 CaseOutcome RunCase(const DialogueCase& c, const CheckSetup& setup);
 
 // Where the program keeps its settings for these arguments, relative to its
-// working directory; empty when it never reads them (more than one argument).
+// working directory and without "." components ("./x.pgn" gives
+// "Parvex.INI"); empty when it never reads them (more than one argument).
 std::string SettingsPathFor(const std::vector<std::string>& args);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogue_fuzz/case.h"
+#include "dialogue_fuzz/check.h"
 
 namespace {
 
@@ -99,6 +100,22 @@ TEST(DialogueCase, AFileThatIsNotACaseIsRefusedWithItsLine) {
   std::string error;
   EXPECT_TRUE(ParseCase("# a comment\r\ntyped:\n", c, error)) << error;
   EXPECT_EQ(c.typed, "");
+}
+
+TEST(DialogueSettingsPath, IsWhereTheProgramLooksNamedAsTheSnapshotsNameIt) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> rows = {
+      {{}, "Parvex.INI"},
+      {{""}, "Parvex.INI"},
+      {{"games.pgn"}, "Parvex.INI"},
+      {{"d/games.pgn"}, "d/Parvex.INI"},
+      {{"d/"}, "d/Parvex.INI"},
+      {{"./fifo.pgn"}, "Parvex.INI"},
+      {{"./d/./x.pgn"}, "d/Parvex.INI"},
+      {{"d//x.pgn"}, "d/Parvex.INI"},
+      {{"d/../x.pgn"}, "d/../Parvex.INI"},
+      {{"d/games.pgn", "games.pgn"}, ""},
+  };
+  for (const auto& [args, path] : rows) EXPECT_EQ(SettingsPathFor(args), path) << args.size();
 }
 
 }  // namespace
