@@ -1,5 +1,6 @@
 // The dialogue fuzzer's case files: every byte survives the text form, and
-// a file that is not a case is refused with the line that is wrong.
+// a file that is not a case is refused with the line that is wrong; and where
+// a run keeps its settings file.
 #include <gtest/gtest.h>
 
 #include "dialogue_fuzz/case.h"
