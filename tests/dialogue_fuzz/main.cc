@@ -57,6 +57,7 @@ struct Options {
   std::vector<std::string> replay;
   std::optional<uint64_t> print;
   bool quiet = false;
+  bool show = false;  // replay: print what the program wrote
   GeneratorOptions generator;
 };
 
@@ -65,7 +66,7 @@ const char* kUsage =
     "                     [--timeout SECONDS] [--binary PATH] [--out DIR]\n"
     "                     [--spare LETTERS] [--special-files] [--closed-output]\n"
     "                     [--minimize-time SECONDS] [--quiet]\n"
-    "       dialogue_fuzz --replay CASE...\n"
+    "       dialogue_fuzz [--show] --replay CASE...\n"
     "       dialogue_fuzz --print N [--seed N] [generator options]\n"
     "--seed N       the cases to make (a new seed, printed, when not given)\n"
     "--runs N       how many runs (1000 when neither this nor --time is given)\n"
@@ -75,6 +76,7 @@ const char* kUsage =
     "--binary PATH  the program to run (the parvex built beside this fuzzer)\n"
     "--out DIR      where failing cases are written (dialogue-fuzz-failures)\n"
     "--minimize-time S  time to reduce the failures found (30)\n"
+    "--show         with --replay: print everything the program wrote\n"
     "--spare a,b,e  do not provoke these known faults: a) a last typed line\n"
     "               without a line feed, b) existing destinations named \".x\" or\n"
     "               \"x[..\", e) games per file outside 1..16000 in the settings file\n"
@@ -116,6 +118,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       o.generator.closedOutput = true;
     } else if (a == "--quiet") {
       o.quiet = true;
+    } else if (a == "--show") {
+      o.show = true;
     } else if (a == "--print") {
       o.print = std::stoull(value());
     } else if (a == "--replay") {
@@ -253,6 +257,9 @@ int Replay(const Options& o, const CheckSetup& setup) {
       continue;
     }
     CaseOutcome outcome = RunCase(c, setup);
+    if (o.show)
+      std::printf("%s: the program wrote (status %d):\n%s\n", path.c_str(), outcome.run.status,
+                  outcome.run.output.c_str());
     std::printf("%s: %s\n", path.c_str(),
                 outcome.verdict.ok() ? "every promise held" : outcome.verdict.kind.c_str());
     if (!outcome.verdict.ok()) {
