@@ -218,7 +218,9 @@ std::string TypedLine(Random& r, const GeneratorOptions& o) {
   if (kind < 97) {  // a long line
     std::string token = WithoutSlash(r, o);
     if (token.empty()) token = "x";
-    size_t length = r.Chance(0.7) ? 60 + r.Below(30) : 100 + r.Below(6000);
+    size_t length = r.Chance(0.7)   ? 60 + r.Below(30)
+                    : r.Chance(0.9) ? 100 + r.Below(6000)
+                                    : 65536 + r.Below(70000);
     std::string line = r.Chance(0.5) ? r.Pick(kItemNumbers) + " " : "";
     while (line.size() < length) line += token;
     return line;
@@ -406,7 +408,16 @@ std::string ScenarioRecord(Random& r, DialogueCase& c, const GeneratorOptions& o
              LineEnd(r) + (r.Chance(0.7) ? "<<" + LineEnd(r) : "");
   std::string source = "games.pgn";
   Words destinations = {"Trial01.txt", "+"};
-  switch (r.Below(o.spares('b') ? 7 : 8)) {
+  size_t scenario = r.Below(o.spares('b') ? 8 : 9);
+  if (o.spares('b') && scenario == 7) scenario = 8;  // no hidden destination
+  switch (scenario) {
+    case 8:  // so many destinations that the derived names run out
+      games.clear();
+      for (int g = 0; g < 115 + static_cast<int>(r.Below(20)); ++g)
+        games += "[Event \"g" + std::to_string(g) + "\"]\r\n1. e4 1-0\r\n<<\r\n";
+      record[kGamesAt] = 1;
+      destinations = {"Trial90.txt", "+"};
+      break;
     case 7: {  // an existing destination whose name the file search does not find
       const std::string name = r.Pick(kHiddenNames);
       if (r.Chance(0.3)) {
@@ -487,7 +498,7 @@ std::string Damage(Random& r, std::string file) {
         if (file.size() >= 2) file.resize(file.size() - (r.Chance(0.5) ? 2 : 1));
         break;
       case 7:
-        file += file.substr(at, r.Below(16));
+        file += r.Chance(0.8) ? file.substr(at, r.Below(16)) : std::string(1500, file[at]);
         break;
       default:
         if (size_t v = file.find("@3.5"); v != std::string::npos) file[v + 3] = '6';

@@ -8,6 +8,7 @@
 //                 [--minimize-time SECONDS] [--quiet]
 //   dialogue_fuzz --replay CASE...
 //   dialogue_fuzz --print N [--seed N] ...   (the case of run N, not run)
+//   dialogue_fuzz --write-cases DIR --runs N ...  (the cases of runs 0..N-1)
 //
 // Runs are numbered from 0; run N of a seed is always the same case. The
 // first runs start without a settings file, and the settings files they leave
@@ -56,6 +57,7 @@ struct Options {
   std::string out = "dialogue-fuzz-failures";
   std::vector<std::string> replay;
   std::optional<uint64_t> print;
+  std::string writeCases;  // set: the cases of the runs are written there, not run
   bool quiet = false;
   bool show = false;  // replay: print what the program wrote
   GeneratorOptions generator;
@@ -68,6 +70,7 @@ const char* kUsage =
     "                     [--minimize-time SECONDS] [--quiet]\n"
     "       dialogue_fuzz [--show] --replay CASE...\n"
     "       dialogue_fuzz --print N [--seed N] [generator options]\n"
+    "       dialogue_fuzz --write-cases DIR --runs N [--seed N] [generator options]\n"
     "--seed N       the cases to make (a new seed, printed, when not given)\n"
     "--runs N       how many runs (1000 when neither this nor --time is given)\n"
     "--time S       stop starting runs after S seconds\n"
@@ -120,6 +123,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       o.quiet = true;
     } else if (a == "--show") {
       o.show = true;
+    } else if (a == "--write-cases") {
+      o.writeCases = value();
     } else if (a == "--print") {
       o.print = std::stoull(value());
     } else if (a == "--replay") {
@@ -312,7 +317,7 @@ int main(int argc, char** argv) {
     return status;
   }
 
-  if (!o.print)
+  if (!o.print && o.writeCases.empty())
     std::printf("dialogue_fuzz: seed %llu, %s, %u jobs, program %s\n",
                 static_cast<unsigned long long>(o.seed),
                 o.runs ? (std::to_string(o.runs) + " runs").c_str()
@@ -347,7 +352,7 @@ int main(int argc, char** argv) {
         if (collect && outcome.savedSettings) poolByRun[i] = *outcome.savedSettings;
         if (!outcome.verdict.ok()) {
           const std::string& kind = outcome.verdict.kind;
-          if (failuresByKind[kind]++ == 0 && !o.print) {
+          if (failuresByKind[kind]++ == 0 && !o.print && o.writeCases.empty()) {
             firstOfKind[kind] = {i, c, outcome};
             std::printf("\nrun %llu: %s\n", static_cast<unsigned long long>(i), kind.c_str());
             PrintCase(c, outcome.verdict, outcome.run);
@@ -375,6 +380,19 @@ int main(int argc, char** argv) {
     if (*o.print >= poolRuns) runRange(0, poolRuns, true);
     for (auto& [i, file] : poolByRun) pool.push_back(file);
     std::fputs(FormatCase(GenerateCase(o.seed, *o.print, pool, o.generator)).c_str(), stdout);
+    RemoveTree(base);
+    return 0;
+  }
+  if (!o.writeCases.empty()) {
+    runRange(0, poolRuns, true);
+    for (auto& [i, file] : poolByRun) pool.push_back(file);
+    mkdir(o.writeCases.c_str(), 0755);
+    for (uint64_t i = 0; i < total && i < 1000000; ++i) {
+      std::vector<std::string> none;
+      DialogueCase c = GenerateCase(o.seed, i, i < poolRuns ? none : pool, o.generator);
+      std::ofstream(o.writeCases + "/run-" + std::to_string(i) + ".case", std::ios::binary)
+          << FormatCase(c);
+    }
     RemoveTree(base);
     return 0;
   }
