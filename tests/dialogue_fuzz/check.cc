@@ -111,6 +111,14 @@ std::optional<long> ParseInteger(const std::string& text) {
   return value;
 }
 
+// The start of the names of the work files that saving the settings makes
+// beside the settings file (".Parvex.INI.<pid>-<n>").
+std::string SavingPrefix(const std::string& settingsPath) {
+  size_t slash = settingsPath.rfind('/');
+  size_t name = slash == std::string::npos ? 0 : slash + 1;
+  return settingsPath.substr(0, name) + "." + settingsPath.substr(name);
+}
+
 std::string Describe(const EntryState& e) {
   switch (e.type) {
     case 'f':
@@ -155,6 +163,12 @@ struct Judge {
 void JudgeProcess(const ProgramRun& run, Judge& judge) {
   if (!run.started) {
     judge.Fail("not-started", "the program could not be started");
+    return;
+  }
+  if (run.killed) {  // killed on purpose: only what it reported before counts
+    if (run.errors.find("Sanitizer") != std::string::npos ||
+        run.errors.find("runtime error:") != std::string::npos)
+      judge.Fail("sanitizer", run.errors.substr(0, 4000));
     return;
   }
   if (run.timedOut) {
@@ -253,6 +267,7 @@ CaseOutcome RunCase(const DialogueCase& c, const CheckSetup& setup) {
   request.input = c.typed;
   request.inputPieces = c.inputPieces;
   request.closeOutputAfter = c.closeOutputAfter;
+  request.killAfter = c.killAfter;
   request.timeLimit = c.timeLimit ? *c.timeLimit : setup.timeLimit;
   request.uid = uid;
   request.gid = gid;
@@ -280,7 +295,14 @@ CaseOutcome RunCase(const DialogueCase& c, const CheckSetup& setup) {
   // only the process and the parent directory are judged.
   const bool outputCut = c.closeOutputAfter && run.output.size() >= *c.closeOutputAfter;
   if (!outputCut && beginning == std::string::npos) {
-    for (const std::string& d : Differences(before, after))
+    // The settings are saved just before " Beginning..." is written: a run
+    // killed in between has saved them and shown nothing yet.
+    std::set<std::string> ignored;
+    if (run.killed)
+      for (const auto& [path, state] : after)
+        if (path == settingsPath || StartsWith(path, SavingPrefix(settingsPath)))
+          ignored.insert(path);
+    for (const std::string& d : Differences(before, after, ignored))
       judge.Fail("changed-without-run", d + ", and \" Beginning...\" was never shown");
   } else if (!outputCut) {
     std::string_view afterBeginning =

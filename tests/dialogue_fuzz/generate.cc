@@ -535,6 +535,19 @@ std::optional<std::string> SettingsFile(Random& r, const std::vector<std::string
   return std::nullopt;
 }
 
+// Makes the sources large enough for a run to take a while, and kills the
+// program at some moment of it.
+void Interrupt(Random& r, DialogueCase& c) {
+  for (CaseEntry& e : c.entries) {
+    if (e.kind != CaseEntry::kFile || e.path.find("Parvex.INI") != std::string::npos) continue;
+    std::string game = "[Event \"long\"]\r\n\r\n1. e4 e5 2. Nf3 Nc6 1-0\r\n<<\r\n\r\n";
+    std::string text = e.bytes;
+    while (text.size() < (1u << 20)) text += game;
+    e.bytes = text;
+  }
+  c.killAfter = 0.002 + static_cast<double>(r.Below(400)) / 1000;
+}
+
 }  // namespace
 
 uint64_t Random::Next() {
@@ -601,6 +614,7 @@ DialogueCase GenerateCase(uint64_t seed, uint64_t index, const std::vector<std::
       c.settings = *file;
     }
     c.typed = r.Chance(0.5) ? std::string(1 + r.Below(4), '\n') : Typed(r, o);
+    if (o.interrupt && r.Chance(0.5)) Interrupt(r, c);
     return c;
   }
   AddFixtures(r, c, o);
@@ -639,12 +653,15 @@ DialogueCase GenerateCase(uint64_t seed, uint64_t index, const std::vector<std::
   if (!Has(c, other) && r.Chance(0.08))
     if (std::optional<std::string> file = SettingsFile(r, pool, o)) AddFile(c, other, *file);
   c.typed = Typed(r, o);
+  // Piped input: the first pieces small, the rest at once (the pauses between
+  // pieces must not add up to the time limit).
   if (o.pipedInput && r.Chance(0.2))
-    for (size_t at = 0; at < c.typed.size();) {
+    for (size_t at = 0; at < c.typed.size() && c.inputPieces.size() < 40;) {
       size_t piece = 1 + r.Below(16);
       c.inputPieces.push_back(piece);
       at += piece;
     }
   if (o.closedOutput && r.Chance(0.3)) c.closeOutputAfter = r.Below(3000);
+  if (o.interrupt && r.Chance(0.5)) Interrupt(r, c);
   return c;
 }

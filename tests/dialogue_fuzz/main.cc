@@ -5,7 +5,7 @@
 //   dialogue_fuzz [--seed N] [--runs N] [--time SECONDS] [--jobs N]
 //                 [--timeout SECONDS] [--binary PATH] [--out DIR]
 //                 [--spare LETTERS] [--special-files] [--closed-output]
-//                 [--minimize-time SECONDS] [--quiet]
+//                 [--interrupt] [--minimize-time SECONDS] [--quiet]
 //   dialogue_fuzz --replay CASE...
 //   dialogue_fuzz --print N [--seed N] ...   (the case of run N, not run)
 //   dialogue_fuzz --write-cases DIR --runs N ...  (the cases of runs 0..N-1)
@@ -67,7 +67,7 @@ const char* kUsage =
     "usage: dialogue_fuzz [--seed N] [--runs N] [--time SECONDS] [--jobs N]\n"
     "                     [--timeout SECONDS] [--binary PATH] [--out DIR]\n"
     "                     [--spare LETTERS] [--special-files] [--closed-output]\n"
-    "                     [--minimize-time SECONDS] [--quiet]\n"
+    "                     [--interrupt] [--minimize-time SECONDS] [--quiet]\n"
     "       dialogue_fuzz [--show] --replay CASE...\n"
     "       dialogue_fuzz --print N [--seed N] [generator options]\n"
     "       dialogue_fuzz --write-cases DIR --runs N [--seed N] [generator options]\n"
@@ -84,7 +84,9 @@ const char* kUsage =
     "               without a line feed, b) existing destinations named \".x\" or\n"
     "               \"x[..\", e) games per file outside 1..16000 in the settings file\n"
     "--special-files  fifos and device links where files are expected\n"
-    "--closed-output  sometimes stop reading the program's output early\n";
+    "--closed-output  sometimes stop reading the program's output early\n"
+    "--interrupt    sometimes kill the program in the middle of a larger run: what it\n"
+    "               did by then must have been shown\n";
 
 bool ParseOptions(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
@@ -119,6 +121,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       o.generator.specialFiles = true;
     } else if (a == "--closed-output") {
       o.generator.closedOutput = true;
+    } else if (a == "--interrupt") {
+      o.generator.interrupt = true;
     } else if (a == "--quiet") {
       o.quiet = true;
     } else if (a == "--show") {
@@ -172,6 +176,8 @@ void PrintCase(const DialogueCase& c, const Verdict& v, const ProgramRun& run) {
   if (!c.inputPieces.empty()) std::printf("  standard input through a pipe, in pieces\n");
   if (c.closeOutputAfter)
     std::printf("  output pipe closed after %zu bytes\n", *c.closeOutputAfter);
+  if (c.killAfter)
+    std::printf("  killed after %g s%s\n", *c.killAfter, run.killed ? "" : " (it had ended)");
   std::printf("  typed: %s\n", Escape(c.typed).c_str());
   std::printf("  status %d%s\n", run.status, run.timedOut ? " (killed)" : "");
   std::printf("  %s\n", v.detail.c_str());
