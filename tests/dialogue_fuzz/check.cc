@@ -4,6 +4,7 @@
 #include <pwd.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <set>
@@ -220,6 +221,15 @@ void JudgeSplitCounts(const AcceptedScreen& screen, std::string_view afterBeginn
   }
 }
 
+// Whether a user other than the owner can reach into `path`.
+bool OpenToOthers(const std::string& path) {
+  for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+    struct stat st;
+    if (stat(path.substr(0, slash).c_str(), &st) != 0 || !(st.st_mode & S_IXOTH)) return false;
+    if (slash == std::string::npos) return true;
+  }
+}
+
 }  // namespace
 
 std::string SettingsPathFor(const std::vector<std::string>& args) {
@@ -243,13 +253,14 @@ std::string SettingsPathFor(const std::vector<std::string>& args) {
 
 CaseOutcome RunCase(const DialogueCase& c, const CheckSetup& setup) {
   CaseOutcome outcome;
-  // Run as root, the program could write anywhere: it runs as "nobody".
+  // Run as root, the program could write anywhere: it runs as "nobody" when
+  // that user can reach the scratch directories.
   static const std::pair<int, int> nobody = []() {
     passwd* entry = getpwnam("nobody");
     return entry ? std::pair<int, int>(entry->pw_uid, entry->pw_gid) : std::pair<int, int>(-1, -1);
   }();
   int uid = -1, gid = -1;
-  if (setup.dropRoot && geteuid() == 0) std::tie(uid, gid) = nobody;
+  if (setup.dropRoot && geteuid() == 0 && OpenToOthers(setup.base)) std::tie(uid, gid) = nobody;
   ScratchDirs dirs;
   std::string error;
   if (!MakeScratch(setup.base, c, uid, gid, dirs, error)) {
