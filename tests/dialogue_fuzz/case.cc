@@ -153,10 +153,12 @@ std::string FormatCase(const DialogueCase& c) {
   if (!c.inputPieces.empty()) text += "input-pieces: " + Numbers(c.inputPieces) + "\n";
   if (c.closeOutputAfter)
     text += "close-output-after: " + std::to_string(*c.closeOutputAfter) + "\n";
-  if (c.timeLimit) {
+  for (const auto& [key, value] :
+       {std::pair("time-limit", c.timeLimit), std::pair("kill-after", c.killAfter)}) {
+    if (!value) continue;
     char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%g", *c.timeLimit);
-    text += std::string("time-limit: ") + seconds + "\n";
+    std::snprintf(seconds, sizeof seconds, "%g", *value);
+    text += std::string(key) + ": " + seconds + "\n";
   }
   text += "typed: " + Escape(c.typed) + "\n";
   return text;
@@ -232,11 +234,11 @@ bool ParseCase(std::string_view text, DialogueCase& c, std::string& error) {
       size_t n = 0;
       if (!ParseNumber(raw, n)) return fail("bad byte count");
       c.closeOutputAfter = n;
-    } else if (key == "time-limit") {
+    } else if (key == "time-limit" || key == "kill-after") {
       char* rest = nullptr;
       double seconds = std::strtod(value.c_str(), &rest);
-      if (value.empty() || *rest != '\0' || !(seconds > 0)) return fail("bad time limit");
-      c.timeLimit = seconds;
+      if (value.empty() || *rest != '\0' || !(seconds > 0)) return fail("bad number of seconds");
+      (key == "time-limit" ? c.timeLimit : c.killAfter) = seconds;
     } else if (key == "typed") {
       c.typed = value;
       typedSeen = true;

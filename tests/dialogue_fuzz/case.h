@@ -29,6 +29,7 @@ struct DialogueCase {
   std::vector<size_t> inputPieces;          // empty: standard input is a file
   std::optional<size_t> closeOutputAfter;   // set: the output pipe is closed after these bytes
   std::optional<double> timeLimit;          // set: seconds for this case instead of the default
+  std::optional<double> killAfter;          // set: the program is killed after these seconds
 };
 
 // Bytes as text on one line: printable characters stand for themselves,

@@ -4,6 +4,7 @@
 #include <pwd.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <set>
@@ -111,6 +112,14 @@ std::optional<long> ParseInteger(const std::string& text) {
   return value;
 }
 
+// The start of the names of the work files that saving the settings makes
+// beside the settings file (".Parvex.INI.<pid>-<n>").
+std::string SavingPrefix(const std::string& settingsPath) {
+  size_t slash = settingsPath.rfind('/');
+  size_t name = slash == std::string::npos ? 0 : slash + 1;
+  return settingsPath.substr(0, name) + "." + settingsPath.substr(name);
+}
+
 std::string Describe(const EntryState& e) {
   switch (e.type) {
     case 'f':
@@ -155,6 +164,12 @@ struct Judge {
 void JudgeProcess(const ProgramRun& run, Judge& judge) {
   if (!run.started) {
     judge.Fail("not-started", "the program could not be started");
+    return;
+  }
+  if (run.killed) {  // killed on purpose: only what it reported before counts
+    if (run.errors.find("Sanitizer") != std::string::npos ||
+        run.errors.find("runtime error:") != std::string::npos)
+      judge.Fail("sanitizer", run.errors.substr(0, 4000));
     return;
   }
   if (run.timedOut) {
@@ -206,6 +221,15 @@ void JudgeSplitCounts(const AcceptedScreen& screen, std::string_view afterBeginn
   }
 }
 
+// Whether a user other than the owner can reach into `path`.
+bool OpenToOthers(const std::string& path) {
+  for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+    struct stat st;
+    if (stat(path.substr(0, slash).c_str(), &st) != 0 || !(st.st_mode & S_IXOTH)) return false;
+    if (slash == std::string::npos) return true;
+  }
+}
+
 }  // namespace
 
 std::string SettingsPathFor(const std::vector<std::string>& args) {
@@ -229,13 +253,14 @@ std::string SettingsPathFor(const std::vector<std::string>& args) {
 
 CaseOutcome RunCase(const DialogueCase& c, const CheckSetup& setup) {
   CaseOutcome outcome;
-  // Run as root, the program could write anywhere: it runs as "nobody".
+  // Run as root, the program could write anywhere: it runs as "nobody" when
+  // that user can reach the scratch directories.
   static const std::pair<int, int> nobody = []() {
     passwd* entry = getpwnam("nobody");
     return entry ? std::pair<int, int>(entry->pw_uid, entry->pw_gid) : std::pair<int, int>(-1, -1);
   }();
   int uid = -1, gid = -1;
-  if (setup.dropRoot && geteuid() == 0) std::tie(uid, gid) = nobody;
+  if (setup.dropRoot && geteuid() == 0 && OpenToOthers(setup.base)) std::tie(uid, gid) = nobody;
   ScratchDirs dirs;
   std::string error;
   if (!MakeScratch(setup.base, c, uid, gid, dirs, error)) {
@@ -253,6 +278,7 @@ CaseOutcome RunCase(const DialogueCase& c, const CheckSetup& setup) {
   request.input = c.typed;
   request.inputPieces = c.inputPieces;
   request.closeOutputAfter = c.closeOutputAfter;
+  request.killAfter = c.killAfter;
   request.timeLimit = c.timeLimit ? *c.timeLimit : setup.timeLimit;
   request.uid = uid;
   request.gid = gid;
@@ -280,7 +306,14 @@ CaseOutcome RunCase(const DialogueCase& c, const CheckSetup& setup) {
   // only the process and the parent directory are judged.
   const bool outputCut = c.closeOutputAfter && run.output.size() >= *c.closeOutputAfter;
   if (!outputCut && beginning == std::string::npos) {
-    for (const std::string& d : Differences(before, after))
+    // The settings are saved just before " Beginning..." is written: a run
+    // killed in between has saved them and shown nothing yet.
+    std::set<std::string> ignored;
+    if (run.killed)
+      for (const auto& [path, state] : after)
+        if (path == settingsPath || StartsWith(path, SavingPrefix(settingsPath)))
+          ignored.insert(path);
+    for (const std::string& d : Differences(before, after, ignored))
       judge.Fail("changed-without-run", d + ", and \" Beginning...\" was never shown");
   } else if (!outputCut) {
     std::string_view afterBeginning =

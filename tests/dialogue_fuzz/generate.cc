@@ -218,7 +218,9 @@ std::string TypedLine(Random& r, const GeneratorOptions& o) {
   if (kind < 97) {  // a long line
     std::string token = WithoutSlash(r, o);
     if (token.empty()) token = "x";
-    size_t length = r.Chance(0.7) ? 60 + r.Below(30) : 100 + r.Below(6000);
+    size_t length = r.Chance(0.7)   ? 60 + r.Below(30)
+                    : r.Chance(0.9) ? 100 + r.Below(6000)
+                                    : 65536 + r.Below(70000);
     std::string line = r.Chance(0.5) ? r.Pick(kItemNumbers) + " " : "";
     while (line.size() < length) line += token;
     return line;
@@ -406,7 +408,16 @@ std::string ScenarioRecord(Random& r, DialogueCase& c, const GeneratorOptions& o
              LineEnd(r) + (r.Chance(0.7) ? "<<" + LineEnd(r) : "");
   std::string source = "games.pgn";
   Words destinations = {"Trial01.txt", "+"};
-  switch (r.Below(o.spares('b') ? 7 : 8)) {
+  size_t scenario = r.Below(o.spares('b') ? 8 : 9);
+  if (o.spares('b') && scenario == 7) scenario = 8;  // no hidden destination
+  switch (scenario) {
+    case 8:  // so many destinations that the derived names run out
+      games.clear();
+      for (int g = 0; g < 115 + static_cast<int>(r.Below(20)); ++g)
+        games += "[Event \"g" + std::to_string(g) + "\"]\r\n1. e4 1-0\r\n<<\r\n";
+      record[kGamesAt] = 1;
+      destinations = {"Trial90.txt", "+"};
+      break;
     case 7: {  // an existing destination whose name the file search does not find
       const std::string name = r.Pick(kHiddenNames);
       if (r.Chance(0.3)) {
@@ -487,7 +498,7 @@ std::string Damage(Random& r, std::string file) {
         if (file.size() >= 2) file.resize(file.size() - (r.Chance(0.5) ? 2 : 1));
         break;
       case 7:
-        file += file.substr(at, r.Below(16));
+        file += r.Chance(0.8) ? file.substr(at, r.Below(16)) : std::string(1500, file[at]);
         break;
       default:
         if (size_t v = file.find("@3.5"); v != std::string::npos) file[v + 3] = '6';
@@ -522,6 +533,19 @@ std::optional<std::string> SettingsFile(Random& r, const std::vector<std::string
     if (file && Spared(*file, o)) return file;
   }
   return std::nullopt;
+}
+
+// Makes the sources large enough for a run to take a while, and kills the
+// program at some moment of it.
+void Interrupt(Random& r, DialogueCase& c) {
+  for (CaseEntry& e : c.entries) {
+    if (e.kind != CaseEntry::kFile || e.path.find("Parvex.INI") != std::string::npos) continue;
+    std::string game = "[Event \"long\"]\r\n\r\n1. e4 e5 2. Nf3 Nc6 1-0\r\n<<\r\n\r\n";
+    std::string text = e.bytes;
+    while (text.size() < (1u << 20)) text += game;
+    e.bytes = text;
+  }
+  c.killAfter = 0.002 + static_cast<double>(r.Below(400)) / 1000;
 }
 
 }  // namespace
@@ -590,6 +614,7 @@ DialogueCase GenerateCase(uint64_t seed, uint64_t index, const std::vector<std::
       c.settings = *file;
     }
     c.typed = r.Chance(0.5) ? std::string(1 + r.Below(4), '\n') : Typed(r, o);
+    if (o.interrupt && r.Chance(0.5)) Interrupt(r, c);
     return c;
   }
   AddFixtures(r, c, o);
@@ -628,12 +653,15 @@ DialogueCase GenerateCase(uint64_t seed, uint64_t index, const std::vector<std::
   if (!Has(c, other) && r.Chance(0.08))
     if (std::optional<std::string> file = SettingsFile(r, pool, o)) AddFile(c, other, *file);
   c.typed = Typed(r, o);
+  // Piped input: the first pieces small, the rest at once (the pauses between
+  // pieces must not add up to the time limit).
   if (o.pipedInput && r.Chance(0.2))
-    for (size_t at = 0; at < c.typed.size();) {
+    for (size_t at = 0; at < c.typed.size() && c.inputPieces.size() < 40;) {
       size_t piece = 1 + r.Below(16);
       c.inputPieces.push_back(piece);
       at += piece;
     }
   if (o.closedOutput && r.Chance(0.3)) c.closeOutputAfter = r.Below(3000);
+  if (o.interrupt && r.Chance(0.5)) Interrupt(r, c);
   return c;
 }

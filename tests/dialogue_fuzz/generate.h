@@ -35,6 +35,7 @@ struct GeneratorOptions {
   std::string spare;
   bool specialFiles = false;  // fifos and device links where files are expected
   bool closedOutput = false;  // sometimes stop reading the output early
+  bool interrupt = false;     // sometimes kill the program in the middle of a larger run
   bool pipedInput = true;     // sometimes feed standard input through a pipe
   bool spares(char fault) const { return spare.find(fault) != std::string::npos; }
 };

@@ -5,9 +5,10 @@
 //   dialogue_fuzz [--seed N] [--runs N] [--time SECONDS] [--jobs N]
 //                 [--timeout SECONDS] [--binary PATH] [--out DIR]
 //                 [--spare LETTERS] [--special-files] [--closed-output]
-//                 [--minimize-time SECONDS] [--quiet]
+//                 [--interrupt] [--minimize-time SECONDS] [--quiet]
 //   dialogue_fuzz --replay CASE...
 //   dialogue_fuzz --print N [--seed N] ...   (the case of run N, not run)
+//   dialogue_fuzz --write-cases DIR --runs N ...  (the cases of runs 0..N-1)
 //
 // Runs are numbered from 0; run N of a seed is always the same case. The
 // first runs start without a settings file, and the settings files they leave
@@ -56,6 +57,7 @@ struct Options {
   std::string out = "dialogue-fuzz-failures";
   std::vector<std::string> replay;
   std::optional<uint64_t> print;
+  std::string writeCases;  // set: the cases of the runs are written there, not run
   bool quiet = false;
   bool show = false;  // replay: print what the program wrote
   GeneratorOptions generator;
@@ -65,9 +67,10 @@ const char* kUsage =
     "usage: dialogue_fuzz [--seed N] [--runs N] [--time SECONDS] [--jobs N]\n"
     "                     [--timeout SECONDS] [--binary PATH] [--out DIR]\n"
     "                     [--spare LETTERS] [--special-files] [--closed-output]\n"
-    "                     [--minimize-time SECONDS] [--quiet]\n"
+    "                     [--interrupt] [--minimize-time SECONDS] [--quiet]\n"
     "       dialogue_fuzz [--show] --replay CASE...\n"
     "       dialogue_fuzz --print N [--seed N] [generator options]\n"
+    "       dialogue_fuzz --write-cases DIR --runs N [--seed N] [generator options]\n"
     "--seed N       the cases to make (a new seed, printed, when not given)\n"
     "--runs N       how many runs (1000 when neither this nor --time is given)\n"
     "--time S       stop starting runs after S seconds\n"
@@ -81,7 +84,9 @@ const char* kUsage =
     "               without a line feed, b) existing destinations named \".x\" or\n"
     "               \"x[..\", e) games per file outside 1..16000 in the settings file\n"
     "--special-files  fifos and device links where files are expected\n"
-    "--closed-output  sometimes stop reading the program's output early\n";
+    "--closed-output  sometimes stop reading the program's output early\n"
+    "--interrupt    sometimes kill the program in the middle of a larger run: what it\n"
+    "               did by then must have been shown\n";
 
 bool ParseOptions(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
@@ -116,10 +121,14 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       o.generator.specialFiles = true;
     } else if (a == "--closed-output") {
       o.generator.closedOutput = true;
+    } else if (a == "--interrupt") {
+      o.generator.interrupt = true;
     } else if (a == "--quiet") {
       o.quiet = true;
     } else if (a == "--show") {
       o.show = true;
+    } else if (a == "--write-cases") {
+      o.writeCases = value();
     } else if (a == "--print") {
       o.print = std::stoull(value());
     } else if (a == "--replay") {
@@ -167,6 +176,8 @@ void PrintCase(const DialogueCase& c, const Verdict& v, const ProgramRun& run) {
   if (!c.inputPieces.empty()) std::printf("  standard input through a pipe, in pieces\n");
   if (c.closeOutputAfter)
     std::printf("  output pipe closed after %zu bytes\n", *c.closeOutputAfter);
+  if (c.killAfter)
+    std::printf("  killed after %g s%s\n", *c.killAfter, run.killed ? "" : " (it had ended)");
   std::printf("  typed: %s\n", Escape(c.typed).c_str());
   std::printf("  status %d%s\n", run.status, run.timedOut ? " (killed)" : "");
   std::printf("  %s\n", v.detail.c_str());
@@ -312,7 +323,7 @@ int main(int argc, char** argv) {
     return status;
   }
 
-  if (!o.print)
+  if (!o.print && o.writeCases.empty())
     std::printf("dialogue_fuzz: seed %llu, %s, %u jobs, program %s\n",
                 static_cast<unsigned long long>(o.seed),
                 o.runs ? (std::to_string(o.runs) + " runs").c_str()
@@ -347,7 +358,7 @@ int main(int argc, char** argv) {
         if (collect && outcome.savedSettings) poolByRun[i] = *outcome.savedSettings;
         if (!outcome.verdict.ok()) {
           const std::string& kind = outcome.verdict.kind;
-          if (failuresByKind[kind]++ == 0 && !o.print) {
+          if (failuresByKind[kind]++ == 0 && !o.print && o.writeCases.empty()) {
             firstOfKind[kind] = {i, c, outcome};
             std::printf("\nrun %llu: %s\n", static_cast<unsigned long long>(i), kind.c_str());
             PrintCase(c, outcome.verdict, outcome.run);
@@ -375,6 +386,19 @@ int main(int argc, char** argv) {
     if (*o.print >= poolRuns) runRange(0, poolRuns, true);
     for (auto& [i, file] : poolByRun) pool.push_back(file);
     std::fputs(FormatCase(GenerateCase(o.seed, *o.print, pool, o.generator)).c_str(), stdout);
+    RemoveTree(base);
+    return 0;
+  }
+  if (!o.writeCases.empty()) {
+    runRange(0, poolRuns, true);
+    for (auto& [i, file] : poolByRun) pool.push_back(file);
+    mkdir(o.writeCases.c_str(), 0755);
+    for (uint64_t i = 0; i < total && i < 1000000; ++i) {
+      std::vector<std::string> none;
+      DialogueCase c = GenerateCase(o.seed, i, i < poolRuns ? none : pool, o.generator);
+      std::ofstream(o.writeCases + "/run-" + std::to_string(i) + ".case", std::ios::binary)
+          << FormatCase(c);
+    }
     RemoveTree(base);
     return 0;
   }

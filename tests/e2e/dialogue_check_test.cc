@@ -133,4 +133,37 @@ TEST(DialogueCheck, ASourceOfCombineIsProtectedWhereverItStandsInTheList) {
   }
 }
 
+TEST(DialogueCheck, ARunKilledOnPurposeMustHaveShownWhatItDid) {
+  struct KilledRow {
+    const char* what;
+    std::string script;
+    std::string kind;
+  };
+  const std::vector<KilledRow> rows = {
+      {"killed while it waits", "sleep 5\n", ""},
+      {"killed after saving the settings", "printf x > Parvex.INI\nsleep 5\n", ""},
+      {"killed after a change it had not shown", "printf x >> Trial01.txt\nsleep 5\n",
+       "changed-without-run"},
+      {"killed after showing the run", kWarn + "printf x > d/new.pgn\nsleep 5\n", ""},
+  };
+  for (const KilledRow& row : rows) {
+    TempDir base;
+    ASSERT_EQ(chmod(base.path.c_str(), 0755), 0);
+    const std::string program = base.Path("program");
+    std::ofstream(program) << "#!/bin/sh\n" << row.script;
+    ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+    DialogueCase c;
+    c.entries = {{CaseEntry::kDirectory, "d", "", 0755},
+                 {CaseEntry::kFile, "Trial01.txt", "old\r\n", 0644}};
+    c.killAfter = 0.3;
+    CheckSetup setup;
+    setup.binary = program;
+    setup.base = base.path;
+    setup.timeLimit = 3;
+    CaseOutcome outcome = RunCase(c, setup);
+    EXPECT_TRUE(outcome.run.killed) << row.what;
+    EXPECT_EQ(outcome.verdict.kind, row.kind) << row.what << "\n" << outcome.verdict.detail;
+  }
+}
+
 }  // namespace

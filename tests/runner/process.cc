@@ -172,8 +172,16 @@ ProgramRun RunProgram(const ProgramRequest& request) {
   double nextPieceAt = start;
   if (piped && pieces.empty()) CloseIf(inWrite);
 
+  const double killAt = request.killAfter ? start + *request.killAfter : INFINITY;
+  auto killIfDue = [&](double now) {
+    if (result.killed || now < killAt) return;
+    kill(-pid, SIGKILL);
+    kill(pid, SIGKILL);
+    result.killed = true;
+  };
   while (outRead >= 0 || errRead >= 0 || inWrite >= 0) {
     double now = Now();
+    killIfDue(now);
     if (now >= deadline) {
       result.timedOut = true;
       break;
@@ -184,7 +192,7 @@ ProgramRun RunProgram(const ProgramRequest& request) {
     if (errRead >= 0) polled[count++] = {errRead, POLLIN, 0};
     bool inputDue = inWrite >= 0 && now >= nextPieceAt;
     if (inputDue) polled[count++] = {inWrite, POLLOUT, 0};
-    double wake = deadline;
+    double wake = result.killed ? deadline : std::min(deadline, killAt);
     if (inWrite >= 0 && !inputDue) wake = std::min(wake, nextPieceAt);
     int waitMs = std::isinf(wake) ? -1 : static_cast<int>(std::ceil((wake - now) * 1000));
     if (poll(polled, count, waitMs) < 0 && errno != EINTR) break;
@@ -229,6 +237,7 @@ ProgramRun RunProgram(const ProgramRequest& request) {
       reaped = done == pid;
       break;
     }
+    killIfDue(Now());
     if (Now() >= deadline) {
       result.timedOut = true;
       break;
@@ -246,6 +255,7 @@ ProgramRun RunProgram(const ProgramRequest& request) {
     }
   }
   if (!reaped) return result;
+  if (result.killed && WIFEXITED(status)) result.killed = false;  // it ended first
   if (WIFEXITED(status)) {
     result.status = WEXITSTATUS(status);
   } else if (WIFSIGNALED(status)) {

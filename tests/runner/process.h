@@ -34,6 +34,9 @@ struct ProgramRequest {
   // Set: only this many bytes of standard output are read, then the reading
   // end of the pipe is closed (a reader that went away).
   std::optional<size_t> closeOutputAfter;
+  // Set: the child is killed after this many seconds, as a user who ends it
+  // in the middle of its work (not counted as running out of time).
+  std::optional<double> killAfter;
 };
 
 struct ProgramRun {
@@ -42,6 +45,7 @@ struct ProgramRun {
   int status = -1;     // as the shell sees it: the exit status, or 128 + signal
   int signal = 0;      // the signal that ended the child; 0 when it exited
   bool timedOut = false;
+  bool killed = false;  // killed as `killAfter` asked, before it ended by itself
   bool started = true;  // false when the child could not even be set up
 };
 

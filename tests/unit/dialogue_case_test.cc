@@ -53,6 +53,7 @@ TEST(DialogueCase, ACaseComesBackFromItsFile) {
   c.inputPieces = {3, 1, 10};
   c.closeOutputAfter = 0;
   c.timeLimit = 2.5;
+  c.killAfter = 0.125;
   DialogueCase back;
   std::string error;
   ASSERT_TRUE(ParseCase(FormatCase(c), back, error)) << error;
@@ -75,6 +76,7 @@ TEST(DialogueCase, ACaseComesBackFromItsFile) {
   EXPECT_EQ(back.inputPieces, c.inputPieces);
   EXPECT_EQ(back.closeOutputAfter, c.closeOutputAfter);
   EXPECT_EQ(back.timeLimit, c.timeLimit);
+  EXPECT_EQ(back.killAfter, c.killAfter);
 }
 
 TEST(DialogueCase, AFileThatIsNotACaseIsRefusedWithItsLine) {
