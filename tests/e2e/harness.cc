@@ -1,12 +1,9 @@
 #include "e2e/harness.h"
 
 #include <dirent.h>
-#include <errno.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "runner/process.h"
 
 TempDir::TempDir() {
   std::string pattern = (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
@@ -59,47 +58,16 @@ std::vector<std::string> TempDir::List() const {
 
 RunResult RunParvex(const TempDir& dir, const std::vector<std::string>& args,
                     const std::string& typed, const RunOptions& options) {
-  TempDir io;
-  io.Write("in", typed);
-  // The console output comes back through a pipe, so that a file size limit
-  // on the program touches only the files it writes itself.
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
-  if (options.closedOutput) {
-    close(pipeFds[0]);
-    pipeFds[0] = -1;
-  }
-  pid_t pid = fork();
-  if (pid == 0) {
-    int in = open(io.Path("in").c_str(), O_RDONLY);
-    dup2(in, 0);
-    dup2(pipeFds[1], 1);
-    dup2(pipeFds[1], 2);
-    if (pipeFds[0] >= 0) close(pipeFds[0]);
-    if (chdir(dir.path.c_str()) != 0) _exit(127);
-    // A test runner may ignore the signal; the program must meet it as a user's shell gives it.
-    signal(SIGPIPE, SIG_DFL);
-    if (options.fileSizeLimit >= 0) LimitFileSize(options.fileSizeLimit);
-    std::vector<char*> argv{const_cast<char*>(PARVEX_BINARY)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(PARVEX_BINARY, argv.data());
-    _exit(127);
-  }
-  close(pipeFds[1]);
-  RunResult result;
-  char chunk[4096];
-  while (pipeFds[0] >= 0) {
-    ssize_t n = read(pipeFds[0], chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    result.output.append(chunk, n);
-  }
-  if (pipeFds[0] >= 0) close(pipeFds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return result;
+  ProgramRequest request;
+  request.binary = PARVEX_BINARY;
+  request.directory = dir.path;
+  request.args = args;
+  request.input = typed;
+  request.mergeErrors = true;
+  if (options.fileSizeLimit >= 0) request.fileSizeLimit = options.fileSizeLimit;
+  if (options.closedOutput) request.closeOutputAfter = 0;
+  ProgramRun run = RunProgram(request);
+  return {run.output, run.started ? run.status : 127};
 }
 
 void LimitFileSize(long long bytes) {
