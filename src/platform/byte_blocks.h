@@ -149,7 +149,7 @@ struct PortableBlocks {
     for (int k = 0; k < 4; ++k)
       bits |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(b.v[k]))} << (16 * k);
 #else
-    for (int k = 0; k < 64; ++k) bits |= uint64_t{b.v[k] >> 7} << k;
+    for (int k = 0; k < 64; ++k) bits |= static_cast<uint64_t>(b.v[k] >> 7) << k;
 #endif
     return bits;
   }
