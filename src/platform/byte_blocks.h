@@ -1,14 +1,32 @@
 // Scanning 64 bytes at a time: one bit per byte for the bytes of a small set.
-// Used by the text reader for its line ends and for runs of plain lines.
+// Used by the text reader for its line ends and for runs of plain lines, and
+// sixteen bytes at a time for the blanks of short texts. Whatever depends on
+// the processor's instructions is kept here.
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+// Marks a function that counts bits in its loops: built twice where the
+// compiler can, once for processors with a population-count instruction,
+// chosen when the program starts, and once for any.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__ELF__)
+#define PARVEX_POPCOUNT_CLONES __attribute__((target_clones("popcnt", "default")))
+#else
+#define PARVEX_POPCOUNT_CLONES
+#endif
+
+// The number of bits set; a population-count instruction where the function
+// it is inlined into may use one.
+[[gnu::always_inline]] inline int CountBits(uint64_t x) {
+  return std::popcount(x);
+}
 
 // Line ends are looked for 64 bytes at a time. The reader's buffer holds as
 // many bytes past what a read may fill, so that a block that begins before the
@@ -74,4 +92,16 @@ template <int N>
     for (int i = 0; i < N; ++i) bits |= uint64_t{b.bytes[k] == set.wanted[i]} << k;
 #endif
   return bits;
+}
+
+// One bit for each of the sixteen bytes at `bytes` that is `c`.
+[[gnu::always_inline]] inline unsigned BitsOf16(const char* bytes, char c) {
+#if defined(__SSE2__)
+  __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(c))));
+#else
+  unsigned bits = 0;
+  for (int k = 0; k < 16; ++k) bits |= unsigned{bytes[k] == c} << k;
+  return bits;
+#endif
 }

@@ -68,14 +68,11 @@ EntryKind KindOfEntry(const std::string& path) {
   return S_ISREG(st.st_mode) ? EntryKind::kRegularFile : EntryKind::kOther;
 }
 
-int CreateNewFile(const std::string& path, int* error) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) *error = errno;
-  return fd;
-}
-
-int CloseFile(int fd) {
-  return close(fd) == 0 ? 0 : errno;
+int CreateEmptyFile(const std::string& path, bool& created) {
+  RawFile file;
+  int result = RawOpen(path, RawOpenMode::kCreateNew, file);
+  created = result == 0;
+  return created ? RawClose(file) : result;
 }
 
 int EraseFile(const std::string& path) {
@@ -101,8 +98,8 @@ FileIdentity IdentityOf(const std::string& path) {
   return FromStat(result, st);
 }
 
-FileIdentity IdentityOfOpen(int fd) {
+FileIdentity IdentityOfOpen(const RawFile& file) {
   struct stat st;
-  int result = fstat(fd, &st);
+  int result = fstat(static_cast<int>(file.handle), &st);
   return FromStat(result, st);
 }

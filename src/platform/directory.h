@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/raw_file.h"
+
 // True when an ordinary file matches `pattern`: a regular file (after links
 // are followed) whose name does not begin with ".". "?" and "*" in the last
 // component, after its first character, are wildcards for one character and
@@ -14,12 +16,11 @@ enum class EntryKind { kNone, kRegularFile, kOther };
 // What the entry of exactly the name `path` is (links followed; no wildcards).
 EntryKind KindOfEntry(const std::string& path);
 
-// Creates `path` as a new empty file; never opens an entry that exists.
-// Returns a descriptor, or -1 with *error set to errno.
-int CreateNewFile(const std::string& path, int* error);
-// Closes a descriptor. Returns 0 or errno.
-int CloseFile(int fd);
-// Erases the file `path`. Returns 0 or errno.
+// Creates `path` as a new, empty file and closes it again; never opens an
+// entry that exists. `created` tells whether the file was made. Returns 0, or
+// the result code of the failed create (created false) or close (created true).
+int CreateEmptyFile(const std::string& path, bool& created);
+// Erases the file `path`. Returns 0 or the result code of the failure.
 int EraseFile(const std::string& path);
 
 struct FileIdentity {
@@ -30,8 +31,8 @@ struct FileIdentity {
 
 // Identity of the file `path` leads to (links followed); exists false when there is none.
 FileIdentity IdentityOf(const std::string& path);
-// Identity of an open descriptor.
-FileIdentity IdentityOfOpen(int fd);
+// Identity of an open file.
+FileIdentity IdentityOfOpen(const RawFile& file);
 inline bool SameFile(const FileIdentity& a, const FileIdentity& b) {
   return a.exists && b.exists && a.device == b.device && a.inode == b.inode;
 }

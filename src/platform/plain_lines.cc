@@ -16,12 +16,6 @@ struct BlockMasks {
   uint64_t last = 0;     // the characters no line may end with
 };
 
-// The number of bits set; a population-count instruction where the function
-// it is inlined into may use one.
-[[gnu::always_inline]] inline int CountBits(uint64_t x) {
-  return __builtin_popcountll(x);
-}
-
 // The characters a rule looks for, made ready once for many blocks.
 struct RuleSets {
   bool blankNormal, first, last;
@@ -95,14 +89,9 @@ struct CrLfCopy {
 // empty-line rule, the last non-empty line's end). The line ends of one call
 // are all carriage return + line feed, or all line feed; lines ended by a line
 // feed alone are converted block by block as they are looked at, and what
-// follows the lines taken is cut off again. Built twice where the compiler
-// can: once for processors with a population-count instruction, chosen when
-// the program starts, and once for any.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("popcnt", "default")))
-#endif
-size_t
-ReadPlainLines(TextReader& r, const PlainLineRule& rule, std::string& out) {
+// follows the lines taken is cut off again.
+PARVEX_POPCOUNT_CLONES size_t ReadPlainLines(TextReader& r, const PlainLineRule& rule,
+                                             std::string& out) {
   if (r.textEnded) return 0;
   const char* data = r.buffer.data();
   const RuleSets sets = SetsOf(rule);

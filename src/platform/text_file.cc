@@ -1,10 +1,5 @@
 #include "platform/text_file.h"
 
-#include <errno.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -13,25 +8,6 @@
 #include "platform/byte_blocks.h"
 
 namespace {
-
-// The result code for an entry that is not a regular file.
-int NotRegularFileError(const struct stat& st) {
-  return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-}
-
-// Opens `path` when it is (or, with O_CREAT, becomes) a regular file. The
-// open never waits: a FIFO or a device is refused rather than waited on or
-// read without end. Gives the descriptor, or minus the error code.
-int OpenRegular(const std::string& path, int flags) {
-  int fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (fd < 0) return -errno;
-  struct stat st;
-  int error = fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : NotRegularFileError(st);
-  if (error == 0 && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) error = errno;
-  if (error == 0) return fd;
-  close(fd);
-  return -error;
-}
 
 constexpr size_t kWriteSize = 1 << 20;
 constexpr size_t kDirectSize = 1 << 16;
@@ -61,17 +37,14 @@ bool Refill(TextReader& r) {
   r.pos = r.end = 0;
   r.block = ~size_t{0};
   if (r.fileDone) return false;
-  for (;;) {
-    ssize_t n = read(r.fd, r.buffer.data(), r.buffer.size() - kBlockSize);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) r.error = errno;
-    if (n <= 0) {
-      r.fileDone = true;
-      return false;
-    }
-    r.end = n;
-    return true;
+  size_t n = 0;
+  r.error = RawRead(r.file, r.buffer.data(), r.buffer.size() - kBlockSize, n);
+  if (n == 0) {
+    r.fileDone = true;
+    return false;
   }
+  r.end = n;
+  return true;
 }
 
 // Notes whether anything but a character 26 follows. May refill the buffer.
@@ -86,10 +59,8 @@ void NoteEnd(TextReader& r) {
 
 int OpenTextReader(TextReader& reader, const std::string& path, size_t bufferSize) {
   reader = TextReader{};
-  int fd = OpenRegular(path, O_RDONLY);
-  if (fd < 0) return -fd;
-  posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  reader.fd = fd;
+  int result = RawOpen(path, RawOpenMode::kRead, reader.file);
+  if (result != 0) return result;
   reader.buffer.resize((bufferSize > 0 ? bufferSize : 1) + kBlockSize);
   Refill(reader);
   NoteEnd(reader);
@@ -135,73 +106,66 @@ std::string_view ReadTextLine(TextReader& r) {
 }
 
 void CloseTextReader(TextReader& reader) {
-  if (reader.fd >= 0) close(reader.fd);
+  if (IsOpen(reader.file)) RawClose(reader.file);
   reader = TextReader{};
+}
+
+FileIdentity IdentityOfReader(const TextReader& reader) {
+  return IdentityOfOpen(reader.file);
 }
 
 namespace {
 
 void WriteAll(TextWriter& w, const char* data, size_t size) {
   while (size > 0 && w.error == 0) {
-    ssize_t n = write(w.fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0)
-      w.error = errno;
-    else if (n == 0)
-      w.error = EIO;
-    else {
-      data += n;
-      size -= n;
-    }
+    size_t n = 0;
+    w.error = RawWrite(w.file, data, size, n);
+    data += n;
+    size -= n;
   }
 }
 
-int OpenWriter(TextWriter& writer, const std::string& path, int flags) {
+int OpenWriter(TextWriter& writer, const std::string& path, RawOpenMode mode) {
   writer = TextWriter{};
-  int fd = OpenRegular(path, flags);
-  if (fd < 0) return -fd;
-  writer.fd = fd;
+  int result = RawOpen(path, mode, writer.file);
+  if (result != 0) return result;
   writer.pending.reserve(kWriteSize + 4096);
   return 0;
+}
+
+// Closes the writer after a failed opening step.
+int Abandon(TextWriter& writer, int result) {
+  RawClose(writer.file);
+  writer = TextWriter{};
+  return result;
 }
 
 }  // namespace
 
 int CreateTextFile(TextWriter& writer, const std::string& path) {
-  int result = OpenWriter(writer, path, O_WRONLY | O_CREAT);
+  int result = OpenWriter(writer, path, RawOpenMode::kWrite);
+  if (result != 0) return result;
   // Emptied only now that it is known to be a regular file.
-  if (result == 0 && ftruncate(writer.fd, 0) != 0) {
-    result = errno;
-    close(writer.fd);
-    writer = TextWriter{};
-  }
-  return result;
+  result = RawTruncate(writer.file, 0);
+  return result == 0 ? 0 : Abandon(writer, result);
 }
 
 int AppendTextFile(TextWriter& writer, const std::string& path) {
-  // Read access too: the tail is searched for the end-of-text mark.
-  int result = OpenWriter(writer, path, O_RDWR | O_CREAT);
+  // Every write goes to the end of the file, wherever the cut leaves it.
+  int result = OpenWriter(writer, path, RawOpenMode::kAppend);
   if (result != 0) return result;
-  struct stat st;
-  if (fstat(writer.fd, &st) != 0) result = errno;
-  off_t size = result == 0 ? st.st_size : 0;
+  uint64_t size = 0;
+  result = RawSize(writer.file, size);
   if (result == 0 && size > 0) {
-    off_t from = size > 128 ? size - 128 : 0;
+    uint64_t from = size > 128 ? size - 128 : 0;
     char tail[128];
-    ssize_t n = pread(writer.fd, tail, size - from, from);
-    if (n < 0) result = errno;
+    size_t n = 0;
+    result = RawReadAt(writer.file, from, tail, size - from, n);
     const void* mark = n > 0 ? std::memchr(tail, 26, n) : nullptr;
-    if (mark != nullptr) {
-      size = from + (static_cast<const char*>(mark) - tail);
-      if (ftruncate(writer.fd, size) != 0) result = errno;
-    }
+    if (result == 0 && mark != nullptr)
+      result = RawTruncate(writer.file, from + (static_cast<const char*>(mark) - tail));
   }
-  if (result == 0 && lseek(writer.fd, 0, SEEK_END) < 0) result = errno;
-  if (result != 0) {
-    close(writer.fd);
-    writer = TextWriter{};
-  }
-  return result;
+  return result == 0 ? 0 : Abandon(writer, result);
 }
 
 void WriteText(TextWriter& writer, std::string_view text) {
@@ -226,10 +190,15 @@ int FlushTextWriter(TextWriter& writer) {
 }
 
 int CloseTextWriter(TextWriter& writer) {
-  if (writer.fd < 0) return EBADF;
+  if (!IsOpen(writer.file)) return NotOpenError();
   FlushTextWriter(writer);
-  if (close(writer.fd) != 0 && writer.error == 0) writer.error = errno;
+  int closed = RawClose(writer.file);
+  if (writer.error == 0) writer.error = closed;
   int result = writer.error;
   writer = TextWriter{};
   return result;
+}
+
+FileIdentity IdentityOfWriter(const TextWriter& writer) {
+  return IdentityOfOpen(writer.file);
 }

@@ -18,7 +18,7 @@ void OpenSplitSource(Console& console, SplitRun& run, const Settings& settings) 
   std::string name(View(settings.splitSource));
   if (OpenTextReader(run.source, name, kSourceBufferSize) != 0)
     FatalError(console, "could not open " + name);
-  run.protectedFiles.sources.push_back(IdentityOfOpen(run.source.fd));
+  run.protectedFiles.sources.push_back(IdentityOfReader(run.source));
 }
 
 bool WriteGameBatch(Console& console, SplitRun& run, const Settings& settings) {
