@@ -9,6 +9,7 @@
 
 #include "e2e/harness.h"
 #include "settings/settings.h"
+#include "unit/faulty_files.h"
 
 namespace {
 
@@ -182,15 +183,18 @@ TEST(CombineAction, ADestinationThatIsASourceIsNotOpened) {
 }
 
 TEST(CombineAction, ASourceThatCannotBeReadToItsEndIsReported) {
-  // Reading this file fails at once with an I/O error.
   TempDir dir;
   dir.Write("A", "one\r\n");
-  Combined run = Combine(dir, "Out.txt", {"A", "/proc/self/mem", "A"}, kOverwriteNoWarning);
+  dir.Write("B", "two\r\nthree\r\n");
+  // Reading B fails after its first line.
+  FaultyFiles faults;
+  faults.Fail(dir.Path("B"), {.readAfter = 5});
+  Combined run = Combine(dir, "Out.txt", {"A", "B", "A"}, kOverwriteNoWarning);
   EXPECT_FALSE(run.succeeded);
   const std::string out = dir.Path("Out.txt");
-  EXPECT_EQ(run.console, "\n 2 lines written to " + out +
-                             "\n\n A read error (5) occurred while reading /proc/self/mem; " + out +
-                             " is incomplete\n");
+  EXPECT_EQ(run.console, "\n 2 lines written to " + out + "\n\n A read error (" +
+                             std::to_string(kReadFaultError) + ") occurred while reading " +
+                             dir.Path("B") + "; " + out + " is incomplete\n");
   EXPECT_EQ(dir.Read("Out.txt"), "\r\none\r\n");
 }
 

@@ -13,6 +13,7 @@
 #include "screen/show_settings.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
+#include "unit/faulty_files.h"
 
 namespace {
 
@@ -215,12 +216,15 @@ TEST(CustomSplit, FailuresStopTheRunAndAreReported) {
     dir.Write("source", "one\n<<\ntwo\n");
     SplitResult run;
     {
-      FileSizeLimit limit(1);
+      FaultyFiles faults;
+      faults.Fail(dir.Path("P01.txt"), {.writeAfter = 1});
       run = CustomSplit(dir, {"P01.txt", "+"});
     }
     EXPECT_FALSE(run.succeeded);
-    EXPECT_EQ(run.console, "\n\n A write error (27) occurred while writing " + dir.Path("P01.txt") +
+    EXPECT_EQ(run.console, "\n\n A write error (" + std::to_string(kDiskFullError) +
+                               ") occurred while writing " + dir.Path("P01.txt") +
                                "; the file is incomplete\n" + Stopped(dir, 0));
+    EXPECT_EQ(dir.Read("P01.txt"), "\r");
     EXPECT_FALSE(dir.Exists("P02.txt"));
   }
 }

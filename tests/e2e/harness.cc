@@ -15,6 +15,20 @@
 #include <sstream>
 #include <stdexcept>
 
+namespace {
+
+// Limits the files this process writes to `bytes`; writes beyond it fail
+// with EFBIG instead of raising the signal.
+void LimitFileSize(long long bytes) {
+  signal(SIGXFSZ, SIG_IGN);
+  struct rlimit limit;
+  getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = static_cast<rlim_t>(bytes);
+  setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+}  // namespace
+
 TempDir::TempDir() {
   std::string pattern = (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
   pattern += "/parvex-test-XXXXXX";
@@ -100,15 +114,6 @@ RunResult RunParvex(const TempDir& dir, const std::vector<std::string>& args,
   waitpid(pid, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
-}
-
-void LimitFileSize(long long bytes) {
-  // Past the limit a write fails with EFBIG instead of raising the signal.
-  signal(SIGXFSZ, SIG_IGN);
-  struct rlimit limit;
-  getrlimit(RLIMIT_FSIZE, &limit);
-  limit.rlim_cur = bytes < 0 ? limit.rlim_max : static_cast<rlim_t>(bytes);
-  setrlimit(RLIMIT_FSIZE, &limit);
 }
 
 std::string BannerText() {

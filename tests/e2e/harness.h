@@ -41,19 +41,6 @@ struct RunOptions {
 RunResult RunParvex(const TempDir& dir, const std::vector<std::string>& args,
                     const std::string& typed, const RunOptions& options = {});
 
-// Limits the files this process writes to `bytes` (a negative value lifts
-// the limit); writes beyond it fail with EFBIG. For write failures of
-// regular files, in this process or (before exec) in a child.
-void LimitFileSize(long long bytes);
-
-// Limits the files this process writes while it is in scope.
-struct FileSizeLimit {
-  explicit FileSizeLimit(long long bytes) { LimitFileSize(bytes); }
-  ~FileSizeLimit() { LimitFileSize(-1); }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-};
-
 // Texts the program writes on every run, for building expected transcripts.
 std::string BannerText();
 // The item prompt as written after a settings screen.

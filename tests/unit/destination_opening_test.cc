@@ -7,6 +7,7 @@
 
 #include "e2e/harness.h"
 #include "settings/settings.h"
+#include "unit/faulty_files.h"
 
 namespace {
 
@@ -181,6 +182,8 @@ TEST(OpenDestination, ADestinationThatCannotBeOpenedIsReportedBySplitOnly) {
 TEST(CloseDestination, ReportsAFileThatDidNotTakeItsData) {
   TempDir dir;
   std::string path = dir.Path("full.txt");
+  FaultyFiles faults;
+  faults.Fail(path, {.writeAfter = 2});
   Console console = ScriptedConsole("");
   ProtectedFiles protectedFiles;
   TextWriter writer;
@@ -188,10 +191,10 @@ TEST(CloseDestination, ReportsAFileThatDidNotTakeItsData) {
   ASSERT_TRUE(
       OpenCombineDestination(console, path, kOverwriteWarn, protectedFiles, writer, openWord));
   WriteText(writer, "game");
-  FileSizeLimit limit(2);
   EXPECT_FALSE(CloseDestination(console, writer, path));
-  EXPECT_EQ(console.output,
-            "\n A write error (27) occurred while writing " + path + "; the file is incomplete\n");
+  EXPECT_EQ(console.output, "\n A write error (" + std::to_string(kDiskFullError) +
+                                ") occurred while writing " + path + "; the file is incomplete\n");
+  EXPECT_EQ(dir.Read("full.txt"), "ga");
 }
 
 }  // namespace

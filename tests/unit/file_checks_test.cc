@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "e2e/harness.h"
+#include "unit/faulty_files.h"
 
 namespace {
 
@@ -95,6 +96,22 @@ TEST(FileChecksDeathTest, UnusableNamesEndTheProgram) {
         CanCreateFile(console, "*", existed);
       },
       testing::ExitedWithCode(1), "");
+}
+
+TEST(FileChecksDeathTest, AProbeThatCannotBeClosedEndsInTheMessageWindow) {
+  TempDir dir;
+  const std::string path = dir.Path("probe.pgn");
+  EXPECT_EXIT(
+      {
+        FaultyFiles faults;
+        faults.Fail(path, {.closeError = kDiskFullError});
+        Console console = ScriptedConsole("\n");
+        console.outFd = 2;
+        bool existed;
+        CanCreateFile(console, path, existed);
+      },
+      testing::ExitedWithCode(kMessageWindowStatus),
+      "An I/O error has occurred at 204. The result code is " + std::to_string(kDiskFullError));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "console/text.h"
 #include "e2e/harness.h"
+#include "unit/faulty_files.h"
 #include "unit/reference_lines.h"
 
 namespace {
@@ -174,12 +175,14 @@ TEST(LineCollection, AFailedWriteIsReportedInPlaceOfTheReportLine) {
   LineRun run;
   run.openWord = "written";
   run.destinationName = "Full.txt";
+  FaultyFiles faults;
+  faults.Fail(dir.Path("Full.txt"), {.writeAfter = 1000});
   ASSERT_EQ(OpenTextReader(run.source, dir.Path("source")), 0);
   ASSERT_EQ(CreateTextFile(run.destination, dir.Path("Full.txt")), 0);
-  FileSizeLimit limit(1000);
   EXPECT_FALSE(CollectSourceLines(console, run));
-  EXPECT_EQ(console.output,
-            "\n A write error (27) occurred while writing Full.txt; the file is incomplete\n");
+  EXPECT_EQ(console.output, "\n A write error (" + std::to_string(kDiskFullError) +
+                                ") occurred while writing Full.txt; the file is incomplete\n");
+  EXPECT_EQ(dir.Read("Full.txt").size(), 1000u);
   EXPECT_EQ(run.lines.lineCount, 0);
   CloseTextWriter(run.destination);
   CloseTextReader(run.source);

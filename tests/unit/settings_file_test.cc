@@ -2,15 +2,13 @@
 #include "settings/settings_file.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 
 #include "e2e/harness.h"
+#include "unit/faulty_files.h"
 
 namespace {
 
@@ -280,17 +278,13 @@ TEST(SettingsFile, SaveReplacesTheFileOrLeavesItWhole) {
   // A save that cannot write more than 50 bytes fails part-way and leaves
   // the previous file as it was, with no work file beside it.
   s.gamesPerFile = 5;
-  pid_t pid = fork();
-  if (pid == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{50, 50};
-    setrlimit(RLIMIT_FSIZE, &limit);
+  {
+    FaultyFiles faults;
+    faults.FailWhere([&](const std::string& path) { return path.starts_with(dir.path); },
+                     {.writeAfter = 50});
     SaveSettings(console, dir.Path("Parvex.INI"), s);
-    _exit(0);
+    EXPECT_EQ(faults.faultedOpens, 1) << "the work file";
   }
-  int status = -1;
-  waitpid(pid, &status, 0);
-  EXPECT_EQ(status, 0);
   EXPECT_EQ(dir.Read("Parvex.INI"), kDefaultText + "\r\n");
   EXPECT_EQ(dir.List(), std::vector<std::string>{"Parvex.INI"});
 
@@ -315,6 +309,23 @@ TEST(SettingsFile, SaveReplacesTheFileOrLeavesItWhole) {
   SaveSettings(console, dir.Path("kept/direct.INI"), s);
   EXPECT_EQ(dir.Read("kept/settings"), dir.Read("kept/direct.INI"));
   EXPECT_NE(dir.Read("kept/settings"), "old");
+}
+
+TEST(SettingsFileDeathTest, AReadShorterThanTheFileEndsTheProgram) {
+  TempDir dir;
+  const std::string path = dir.Path("Parvex.INI");
+  dir.Write("Parvex.INI", kDefaultText + "\r\n");
+  EXPECT_EXIT(
+      {
+        // The file seems to end after 100 of its bytes.
+        FaultyFiles faults;
+        faults.Fail(path, {.readAfter = 100, .readError = 0});
+        Console console = ScriptedConsole("\n");
+        console.outFd = 2;
+        Settings s;
+        LoadSettings(console, path, s);
+      },
+      testing::ExitedWithCode(1), "Terminating Error: INI logic #7489\nPress Enter to Halt...$");
 }
 
 }  // namespace

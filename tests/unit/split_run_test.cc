@@ -7,6 +7,7 @@
 
 #include "actions/split/split.h"
 #include "e2e/harness.h"
+#include "unit/faulty_files.h"
 
 namespace {
 
@@ -112,12 +113,13 @@ TEST(RunSplit, StopsAtADestinationThatDidNotTakeItsData) {
   settings.outputOption = kAppendNoWarning;
   {
     // Trial01.txt takes its one game; full.txt, appended to, cannot.
-    FileSizeLimit limit(Destination(1, 1).size());
+    FaultyFiles faults;
+    faults.Fail(dir.Path("full.txt"), {.writeAfter = 0});
     EXPECT_FALSE(RunSplit(console, settings));
   }
   EXPECT_EQ(console.output, " Completed writing 1 games to " + dir.Path("Trial01.txt") +
-                                "\n\n A write error (27) occurred while writing " +
-                                dir.Path("full.txt") +
+                                "\n\n A write error (" + std::to_string(kDiskFullError) +
+                                ") occurred while writing " + dir.Path("full.txt") +
                                 "; the file is incomplete\n\n The run stopped after 1 games; "
                                 "the rest of " +
                                 dir.Path("games.pgn") + " was not written\n");
