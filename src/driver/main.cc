@@ -5,7 +5,7 @@
 int main(int argc, char** argv) {
   Console console = StandardConsole();
   try {
-    RunProgram(console, MakeCommandLine(argc, argv));
+    RunProgram(console, ProgramCommandLine(argc, argv));
   } catch (const std::bad_alloc&) {
     // The only exception the program meets: memory ran out. The run stops
     // with a message rather than an abort.

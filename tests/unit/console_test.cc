@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <vector>
+
 #include "console/replies.h"
 
 namespace {
@@ -23,12 +25,43 @@ TEST(Console, ReadsTypedLines) {
   EXPECT_FALSE(ConsoleReadLine(console, 63, line));
 }
 
+TEST(Console, ALineBeginningWithCtrlZEndsTheInputOnlyAtAConsoleThatSaysSo) {
+  using Lines = std::vector<std::string>;
+  struct Case {
+    bool ctrlZEndsInput;
+    Lines lines;
+  } cases[] = {
+      {false,
+       {"a", "\x1a", "b\x1a",
+        "\x1a"
+        "c",
+        "d"}},
+      {true, {"a"}},
+  };
+  for (const Case& c : cases) {
+    Console console = ScriptedConsole(
+        "a\r\n\x1a\r\nb\x1a\n\x1a"
+        "c\nd\n");
+    console.ctrlZEndsInput = c.ctrlZEndsInput;
+    Lines lines;
+    std::string line;
+    while (ConsoleReadLine(console, 63, line)) lines.push_back(line);
+    EXPECT_EQ(lines, c.lines) << c.ctrlZEndsInput;
+    EXPECT_FALSE(ConsoleReadLine(console, 0, line)) << "the end stays";
+  }
+  // Also where none of the line is kept.
+  Console console = ScriptedConsole("\x1a\r\nnext\r\n");
+  console.ctrlZEndsInput = true;
+  std::string line;
+  EXPECT_FALSE(ConsoleReadLine(console, 0, line));
+}
+
 TEST(Console, EveryFinishedLineIsWrittenAtOnce) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   fcntl(fds[0], F_SETFL, O_NONBLOCK);
   Console console = ScriptedConsole("");
-  console.outFd = fds[1];
+  console.out = fds[1];
   auto written = [&] {
     char buffer[64];
     ssize_t n = read(fds[0], buffer, sizeof buffer);

@@ -119,7 +119,7 @@ TEST(OpenDestination, RefusesToOverwriteAFileWrittenInThisRun) {
 // Death tests see the console on standard error.
 Console DyingConsole(const std::string& typed) {
   Console console = ScriptedConsole(typed);
-  console.outFd = 2;
+  console.out = StandardErrorHandle();
   return console;
 }
 

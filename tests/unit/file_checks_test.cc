@@ -83,7 +83,7 @@ TEST(FileChecksDeathTest, UnusableNamesEndTheProgram) {
     EXPECT_EXIT(
         {
           Console console = ScriptedConsole("\n");
-          console.outFd = 2;
+          console.out = StandardErrorHandle();
           FileExists(console, name);
         },
         testing::ExitedWithCode(1), "Terminating Error: \\*\\*\\*bad file name")
@@ -106,7 +106,7 @@ TEST(FileChecksDeathTest, AProbeThatCannotBeClosedEndsInTheMessageWindow) {
         FaultyFiles faults;
         faults.Fail(path, {.closeError = kDiskFullError});
         Console console = ScriptedConsole("\n");
-        console.outFd = 2;
+        console.out = StandardErrorHandle();
         bool existed;
         CanCreateFile(console, path, existed);
       },

@@ -321,7 +321,7 @@ TEST(SettingsFileDeathTest, AReadShorterThanTheFileEndsTheProgram) {
         FaultyFiles faults;
         faults.Fail(path, {.readAfter = 100, .readError = 0});
         Console console = ScriptedConsole("\n");
-        console.outFd = 2;
+        console.out = StandardErrorHandle();
         Settings s;
         LoadSettings(console, path, s);
       },

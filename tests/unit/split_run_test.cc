@@ -134,7 +134,7 @@ TEST(RunSplitDeathTest, NeverOverwritesAFileItHasJustWritten) {
   EXPECT_EXIT(
       {
         Console console = ScriptedConsole("");
-        console.outFd = 2;  // a death test sees standard error
+        console.out = StandardErrorHandle();  // a death test sees standard error
         RunSplit(console, settings);
       },
       testing::ExitedWithCode(1),
