@@ -10,7 +10,8 @@
 #include <string>
 
 struct RawFile {
-  intptr_t handle = -1;  // the system's descriptor or handle; -1 when none is open
+  intptr_t handle = -1;    // the system's descriptor or handle; -1 when none is open
+  bool appending = false;  // opened with kAppend: every write goes to the end
 };
 
 inline bool IsOpen(const RawFile& file) {

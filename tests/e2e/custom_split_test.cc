@@ -4,7 +4,6 @@
 #include "actions/custom_split/custom_split.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <vector>
@@ -200,10 +199,13 @@ TEST(CustomSplit, FailuresStopTheRunAndAreReported) {
                                "\n Could not open file " + t02 + "\n" + Stopped(dir, 4));
     EXPECT_EQ(dir.Read("T02.txt"), "\r\none\r\n");
   }
-  {
+  for (bool symbolic : {false, true}) {
     TempDir dir;
     dir.Write("source", "one\n<<\ntwo\n");
-    ASSERT_EQ(symlink("source", dir.Path("P01.txt").c_str()), 0);
+    // P01.txt is another name for the source.
+    if (symbolic ? !MakeSymbolicLink("source", dir.Path("P01.txt"))
+                 : !MakeHardLink(dir.Path("source"), dir.Path("P01.txt")))
+      continue;
     SplitResult run = CustomSplit(dir, {"P01.txt", "+"});
     EXPECT_FALSE(run.succeeded);
     const std::string p01 = dir.Path("P01.txt");

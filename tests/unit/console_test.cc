@@ -1,13 +1,12 @@
 // The console and the replies built on it.
 #include "platform/console.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <vector>
 
 #include "console/replies.h"
+#include "e2e/harness.h"
 
 namespace {
 
@@ -57,22 +56,13 @@ TEST(Console, ALineBeginningWithCtrlZEndsTheInputOnlyAtAConsoleThatSaysSo) {
 }
 
 TEST(Console, EveryFinishedLineIsWrittenAtOnce) {
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  fcntl(fds[0], F_SETFL, O_NONBLOCK);
+  OutputPipe pipe;
   Console console = ScriptedConsole("");
-  console.out = fds[1];
-  auto written = [&] {
-    char buffer[64];
-    ssize_t n = read(fds[0], buffer, sizeof buffer);
-    return n > 0 ? std::string(buffer, n) : std::string();
-  };
+  console.out = pipe.writeEnd;
   ConsoleWrite(console, " Completed");
-  EXPECT_EQ(written(), "") << "an unfinished line waits for its end";
+  EXPECT_EQ(pipe.ReadAvailable(), "") << "an unfinished line waits for its end";
   ConsoleEndLine(console);
-  EXPECT_EQ(written(), " Completed\n");
-  close(fds[0]);
-  close(fds[1]);
+  EXPECT_EQ(pipe.ReadAvailable(), " Completed\n");
 }
 
 TEST(ConsoleDeathTest, EndOfInputEndsTheProgramWithStatusOne) {
@@ -119,12 +109,22 @@ TEST(Replies, PressEnterToContinueDiscardsTheLine) {
 }
 
 TEST(Replies, DirectoryPart) {
-  EXPECT_EQ(DirectoryPart("c:/games/big.pgn"), "c:/games/");
-  EXPECT_EQ(DirectoryPart("big.pgn"), "");
-  EXPECT_EQ(DirectoryPart("games/"), "games/");
-  EXPECT_EQ(DirectoryPart("/abs/x"), "/abs/");
-  std::string deep = std::string(130, 'd') + "/x";
-  EXPECT_EQ(DirectoryPart(deep), std::string(127, 'd'));
+  struct Case {
+    std::string path;
+    std::string posix, windows;  // the directory part on each platform
+  } cases[] = {
+      {"c:/games/big.pgn", "c:/games/", "c:/games/"},
+      {"c:\\games\\big.pgn", "", "c:\\games\\"},
+      {"games\\sub/big.pgn", "games\\sub/", "games\\sub/"},
+      {"games/sub\\big.pgn", "games/", "games/sub\\"},
+      {"c:big.pgn", "", ""},
+      {"big.pgn", "", ""},
+      {"games/", "games/", "games/"},
+      {"/abs/x", "/abs/", "/abs/"},
+      {std::string(130, 'd') + "/x", std::string(127, 'd'), std::string(127, 'd')},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(DirectoryPart(c.path), kWindows ? c.windows : c.posix) << c.path;
 }
 
 TEST(Replies, GetSingleParameter) {

@@ -3,7 +3,6 @@
 #include "actions/destination_opening.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "e2e/harness.h"
 #include "settings/settings.h"
@@ -84,18 +83,24 @@ TEST(OpenDestination, FollowsTheOutputOption) {
 }
 
 TEST(OpenDestination, RefusesASourceByIdentityWhateverTheOption) {
-  for (uint8_t option = 0; option < 4; ++option) {
-    TempDir dir;
-    dir.Write("games.pgn", "source\r\n");
-    ASSERT_EQ(symlink("games.pgn", dir.Path("Trial01.txt").c_str()), 0);
-    ProtectedFiles protectedFiles;
-    protectedFiles.sources.push_back(IdentityOf(dir.Path("games.pgn")));
-    std::string path = dir.Path("Trial01.txt");
-    Opened opened = OpenAndWrite(false, path, option, "", protectedFiles);
-    EXPECT_FALSE(opened.open);
-    EXPECT_EQ(opened.console, "\n " + path + " is not opened: it is a source of this run\n");
-    EXPECT_EQ(dir.Read("games.pgn"), "source\r\n");
-    EXPECT_TRUE(protectedFiles.written.empty());
+  for (bool symbolic : {false, true}) {
+    for (uint8_t option = 0; option < 4; ++option) {
+      TempDir dir;
+      dir.Write("games.pgn", "source\r\n");
+      // Another name for the source: a hard link, or a symbolic one where links can be made.
+      if (symbolic ? !MakeSymbolicLink("games.pgn", dir.Path("Trial01.txt"))
+                   : !MakeHardLink(dir.Path("games.pgn"), dir.Path("Trial01.txt")))
+        continue;
+      ProtectedFiles protectedFiles;
+      protectedFiles.sources.push_back(IdentityOf(dir.Path("games.pgn")));
+      std::string path = dir.Path("Trial01.txt");
+      Opened opened = OpenAndWrite(false, path, option, "", protectedFiles);
+      SCOPED_TRACE(testing::Message() << (symbolic ? "symbolic " : "hard ") << int(option));
+      EXPECT_FALSE(opened.open);
+      EXPECT_EQ(opened.console, "\n " + path + " is not opened: it is a source of this run\n");
+      EXPECT_EQ(dir.Read("games.pgn"), "source\r\n");
+      EXPECT_TRUE(protectedFiles.written.empty());
+    }
   }
 }
 
@@ -136,7 +141,7 @@ TEST(OpenDestinationDeathTest, ANonEmptyReplyCancelsTheRun) {
         OpenSplitDestination(console, path, kAppendWarn, protectedFiles, writer, openWord);
       },
       testing::ExitedWithCode(0),
-      "^\n " + path +
+      "^\n " + LiteralPattern(path) +
           " exists.\n Press Enter to append \\(or type c to cancel\\) > \n Run cancelled\n$");
   EXPECT_EQ(dir.Read("Trial01.txt"), "old\r\n");
 }
@@ -167,7 +172,8 @@ TEST(OpenDestination, ADestinationThatCannotBeOpenedIsReportedBySplitOnly) {
     std::string openWord;
     EXPECT_FALSE(
         OpenSplitDestination(console, path, kOverwriteWarn, protectedFiles, writer, openWord));
-    EXPECT_EQ(console.output, "\n A write error (2) ocurred while opening " + path + "\n");
+    EXPECT_EQ(console.output, "\n A write error (" + std::to_string(kMissingDirectoryError) +
+                                  ") ocurred while opening " + path + "\n");
   }
   // Combine and Custom Split leave the report to their caller.
   Console console = ScriptedConsole("");

@@ -64,6 +64,7 @@ Batches ReadBatches(const std::string& source, int count, int32_t* total = nullp
     batches.push_back(games);
     ClearGames(run.games);
   } while (!run.endOfSource && batches.size() < 100);
+  CloseTextReader(run.source);
   if (total) *total = run.totalGames;
   return batches;
 }

@@ -2,10 +2,9 @@
 #include "settings/settings_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "e2e/harness.h"
 #include "unit/faulty_files.h"
@@ -255,7 +254,9 @@ TEST(SettingsFile, LoaderMessages) {
   };
   for (const Case& c : cases) {
     TempDir dir;
-    if (c.directory) mkdir(dir.Path("Parvex.INI").c_str(), 0755);
+    if (c.directory) {
+      ASSERT_TRUE(MakeDirectory(dir.Path("Parvex.INI")));
+    }
     if (!c.file.empty()) dir.Write("Parvex.INI", c.file);
     Console console = ScriptedConsole("typed away\n");
     Settings s = Untouched();
@@ -292,20 +293,24 @@ TEST(SettingsFile, SaveReplacesTheFileOrLeavesItWhole) {
   SaveSettings(console, dir.Path("missing/Parvex.INI"), s);
   EXPECT_FALSE(dir.Exists("missing"));
   // A directory of that name stays a directory.
-  mkdir(dir.Path("sub").c_str(), 0755);
-  mkdir(dir.Path("sub/Parvex.INI").c_str(), 0755);
+  ASSERT_TRUE(MakeDirectory(dir.Path("sub")));
+  ASSERT_TRUE(MakeDirectory(dir.Path("sub/Parvex.INI")));
   SaveSettings(console, dir.Path("sub/Parvex.INI"), s);
   EXPECT_EQ(dir.List(), (std::vector<std::string>{"Parvex.INI", "sub"}));
   EXPECT_EQ(console.output, "");
+}
 
-  // A link is written through: it stays a link and its target gets the settings.
-  mkdir(dir.Path("kept").c_str(), 0755);
+TEST(SettingsFile, SaveWritesThroughALink) {
+  TempDir dir;
+  Console console = ScriptedConsole("");
+  Settings s = Defaults();
+  ASSERT_TRUE(MakeDirectory(dir.Path("kept")));
   dir.Write("kept/settings", "old");
-  ASSERT_EQ(symlink("kept/settings", dir.Path("linked.INI").c_str()), 0);
+  if (!MakeSymbolicLink(Native("kept/settings"), dir.Path("linked.INI")))
+    GTEST_SKIP() << "symbolic links cannot be made here";
+  // The link stays a link and its target gets the settings.
   SaveSettings(console, dir.Path("linked.INI"), s);
-  struct stat st;
-  ASSERT_EQ(lstat(dir.Path("linked.INI").c_str(), &st), 0);
-  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("linked.INI")));
   SaveSettings(console, dir.Path("kept/direct.INI"), s);
   EXPECT_EQ(dir.Read("kept/settings"), dir.Read("kept/direct.INI"));
   EXPECT_NE(dir.Read("kept/settings"), "old");

@@ -1,7 +1,6 @@
 // RunSplit on a settings record: how many destinations, what each holds,
 // the console report, and the failures that stop it.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <vector>
 
@@ -138,10 +137,11 @@ TEST(RunSplitDeathTest, NeverOverwritesAFileItHasJustWritten) {
         RunSplit(console, settings);
       },
       testing::ExitedWithCode(1),
-      "Completed writing 1 games to " + dir.Path("Trial01.txt") + "\n\n " + refused +
-          " is not opened: it was written earlier in this run\n\n The run stopped after 2 "
-          "games; the rest of " +
-          dir.Path("games.pgn") + " was not written\n$");
+      LiteralPattern("Completed writing 1 games to " + dir.Path("Trial01.txt") + "\n\n " + refused +
+                     " is not opened: it was written earlier in this run\n\n The run stopped "
+                     "after 2 games; the rest of " +
+                     dir.Path("games.pgn") + " was not written\n") +
+          "$");
   EXPECT_EQ(dir.Read("Trial02.txt"), Destination(1, 1));
   EXPECT_EQ(dir.Read("Trial01.txt"), Destination(2, 2));
 }

@@ -55,6 +55,7 @@ int SystemOpen(const std::string& path, RawOpenMode mode, RawFile& file) {
   }
   if (fd < 0) return -fd;
   file.handle = fd;
+  file.appending = mode == RawOpenMode::kAppend;
   return 0;
 }
 
