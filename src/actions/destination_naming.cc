@@ -5,7 +5,7 @@
 void ChooseDestinationName(const Settings& settings, int16_t& usedEntries,
                            std::string& destinationName) {
   if (usedEntries < 0) usedEntries = 0;
-  if (usedEntries >= 10 || View(settings.splitDestinations[usedEntries]) == kAsRequired) {
+  if (usedEntries >= kListEntries || View(settings.splitDestinations[usedEntries]) == kAsRequired) {
     destinationName = NextDestinationName(destinationName);
     return;
   }
@@ -13,7 +13,7 @@ void ChooseDestinationName(const Settings& settings, int16_t& usedEntries,
 }
 
 std::string NextDestinationName(std::string_view previous) {
-  std::string_view s = previous.substr(0, 63);
+  std::string_view s = previous.substr(0, kNameCapacity);
   size_t dot = s.find('.');  // counted from 0: the dot is at position dot + 1
   if (dot == std::string_view::npos || dot < 3 || !IsDigit(s[dot - 1]))
     return std::string(kFallbackDestination);
@@ -24,6 +24,6 @@ std::string NextDestinationName(std::string_view previous) {
   int n = TextToInt(number) + 1;
   std::string next = std::string(stem) + ZeroPaddedNumber(static_cast<int16_t>(n), width);
   next.append(tail);
-  if (next.size() > 63) next.resize(63);
+  if (next.size() > kNameCapacity) next.resize(kNameCapacity);
   return next;
 }

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "console/file_checks.h"
+#include "console/message_line.h"
 #include "console/replies.h"
 #include "settings/settings.h"
 
@@ -26,12 +27,6 @@ bool AnyIs(const std::vector<FileIdentity>& files, const FileIdentity& id) {
   return false;
 }
 
-void WriteLine(Console& console, const std::string& text) {
-  ConsoleEndLine(console);
-  ConsoleWrite(console, text);
-  ConsoleEndLine(console);
-}
-
 // The policy itself. Returns 0 when the file is open, kRefused after a
 // refusal (reported here), or the result code of a failed open (not reported).
 int OpenDestination(Console& console, const std::string& name, uint8_t outputOption,
@@ -46,11 +41,11 @@ int OpenDestination(Console& console, const std::string& name, uint8_t outputOpt
   // "./" in front) is caught too, and whether or not it counts as existing.
   FileIdentity id = IdentityOf(name);
   if (AnyIs(protectedFiles.sources, id)) {
-    WriteLine(console, " " + name + " is not opened: it is a source of this run");
+    WriteMessageLine(console, " " + name + " is not opened: it is a source of this run");
     return kRefused;
   }
   if (!append && AnyIs(protectedFiles.written, id)) {
-    WriteLine(console, " " + name + " is not opened: it was written earlier in this run");
+    WriteMessageLine(console, " " + name + " is not opened: it was written earlier in this run");
     return kRefused;
   }
 
@@ -64,7 +59,7 @@ int OpenDestination(Console& console, const std::string& name, uint8_t outputOpt
   if (exists && entry != EntryKind::kOther) {
     openWord = append ? words.append : words.overwrite;
     if (warn) {
-      WriteLine(console, " " + name + std::string(words.exists));
+      WriteMessageLine(console, " " + name + std::string(words.exists));
       ConsoleWrite(console, append ? " Press Enter to append (or type c to cancel) > "
                                    : " Press Enter to overwrite (or type c to cancel) > ");
       AskCancel(console);
@@ -83,7 +78,7 @@ int OpenDestination(Console& console, const std::string& name, uint8_t outputOpt
 void AskCancel(Console& console) {
   std::string reply = ConsoleReadAnswer(console, 9);
   if (reply.empty()) return;
-  WriteLine(console, " Run cancelled");
+  WriteMessageLine(console, " Run cancelled");
   Delay(15);
   QuitProgram(console);
 }
@@ -93,22 +88,16 @@ bool OpenSplitDestination(Console& console, const std::string& name, uint8_t out
                           std::string& openWord) {
   int result = OpenDestination(console, name, outputOption, kSplitWords, protectedFiles,
                                destination, openWord);
+  // "ocurred", so spelt, is the program's own text for a failed open.
   if (result > 0)
-    WriteLine(console,
-              " A write error (" + std::to_string(result) + ") ocurred while opening " + name);
+    WriteMessageLine(
+        console, " A write error (" + std::to_string(result) + ") ocurred while opening " + name);
   return result == 0;
 }
 
 bool OpenCombineDestination(Console& console, const std::string& name, uint8_t outputOption,
                             ProtectedFiles& protectedFiles, TextWriter& destination,
                             std::string& openWord) {
-  return OpenDestination(console, name, outputOption, kOtherWords, protectedFiles, destination,
-                         openWord) == 0;
-}
-
-bool OpenPieceDestination(Console& console, const std::string& name, uint8_t outputOption,
-                          ProtectedFiles& protectedFiles, TextWriter& destination,
-                          std::string& openWord) {
   return OpenDestination(console, name, outputOption, kOtherWords, protectedFiles, destination,
                          openWord) == 0;
 }
@@ -120,12 +109,21 @@ bool CloseDestination(Console& console, TextWriter& destination, const std::stri
 }
 
 void ReportWriteFailure(Console& console, std::string_view name, int error) {
-  WriteLine(console, " A write error (" + std::to_string(error) + ") occurred while writing " +
-                         std::string(name) + "; the file is incomplete");
+  WriteMessageLine(console, " A write error (" + std::to_string(error) +
+                                ") occurred while writing " + std::string(name) +
+                                "; the file is incomplete");
+}
+
+void ReportReadFailure(Console& console, std::string_view source, int error,
+                       std::string_view consequence) {
+  WriteMessageLine(console, " A read error (" + std::to_string(error) +
+                                ") occurred while reading " + std::string(source) + "; " +
+                                std::string(consequence));
 }
 
 void ReportEarlyStop(Console& console, uint64_t written, std::string_view unit,
                      std::string_view source) {
-  WriteLine(console, " The run stopped after " + std::to_string(written) + " " + std::string(unit) +
-                         "; the rest of " + std::string(source) + " was not written");
+  WriteMessageLine(console, " The run stopped after " + std::to_string(written) + " " +
+                                std::string(unit) + "; the rest of " + std::string(source) +
+                                " was not written");
 }

@@ -49,10 +49,8 @@ bool OpenCombineDestination(Console& console, const std::string& name, uint8_t o
                             ProtectedFiles& protectedFiles, TextWriter& destination,
                             std::string& openWord);
 
-// Custom Split's piece destinations: the same words and results as Combine's.
-bool OpenPieceDestination(Console& console, const std::string& name, uint8_t outputOption,
-                          ProtectedFiles& protectedFiles, TextWriter& destination,
-                          std::string& openWord);
+// Custom Split's piece destinations: the same routine, words and results as Combine's.
+inline constexpr auto& OpenPieceDestination = OpenCombineDestination;
 
 // Hands the rest to the file and closes it. True when every write and the
 // close succeeded. Otherwise writes " A write error (", the result code, ") occurred
@@ -63,6 +61,11 @@ bool CloseDestination(Console& console, TextWriter& destination, const std::stri
 // Writes, on a line of its own, " A write error (", the error, ") occurred
 // while writing ", the name and "; the file is incomplete".
 void ReportWriteFailure(Console& console, std::string_view name, int error);
+
+// Writes, on a line of its own, " A read error (", the error, ") occurred
+// while reading ", the source's name, "; " and what that means for the run.
+void ReportReadFailure(Console& console, std::string_view source, int error,
+                       std::string_view consequence);
 
 // After a run stopped at a destination: writes, on a line of its own, " The
 // run stopped after ", the count, " " and `unit` (games or lines), "; the rest

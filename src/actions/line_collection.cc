@@ -68,11 +68,8 @@ bool CollectLines(Console& console, LineRun& run, bool pieces) {
     table.lastSlotEmpty = false;
   }
   if (run.source.error != 0) {
-    ConsoleEndLine(console);
-    ConsoleWrite(console, " A read error (" + std::to_string(run.source.error) +
-                              ") occurred while reading " + run.sourceName + "; " +
-                              run.destinationName + " is incomplete");
-    ConsoleEndLine(console);
+    ReportReadFailure(console, run.sourceName, run.source.error,
+                      run.destinationName + " is incomplete");
     return false;
   }
   return true;
@@ -125,11 +122,4 @@ bool FlushLineTable(Console& console, LineRun& run) {
                std::to_string(count) + " lines " + run.openWord + " to " + run.destinationName);
   ConsoleEndLine(console);
   return true;
-}
-
-void ReportActionFailure(Console& console, std::string_view text, std::string_view name) {
-  ConsoleEndLine(console);
-  ConsoleWrite(console, text);
-  ConsoleWrite(console, name);
-  ConsoleEndLine(console);
 }

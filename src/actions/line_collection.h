@@ -64,7 +64,3 @@ bool CollectPieceLines(Console& console, LineRun& run);
 // " <count> lines <openWord> to <name>". On a write failure it reports the
 // file, its error code and that it is incomplete instead, and returns false.
 bool FlushLineTable(Console& console, LineRun& run);
-
-// Writes a failure line of an action: an empty line, then `text` and `name`,
-// such as " Could not open " and the source's name.
-void ReportActionFailure(Console& console, std::string_view text, std::string_view name);

@@ -11,7 +11,7 @@ void FatalError(Console& console, std::string_view message) {
   ConsoleEndLine(console);
   ConsoleWrite(console, "Press Enter to Halt...");
   std::string reply = ConsoleReadAnswer(console, 5);
-  if (reply.empty()) ConsoleExit(console, 1);
+  if (reply.empty()) ConsoleExit(console, kExitFailure);
   ShowMessageWindow(console, message);
 }
 
@@ -23,5 +23,5 @@ void ReportIoError(Console& console, int place, int resultCode) {
 
 void ShowMessageWindow(Console& console, std::string_view message) {
   PresentMessageWindow(console, message.substr(0, 255));
-  ConsoleExit(console, 999);
+  ConsoleExit(console, kExitMessageWindow);
 }

@@ -3,12 +3,13 @@
 #include <string>
 
 #include "console/fatal_error.h"
+#include "console/name_capacity.h"
 #include "platform/directory.h"
 
 namespace {
 
 std::string UsableName(Console& console, std::string_view name) {
-  std::string first(name.substr(0, 63));
+  std::string first(name.substr(0, kNameCapacity));
   if (first.empty() || first[0] == ' ' || first[0] == '*') FatalError(console, "***bad file name");
   return first;
 }
@@ -28,7 +29,7 @@ bool CanCreateFile(Console& console, std::string_view name, bool& existed) {
   }
   bool created = false;
   int result = CreateEmptyFile(path, created);
-  if (!created) return false;  // also when an entry of that name exists: it is left alone
-  ReportIoError(console, 204, result);
+  if (!created) return false;           // also when an entry of that name exists: it is left alone
+  ReportIoError(console, 204, result);  // 204: the program's own place number
   return EraseFile(path) == 0;
 }

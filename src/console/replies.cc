@@ -12,7 +12,7 @@ void SetConsoleGeometry(Console& console) {
 }
 
 void QuitProgram(Console& console) {
-  ConsoleExit(console, 0);
+  ConsoleExit(console, kExitNormal);
 }
 
 void Beep(Console& console) {

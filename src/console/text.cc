@@ -203,6 +203,15 @@ bool ReplaceFirst(std::string_view newText, std::string_view oldText, std::strin
 
 bool ReplaceFirstZ(Console& console, const char* newText, const char* oldText, char* text,
                    char* work) {
+  // "pgmr err 2846; 2nd nil" is the program's own text for a caller that
+  // gave no room to grow in.
+  if (work == nullptr && std::strlen(newText) > std::strlen(oldText) &&
+      std::strstr(text, oldText) != nullptr && *oldText != 0)
+    FatalError(console, "pgmr err 2846; 2nd nil");
+  return ReplaceFirstIn(newText, oldText, text, work);
+}
+
+bool ReplaceFirstIn(const char* newText, const char* oldText, char* text, char* work) {
   size_t oldSize = std::strlen(oldText), newSize = std::strlen(newText);
   size_t textSize = std::strlen(text);
   if (oldSize == 0 || oldSize > textSize) return false;
@@ -211,7 +220,6 @@ bool ReplaceFirstZ(Console& console, const char* newText, const char* oldText, c
   size_t before = at - text;
   size_t afterSize = textSize - before - oldSize + 1;  // with the terminator
   if (newSize > oldSize) {
-    if (work == nullptr) FatalError(console, "pgmr err 2846; 2nd nil");
     std::memcpy(work, text, before);
     std::memcpy(work + before, newText, newSize);
     std::memcpy(work + before + newSize, at + oldSize, afterSize);

@@ -56,3 +56,6 @@ bool ReplaceFirst(std::string_view newText, std::string_view oldText, std::strin
 // longer new text is built in `work`; without one the program ends.
 bool ReplaceFirstZ(Console& console, const char* newText, const char* oldText, char* text,
                    char* work);
+// The same without the console, for callers that always give `work` when the
+// text may grow (it may be null only when `newText` is not longer than `oldText`).
+bool ReplaceFirstIn(const char* newText, const char* oldText, char* text, char* work);

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
+#include "console/name_capacity.h"
 #include "console/text.h"
 
 namespace {
 
-constexpr size_t kCapacity = 63;
+constexpr size_t kCapacity = kNameCapacity;
 
 void WriteHints(Console& console, int pass) {
   if (pass != 3 && pass != 5 && pass != 7) return;

@@ -1,6 +1,7 @@
 #include "driver/banner.h"
 
 #include "console/replies.h"
+#include "driver/version.h"
 
 namespace {
 
@@ -16,8 +17,8 @@ void WriteLines(Console& console, std::initializer_list<std::string_view> lines)
 void ShowBanner(Console& console) {
   const std::string_view indent = "             ";  // 13 blanks
   ConsoleEndLine(console);
-  for (std::string_view line :
-       {"            Parvex", "            Version 3.5", "   Combine & Split Chess Game Files"}) {
+  for (std::string_view line : {"            Parvex", "            Version " PARVEX_BANNER_VERSION,
+                                "   Combine & Split Chess Game Files"}) {
     ConsoleWrite(console, indent);
     ConsoleWrite(console, line);
     ConsoleEndLine(console);

@@ -1,17 +1,19 @@
 #include <new>
 
+#include "console/message_line.h"
+#include "driver/options.h"
 #include "driver/program.h"
 
 int main(int argc, char** argv) {
   Console console = StandardConsole();
   try {
-    RunProgram(console, ProgramCommandLine(argc, argv));
+    CommandLine commandLine = ProgramCommandLine(argc, argv);
+    AnswerOption(console, commandLine);  // --help and --version end here
+    RunProgram(console, commandLine);
   } catch (const std::bad_alloc&) {
     // The only exception the program meets: memory ran out. The run stops
     // with a message rather than an abort.
-    ConsoleEndLine(console);
-    ConsoleWrite(console, " Not enough memory: the program ends here");
-    ConsoleEndLine(console);
-    ConsoleExit(console, 1);
+    WriteMessageLine(console, " Not enough memory: the program ends here");
+    ConsoleExit(console, kExitFailure);
   }
 }

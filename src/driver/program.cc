@@ -5,6 +5,7 @@
 #include "actions/combine/combine.h"
 #include "actions/custom_split/custom_split.h"
 #include "actions/split/split.h"
+#include "console/message_line.h"
 #include "console/replies.h"
 #include "console/text.h"
 #include "driver/banner.h"
@@ -28,7 +29,7 @@ void ApplyParameter(Settings& settings, const std::string& parameter,
   settings.action = kSplit;
   Assign(settings.splitSource, parameter);
   Assign(settings.combineDestination, parameter);
-  for (int i = 0; i < 10; ++i) {
+  for (int i = 0; i < kListEntries; ++i) {
     for (FileName* entry : {&settings.combineSources[i], &settings.splitDestinations[i]}) {
       std::string_view text = View(*entry);
       if (text.empty() || text == kAsRequired || HoldsDirectorySeparator(text)) continue;
@@ -76,10 +77,8 @@ void RunProgram(Console& console, const CommandLine& commandLine) {
   }
 
   CompactSettings(settings);
-  SaveSettings(console, settingsFilePath, settings);
-  ConsoleEndLine(console);
-  ConsoleWrite(console, " Beginning...");
-  ConsoleEndLine(console);
+  SaveSettings(settingsFilePath, settings);
+  WriteMessageLine(console, " Beginning...");
   bool succeeded = true;
   switch (settings.action) {
     case kCombine:
@@ -98,5 +97,5 @@ void RunProgram(Console& console, const CommandLine& commandLine) {
   ConsoleWrite(console, " Done. Press Enter... ");
   std::string ignored;
   ConsoleReadLine(console, 0, ignored);  // the end of input here is an ordinary end
-  ConsoleExit(console, succeeded ? 0 : 1);
+  ConsoleExit(console, succeeded ? kExitNormal : kExitFailure);
 }

@@ -84,7 +84,7 @@ bool ConsoleReadLine(Console& console, size_t maxChars, std::string& line) {
 
 std::string ConsoleReadAnswer(Console& console, size_t maxChars) {
   std::string line;
-  if (!ConsoleReadLine(console, maxChars, line)) ConsoleExit(console, 1);
+  if (!ConsoleReadLine(console, maxChars, line)) ConsoleExit(console, kExitFailure);
   return line;
 }
 

@@ -65,5 +65,12 @@ void ConsoleClear(Console& console);
 void SetConsoleWindowGeometry(Console& console, int left, int top, int width, int height,
                               int columns, int lines);
 
+// The program's exit statuses: a normal end (also one the user asked for), an
+// end after a reported failure or at the end of input, and an end through the
+// message window (a POSIX parent sees its low 8 bits, 231).
+inline constexpr int kExitNormal = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitMessageWindow = 999;
+
 // Flushes what is pending and ends the process with `status`.
 [[noreturn]] void ConsoleExit(Console& console, int status);

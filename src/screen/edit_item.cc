@@ -2,20 +2,13 @@
 
 #include <string>
 
+#include "console/message_line.h"
 #include "console/text.h"
 #include "screen/entry_checks.h"
 #include "screen/prompts.h"
 #include "screen/show_settings.h"
 
 namespace {
-
-constexpr std::string_view kExcluded = "*";
-
-void InvalidEntry(Console& console) {
-  ConsoleEndLine(console);
-  ConsoleWrite(console, " invalid entry");
-  ConsoleEndLine(console);
-}
 
 // Item 2: the action's single file. An excluded name falls back to the default.
 void EditSingleFile(Console& console, const std::string& data, Settings& settings) {
@@ -26,7 +19,7 @@ void EditSingleFile(Console& console, const std::string& data, Settings& setting
     CheckDestinationEntry(console, "Destination file", name);
   else
     CheckSourceEntry(console, "Source file", name);
-  if (name == kExcluded) name = "Trial.txt";
+  if (name == kExcludedName) name = kDefaultFileName;
   Assign(field, name);
 }
 
@@ -41,7 +34,7 @@ void EditListEntry(Console& console, int k, const std::string& data, Settings& s
     CheckSourceEntry(console, "Source file", name);
   else
     CheckDestinationEntry(console, "Destination", name);
-  if (name == kExcluded) name.clear();
+  if (name == kExcludedName) name.clear();
   Assign(entry, name);
   if (!combine) TerminateDestinationList(settings);
 }
@@ -51,24 +44,23 @@ void EditListEntry(Console& console, int k, const std::string& data, Settings& s
 void ShowDeleteHint(Console& console, bool& deleteHintPending) {
   if (!deleteHintPending) return;
   deleteHintPending = false;
-  ConsoleEndLine(console);
-  ConsoleWrite(console, "     ( to delete an entry, enter a single asterisk <*> )");
-  ConsoleEndLine(console);
+  WriteMessageLine(console, "     ( to delete an entry, enter a single asterisk <*> )");
 }
 
 void EditItem(Console& console, std::string_view itemLine, Settings& settings,
               bool& deleteHintPending) {
   int words = WordCount(itemLine);
-  if (words < 1 || words > 2) return InvalidEntry(console);
+  if (words < 1 || words > 2) return WriteMessageLine(console, " invalid entry");
   std::string itemText = WordAt(itemLine, 1);
   std::string data = words == 2 ? WordAt(itemLine, 2) : std::string();
-  if (!IsAllDigits(itemText)) return InvalidEntry(console);
+  if (!IsAllDigits(itemText)) return WriteMessageLine(console, " invalid entry");
   // Digits too many for 32 bits read as 0 and are refused with the rest.
   int32_t item = TextToInt(itemText);
   const uint8_t action = settings.action;
   const bool known = action == kCombine || action == kSplit || action == kCustomSplit;
   const int lastItem = action == kCombine ? 13 : 14;
-  if (item < 1 || (item > 1 && !known) || item > lastItem) return InvalidEntry(console);
+  if (item < 1 || (item > 1 && !known) || item > lastItem)
+    return WriteMessageLine(console, " invalid entry");
 
   if (item == 1) {
     settings.action = ChooseAction(console, data);

@@ -1,12 +1,12 @@
 #include "screen/entry_checks.h"
 
 #include "console/file_checks.h"
+#include "console/message_line.h"
 #include "console/replies.h"
 #include "console/underwrite.h"
+#include "settings/settings.h"
 
 namespace {
-
-constexpr std::string_view kExcluded = "*";
 
 // The file tests end the program on a name that is empty or begins with a
 // blank or "*"; such a name (only ever typed as item data) simply fails.
@@ -23,7 +23,7 @@ bool TryAgain(Console& console, std::string_view question, std::string& name) {
   ConsoleEndLine(console);
   ConsoleWrite(console, " Exclude this file? y/n > ");
   if (!ReadYesNo(console)) QuitProgram(console);
-  name.assign(1, kExcluded[0]);
+  name.assign(1, kExcludedName[0]);
   return false;
 }
 
@@ -31,12 +31,12 @@ bool TryAgain(Console& console, std::string_view question, std::string& name) {
 
 void CheckSourceEntry(Console& console, std::string_view label, std::string& name) {
   for (;;) {
-    if (name == kExcluded) return;
+    if (name == kExcludedName) return;
     UnderwriteEdit(console, label, name);
-    if (name == kExcluded) return;
+    if (name == kExcludedName) return;
     // A new list entry left empty: nothing was named, so nothing is added.
     if (name.empty()) {
-      name.assign(1, kExcluded[0]);
+      name.assign(1, kExcludedName[0]);
       return;
     }
     if (Testable(name) && FileExists(console, name)) return;
@@ -47,16 +47,13 @@ void CheckSourceEntry(Console& console, std::string_view label, std::string& nam
 
 void CheckDestinationEntry(Console& console, std::string_view label, std::string& name) {
   for (;;) {
-    if (name == kExcluded) return;
+    if (name == kExcludedName) return;
     UnderwriteEdit(console, label, name);
-    if (name == kExcluded) return;
+    if (name == kExcludedName) return;
     bool existed = false;
     if (Testable(name) && CanCreateFile(console, name, existed)) {
       if (existed) {
-        Beep(console);
-        ConsoleEndLine(console);
-        ConsoleWrite(console, " Warning: file " + name + " already exists");
-        ConsoleEndLine(console);
+        WriteMessageLine(console, " Warning: file " + name + " already exists", Bell::kSound);
       }
       return;
     }

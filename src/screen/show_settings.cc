@@ -51,13 +51,13 @@ void ShowEntryList(Console& console, int firstNumber, std::string_view label,
     return filled + (text.size() < 2 ? " " : "") + text + " : ";
   };
   int used = 0;
-  for (int i = 0; i < 10; ++i) {
+  for (int i = 0; i < kListEntries; ++i) {
     std::string_view entry = View(list[i]);
     if (entry.empty()) continue;
     ++used;
     ItemLine(console, numbered(), entry == kAsRequired ? "(as required)" : entry);
   }
-  if (settings.action == kCombine && used < 10) ItemLine(console, numbered(), "");
+  if (settings.action == kCombine && used < kListEntries) ItemLine(console, numbered(), "");
 }
 
 void ShowSettings(Console& console, Settings& settings) {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/replies.h"
+#include "console/message_line.h"
 #include "console/text.h"
 #include "platform/directory.h"
 
@@ -27,17 +27,10 @@ bool SameFileName(const NamedFile& a, const NamedFile& b) {
   return CompareNoCase(a.name, b.name) == 0 || SameFile(a.file, b.file);
 }
 
-void Refuse(Console& console, std::string_view message) {
-  Beep(console);
-  ConsoleEndLine(console);
-  ConsoleWrite(console, message);
-  ConsoleEndLine(console);
-}
-
 }  // namespace
 
 void ReportSameFile(Console& console) {
-  Refuse(console, " Source and destination files cannot be the same");
+  WriteMessageLine(console, " Source and destination files cannot be the same", Bell::kSound);
 }
 
 bool AreComparable(std::string_view a, std::string_view b) {
@@ -64,17 +57,17 @@ bool ValidateSettings(Console& console, const Settings& settings) {
       return true;  // a damaged action runs nothing, so nothing can clash
   }
   const NamedFile named = Named(*single);
-  NamedFile entries[10];
-  for (int i = 0; i < 10; ++i) entries[i] = Named(list[i]);
-  for (int i = 0; i < 10; ++i) {
+  NamedFile entries[kListEntries];
+  for (int i = 0; i < kListEntries; ++i) entries[i] = Named(list[i]);
+  for (int i = 0; i < kListEntries; ++i) {
     if (SameFileName(named, entries[i])) {
       ReportSameFile(console);
       return false;
     }
-    for (int j = 0; j < 10; ++j) {
+    for (int j = 0; j < kListEntries; ++j) {
       if (j != i && AreComparable(entries[i].name, entries[j].name) &&
           SameFileName(entries[i], entries[j])) {
-        Refuse(console, duplicated);
+        WriteMessageLine(console, duplicated, Bell::kSound);
         return false;
       }
     }

@@ -6,12 +6,12 @@ void SetDefaultSettings(Settings& s) {
   s.gamesPerFile = 200;
   Assign(s.signalString, "<<");
   s.outputOption = kOverwriteWarn;
-  Assign(s.splitSource, "Trial.txt");
-  Assign(s.combineDestination, "Trial.txt");
-  Assign(s.combineSources[0], "Trial01.txt");
-  Assign(s.combineSources[1], "Trial02.txt");
-  Assign(s.splitDestinations[0], "Trial01.txt");
-  Assign(s.splitDestinations[1], "Trial02.txt");
+  Assign(s.splitSource, kDefaultFileName);
+  Assign(s.combineDestination, kDefaultFileName);
+  Assign(s.combineSources[0], kDefaultFirstEntry);
+  Assign(s.combineSources[1], kDefaultSecondEntry);
+  Assign(s.splitDestinations[0], kDefaultFirstEntry);
+  Assign(s.splitDestinations[1], kDefaultSecondEntry);
   Assign(s.splitDestinations[2], kAsRequired);
 }
 
@@ -26,7 +26,7 @@ void CompactSettings(Settings& s) {
   Assign(packed.splitSource, View(s.splitSource));
   Assign(packed.combineDestination, View(s.combineDestination));
   int sources = 0, destinations = 0;
-  for (int i = 0; i < 10; ++i) {
+  for (int i = 0; i < kListEntries; ++i) {
     if (s.combineSources[i].length != 0)
       Assign(packed.combineSources[sources++], View(s.combineSources[i]));
     if (s.splitDestinations[i].length != 0)
@@ -36,16 +36,16 @@ void CompactSettings(Settings& s) {
 }
 
 void TerminateDestinationList(Settings& s) {
-  int n = 10;
+  int n = kListEntries;
   while (n >= 1 && (s.splitDestinations[n - 1].length == 0 ||
                     View(s.splitDestinations[n - 1]) == kAsRequired)) {
     s.splitDestinations[n - 1].length = 0;
     --n;
   }
   if (n == 0) {
-    Assign(s.splitDestinations[0], "Trial01.txt");
+    Assign(s.splitDestinations[0], kDefaultFirstEntry);
     Assign(s.splitDestinations[1], kAsRequired);
-  } else if (n < 10) {
+  } else if (n < kListEntries) {
     Assign(s.splitDestinations[n], kAsRequired);
   }
 }

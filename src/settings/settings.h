@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "console/name_capacity.h"
+
 // A text of at most N characters: a length byte, then room for N characters.
 template <int N>
 struct CountedString {
@@ -36,7 +38,10 @@ enum OutputOption : uint8_t {
   kAppendWarn = 3,
 };
 
-using FileName = CountedString<63>;
+// The entries of each file list.
+inline constexpr int kListEntries = 10;
+
+using FileName = CountedString<kNameCapacity>;
 
 struct [[gnu::packed]] Settings {
   uint8_t codecHeader[6];
@@ -47,8 +52,8 @@ struct [[gnu::packed]] Settings {
   CountedString<9> signalString;
   FileName splitSource;
   FileName combineDestination;
-  FileName combineSources[10];
-  FileName splitDestinations[10];
+  FileName combineSources[kListEntries];
+  FileName splitDestinations[kListEntries];
   uint8_t endByte;
 };
 
@@ -57,6 +62,13 @@ static_assert(std::endian::native == std::endian::little);
 
 // The list entry that means "further destinations as required".
 inline constexpr std::string_view kAsRequired = "+";
+// A file-name item given this text excludes (deletes) the name.
+inline constexpr std::string_view kExcludedName = "*";
+
+// The names the defaults give: the single file of an action, then the lists' two entries.
+inline constexpr std::string_view kDefaultFileName = "Trial.txt";
+inline constexpr std::string_view kDefaultFirstEntry = "Trial01.txt";
+inline constexpr std::string_view kDefaultSecondEntry = "Trial02.txt";
 
 // Fills the whole record with the defaults.
 void SetDefaultSettings(Settings& settings);

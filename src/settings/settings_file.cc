@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "console/fatal_error.h"
+#include "console/message_line.h"
 #include "console/replies.h"
 #include "console/text.h"
 #include "platform/byte_file.h"
@@ -18,16 +19,13 @@ constexpr size_t kWorkAreaSize = 2 * kRecordSize;
 constexpr size_t kRunLength[kHeaderSize] = {1, 256, 33, 8, 4, 2};
 
 void RefuseFile(Console& console, std::string_view message) {
-  Beep(console);
-  ConsoleEndLine(console);
-  ConsoleWrite(console, message);
-  ConsoleEndLine(console);
+  WriteMessageLine(console, message, Bell::kSound);
   PressEnterToContinue(console);
 }
 
 }  // namespace
 
-std::string_view EncodeSettings(Console& console, Settings& work) {
+std::string_view EncodeSettings(Settings& work) {
   auto* bytes = reinterpret_cast<unsigned char*>(&work);
   bool used[256] = {};
   for (size_t i = kHeaderSize; i < kTextSize; ++i) used[bytes[i]] = true;
@@ -48,13 +46,13 @@ std::string_view EncodeSettings(Console& console, Settings& work) {
   for (size_t h = 1; h < markers; ++h) {
     const std::string run(kRunLength[h], zeroMarker);
     const char marker[2] = {text[h], 0};
-    while (ReplaceFirstZ(console, marker, run.c_str(), text, nullptr)) {
+    while (ReplaceFirstIn(marker, run.c_str(), text, nullptr)) {
     }
   }
   return {text, std::strlen(text)};
 }
 
-bool DecodeSettings(Console& console, std::string_view text, Settings& settings) {
+bool DecodeSettings(std::string_view text, Settings& settings) {
   text = text.substr(0, text.find('\0'));
   // Expansion only lengthens a text, so one longer than the record's text can
   // never give it; one shorter than the header has no markers to expand.
@@ -67,7 +65,7 @@ bool DecodeSettings(Console& console, std::string_view text, Settings& settings)
   for (size_t h = kHeaderSize - 1; h >= 1; --h) {
     const std::string run(kRunLength[h], zeroMarker);
     const char marker[2] = {area[h], 0};
-    while (ReplaceFirstZ(console, run.c_str(), marker, area + kHeaderSize, scratch)) {
+    while (ReplaceFirstIn(run.c_str(), marker, area + kHeaderSize, scratch)) {
       // Past the record's size the text has failed already; stopping here
       // keeps it (at most 255 bytes more) well inside both areas.
       length += run.size() - 1;
@@ -86,7 +84,7 @@ bool DecodeSettings(Console& console, std::string_view text, Settings& settings)
   return true;
 }
 
-SettingsFileVerdict ParseSettingsFile(Console& console, std::string_view head, long long fileSize,
+SettingsFileVerdict ParseSettingsFile(std::string_view head, long long fileSize,
                                       Settings& settings) {
   char buffer[kRecordSize];
   size_t count = std::min(head.size(), kRecordSize);
@@ -98,7 +96,10 @@ SettingsFileVerdict ParseSettingsFile(Console& console, std::string_view head, l
   buffer[whole ? count - 2 : std::min(count, kTextSize)] = 0;
   std::string_view text(buffer, std::strlen(buffer));
   if (text.find("@3.5") == std::string_view::npos) return SettingsFileVerdict::kNewVersion;
-  if (!whole || !DecodeSettings(console, text, settings)) return SettingsFileVerdict::kBadIni;
+  if (!whole || !DecodeSettings(text, settings)) return SettingsFileVerdict::kBadIni;
+  // A games count the screen could never give would be shown as itself but
+  // run as 1 or 16000: the default takes its place, and shows.
+  if (settings.gamesPerFile < 1 || settings.gamesPerFile > 16000) settings.gamesPerFile = 200;
   return SettingsFileVerdict::kLoaded;
 }
 
@@ -114,12 +115,9 @@ bool LoadSettings(Console& console, const std::string& settingsFilePath, Setting
   size_t wanted = std::min<unsigned long long>(size, kRecordSize);
   size_t got = ReadBytes(file, buffer, wanted);
   CloseByteFile(file);
-  if (got < wanted) FatalError(console, "INI logic #7489");
-  switch (ParseSettingsFile(console, {buffer, got}, size, settings)) {
+  if (got < wanted) FatalError(console, "INI logic #7489");  // the program's own text
+  switch (ParseSettingsFile({buffer, got}, size, settings)) {
     case SettingsFileVerdict::kLoaded:
-      // A games count the screen could never give would be shown as itself
-      // but run as 1 or 16000: the default takes its place, and shows.
-      if (settings.gamesPerFile < 1 || settings.gamesPerFile > 16000) settings.gamesPerFile = 200;
       return true;
     case SettingsFileVerdict::kNewVersion:
       RefuseFile(console, " defaults will be set (new version)");
@@ -131,9 +129,9 @@ bool LoadSettings(Console& console, const std::string& settingsFilePath, Setting
   return false;
 }
 
-void SaveSettings(Console& console, const std::string& settingsFilePath, const Settings& settings) {
+void SaveSettings(const std::string& settingsFilePath, const Settings& settings) {
   Settings work = settings;
-  std::string_view text = EncodeSettings(console, work);
+  std::string_view text = EncodeSettings(work);
   if (text.empty()) return;
   std::string line(text);
   line += "\r\n";

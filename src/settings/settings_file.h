@@ -14,18 +14,19 @@
 // the markers for runs of 256, 33, 8, 4 and 2 zero bytes (255 where no value
 // was free), the body the record bytes 6 to 1435. Gives the text, the work copy
 // up to its terminating zero; empty when not one marker value is free.
-std::string_view EncodeSettings(Console& console, Settings& work);
+std::string_view EncodeSettings(Settings& work);
 
 // Expands the text (up to its first zero byte) and fills the record; false,
 // with the record untouched, when it does not expand to exactly 1436 bytes.
-bool DecodeSettings(Console& console, std::string_view text, Settings& settings);
+bool DecodeSettings(std::string_view text, Settings& settings);
 
 enum class SettingsFileVerdict { kLoaded, kNewVersion, kBadIni };
 
 // Judges a settings file of `fileSize` bytes from its first bytes (all of
 // them when it fits the 1437-byte buffer, the first 1437 otherwise) and, when
-// it holds good settings, fills the record. Writes nothing.
-SettingsFileVerdict ParseSettingsFile(Console& console, std::string_view head, long long fileSize,
+// it holds good settings, fills the record; a games count outside 1 to 16000
+// is replaced by the default 200. Writes nothing.
+SettingsFileVerdict ParseSettingsFile(std::string_view head, long long fileSize,
                                       Settings& settings);
 
 // Fills `settings` from the file; false (record untouched) when the file is
@@ -35,4 +36,4 @@ SettingsFileVerdict ParseSettingsFile(Console& console, std::string_view head, l
 bool LoadSettings(Console& console, const std::string& settingsFilePath, Settings& settings);
 // Stores the record in the file; failures are silent, and a failed save
 // leaves the previous file whole.
-void SaveSettings(Console& console, const std::string& settingsFilePath, const Settings& settings);
+void SaveSettings(const std::string& settingsFilePath, const Settings& settings);

@@ -76,8 +76,7 @@ Preset PresetCustomSplit(const TempDir& dir) {
   Assign(s.splitDestinations[0], "Part01.txt");
   Assign(s.splitDestinations[1], "+");
   for (int i = 2; i < 10; ++i) Assign(s.splitDestinations[i], "");
-  Console console = ScriptedConsole("");
-  SaveSettings(console, dir.Path("Parvex.INI"), s);
+  SaveSettings(dir.Path("Parvex.INI"), s);
   Console screen = ScriptedConsole("");
   ShowSettings(screen, s);
   preset.start = BannerText() + screen.output + kItemPrompt + "\n Beginning...\n";

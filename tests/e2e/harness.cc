@@ -10,6 +10,8 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+
+#include "runner/process.h"
 #if defined(_WIN32)
 #include <process.h>
 #else
@@ -96,6 +98,8 @@ std::string NextName() {
 
 }  // namespace
 
+#include "runner/process.h"
+
 TempDir::TempDir() {
   fs::path made = fs::path(RootDirectory()) / NextName();
   RemoveTree(made);
@@ -133,6 +137,25 @@ std::vector<std::string> TempDir::List() const {
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+RunResult RunParvex(const TempDir& dir, const std::vector<std::string>& args,
+                    const std::string& typed, const RunOptions& options) {
+  ProgramRequest request;
+  request.binary = ParvexBinary();
+  request.directory = dir.path;
+  request.args = args;
+  request.input = typed;
+  request.mergeErrors = true;
+  if (options.fileSizeLimit >= 0) request.fileSizeLimit = options.fileSizeLimit;
+  if (options.closedOutput) request.closeOutputAfter = 0;
+  ProgramRun run = RunProgram(request);
+  RunResult result;
+  result.bytes = run.output;
+  // Console lines end with CR LF on Windows: given back as LF, one transcript serves both.
+  result.output = kWindows ? WithoutCarriageReturns(run.output) : run.output;
+  result.status = run.started ? run.status : 127;
+  return result;
 }
 
 bool MakeDirectory(const std::string& path) {

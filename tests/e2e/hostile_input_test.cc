@@ -45,8 +45,7 @@ struct Preset {
 };
 
 Preset SaveInDirectory(const TempDir& dir, Settings settings) {
-  Console quiet = ScriptedConsole("");
-  SaveSettings(quiet, dir.Path("Parvex.INI"), settings);
+  SaveSettings(dir.Path("Parvex.INI"), settings);
   Console screen = ScriptedConsole("");
   ShowSettings(screen, settings);
   return {settings, BannerText() + screen.output + kItemPrompt + "\n Beginning...\n"};

@@ -33,20 +33,18 @@ inline std::unique_ptr<char[]> ExactCopy(const uint8_t* data, size_t size) {
 // Gives "" when every promise held, otherwise what failed. `scratchPath` is a
 // file the check may overwrite.
 inline std::string Check(const uint8_t* data, size_t size, const std::string& scratchPath) {
-  Console console = ScriptedConsole("");
-
   // The bytes as a text: refused with the record untouched, or a record
   // that encodes and decodes back to itself.
   auto text = ExactCopy(data, size);
   Settings decoded = Marked();
-  if (!DecodeSettings(console, {text.get(), size}, decoded)) {
+  if (!DecodeSettings({text.get(), size}, decoded)) {
     if (!Same(decoded, Marked())) return "refused text changed the record";
   } else {
     const auto* bytes = reinterpret_cast<const unsigned char*>(&decoded);
     for (size_t i : {0, 1, 2, 3, 4, 5, 1436})
       if (bytes[i] != 0) return "decoded record has a non-zero header or end byte";
     Settings work = decoded;
-    std::string encoded(EncodeSettings(console, work));
+    std::string encoded(EncodeSettings(work));
     if (!encoded.empty()) {
       if (encoded.size() > 1436 || encoded.find('\0') != std::string::npos)
         return "encoded text too long or holds a zero byte";
@@ -63,7 +61,7 @@ inline std::string Check(const uint8_t* data, size_t size, const std::string& sc
       }
       for (size_t i = 6; i < 1436; ++i) data255 = data255 || bytes[i] == 255;
       Settings again = Marked();
-      bool back = DecodeSettings(console, encoded, again);
+      bool back = DecodeSettings(encoded, again);
       if (!(header255 && data255) && !(back && Same(again, decoded)))
         return "a decoded record does not survive encoding";
     }
@@ -74,9 +72,11 @@ inline std::string Check(const uint8_t* data, size_t size, const std::string& sc
   auto head = ExactCopy(data, headSize);
   Settings parsed = Marked();
   SettingsFileVerdict verdict =
-      ParseSettingsFile(console, {head.get(), headSize}, static_cast<long long>(size), parsed);
+      ParseSettingsFile({head.get(), headSize}, static_cast<long long>(size), parsed);
   if (verdict == SettingsFileVerdict::kLoaded) {
     if (size < 2 || size > sizeof(Settings)) return "a file of the wrong size was loaded";
+    if (parsed.gamesPerFile < 1 || parsed.gamesPerFile > 16000)
+      return "a games count no screen gives was loaded";
   } else if (!Same(parsed, Marked())) {
     return "a refused file changed the record";
   }

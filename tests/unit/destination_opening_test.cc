@@ -128,38 +128,37 @@ Console DyingConsole(const std::string& typed) {
   return console;
 }
 
-TEST(OpenDestinationDeathTest, ANonEmptyReplyCancelsTheRun) {
-  TempDir dir;
-  dir.Write("Trial01.txt", "old\r\n");
-  std::string path = dir.Path("Trial01.txt");
-  EXPECT_EXIT(
-      {
-        Console console = DyingConsole(" \n");
-        ProtectedFiles protectedFiles;
-        TextWriter writer;
-        std::string openWord;
-        OpenSplitDestination(console, path, kAppendWarn, protectedFiles, writer, openWord);
-      },
-      testing::ExitedWithCode(0),
-      "^\n " + LiteralPattern(path) +
-          " exists.\n Press Enter to append \\(or type c to cancel\\) > \n Run cancelled\n$");
-  EXPECT_EQ(dir.Read("Trial01.txt"), "old\r\n");
-}
-
-TEST(OpenDestinationDeathTest, TheEndOfInputNeverAnswersTheQuestion) {
-  TempDir dir;
-  dir.Write("Trial01.txt", "old\r\n");
-  std::string path = dir.Path("Trial01.txt");
-  EXPECT_EXIT(
-      {
-        Console console = DyingConsole("");
-        ProtectedFiles protectedFiles;
-        TextWriter writer;
-        std::string openWord;
-        OpenSplitDestination(console, path, kOverwriteWarn, protectedFiles, writer, openWord);
-      },
-      testing::ExitedWithCode(1), "cancel\\) > $");
-  EXPECT_EQ(dir.Read("Trial01.txt"), "old\r\n");
+TEST(OpenDestinationDeathTest, OnlyAnEmptyReplyGoesOnAndTheFileIsKeptOtherwise) {
+  struct Case {
+    const char* typed;
+    uint8_t option;
+    int status;
+    std::string output;  // a pattern for everything written after the name
+  };
+  const Case cases[] = {
+      // A non-empty reply cancels the run.
+      {" \n", kAppendWarn, 0,
+       " exists.\n Press Enter to append \\(or type c to cancel\\) > \n Run "
+       "cancelled\n$"},
+      // The end of input never answers the question.
+      {"", kOverwriteWarn, 1, " exists.\n Press Enter to overwrite \\(or type c to cancel\\) > $"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.Write("Trial01.txt", "old\r\n");
+    EXPECT_EXIT(
+        {
+          Console console = DyingConsole(c.typed);
+          ProtectedFiles protectedFiles;
+          TextWriter writer;
+          std::string openWord;
+          OpenSplitDestination(console, dir.Path("Trial01.txt"), c.option, protectedFiles, writer,
+                               openWord);
+        },
+        testing::ExitedWithCode(c.status),
+        "^\n " + LiteralPattern(dir.Path("Trial01.txt")) + c.output);
+    EXPECT_EQ(dir.Read("Trial01.txt"), "old\r\n");
+  }
 }
 
 TEST(OpenDestination, ADestinationThatCannotBeOpenedIsReportedBySplitOnly) {

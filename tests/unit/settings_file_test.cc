@@ -30,9 +30,8 @@ Settings Untouched() {
 }
 
 std::string Encode(const Settings& s) {
-  Console console = ScriptedConsole("");
   Settings work = s;
-  return std::string(EncodeSettings(console, work));
+  return std::string(EncodeSettings(work));
 }
 
 // Runs of zero bytes in the default record, as the markers 3 (one zero), 5
@@ -63,7 +62,7 @@ TEST(SettingsCodec, DefaultRecordGivesTheWorkedExample) {
 
   TempDir dir;
   Console console = ScriptedConsole("");
-  SaveSettings(console, dir.Path("Parvex.INI"), s);
+  SaveSettings(dir.Path("Parvex.INI"), s);
   EXPECT_EQ(dir.Read("Parvex.INI"), kDefaultText + "\r\n");
   EXPECT_EQ(dir.List(), std::vector<std::string>{"Parvex.INI"});  // no work file left
 
@@ -74,7 +73,6 @@ TEST(SettingsCodec, DefaultRecordGivesTheWorkedExample) {
 }
 
 TEST(SettingsCodec, EveryGamesPerFileSurvives) {
-  Console console = ScriptedConsole("");
   Settings s = Defaults();
   for (int n = 1; n <= 16000; ++n) {
     s.gamesPerFile = static_cast<int16_t>(n);
@@ -82,7 +80,7 @@ TEST(SettingsCodec, EveryGamesPerFileSurvives) {
     ASSERT_FALSE(text.empty()) << n;
     ASSERT_EQ(text.find('\0'), std::string::npos) << n;
     Settings back = Untouched();
-    ASSERT_TRUE(DecodeSettings(console, text, back)) << n;
+    ASSERT_TRUE(DecodeSettings(text, back)) << n;
     ASSERT_EQ(Bytes(back), Bytes(s)) << n;
   }
 }
@@ -95,7 +93,7 @@ TEST(SettingsCodec, LineEndBytesSurviveTheFile) {
     Console console = ScriptedConsole("");
     Settings s = Defaults();
     s.gamesPerFile = static_cast<int16_t>(n);
-    SaveSettings(console, dir.Path("Parvex.INI"), s);
+    SaveSettings(dir.Path("Parvex.INI"), s);
     Settings loaded = Untouched();
     ASSERT_TRUE(LoadSettings(console, dir.Path("Parvex.INI"), loaded)) << n;
     EXPECT_EQ(loaded.gamesPerFile, n);
@@ -133,9 +131,8 @@ TEST(SettingsCodec, FullNamesAndFewFreeMarkersSurvive) {
   ASSERT_GE(text.size(), 6u);
   EXPECT_EQ(text.substr(0, 6), "\x11\xC8\xFC\xFD\xFE\xFF");
   EXPECT_EQ(text.find('\0'), std::string::npos);
-  Console console = ScriptedConsole("");
   Settings back = Untouched();
-  ASSERT_TRUE(DecodeSettings(console, text, back));
+  ASSERT_TRUE(DecodeSettings(text, back));
   EXPECT_EQ(Bytes(back), Bytes(s));
 }
 
@@ -150,14 +147,13 @@ TEST(SettingsCodec, RecordsThatUseUpTheMarkers) {
       all.erase(0, std::min<size_t>(all.size(), 63));
     }
   };
-  Console console = ScriptedConsole("");
 
   Settings two = Defaults();
   fill(two, 1, 252);  // leaves 253 and 254
   std::string text = Encode(two);
   EXPECT_EQ(text.substr(0, 6), "\xFD\xFE\xFF\xFF\xFF\xFF");
   Settings back = Untouched();
-  ASSERT_TRUE(DecodeSettings(console, text, back));
+  ASSERT_TRUE(DecodeSettings(text, back));
   EXPECT_EQ(Bytes(back), Bytes(two));
 
   // The byte 255 in the data then reads as a run marker: the text fails.
@@ -167,7 +163,7 @@ TEST(SettingsCodec, RecordsThatUseUpTheMarkers) {
   text = Encode(with255);
   EXPECT_EQ(text.substr(0, 6), "\xFD\xFE\xFF\xFF\xFF\xFF");
   back = Untouched();
-  EXPECT_FALSE(DecodeSettings(console, text, back));
+  EXPECT_FALSE(DecodeSettings(text, back));
   EXPECT_EQ(Bytes(back), Bytes(Untouched()));
 
   Settings none = Defaults();
@@ -175,7 +171,7 @@ TEST(SettingsCodec, RecordsThatUseUpTheMarkers) {
   EXPECT_EQ(Encode(none), "");
   TempDir dir;
   dir.Write("Parvex.INI", "previous");
-  SaveSettings(console, dir.Path("Parvex.INI"), none);
+  SaveSettings(dir.Path("Parvex.INI"), none);
   EXPECT_EQ(dir.Read("Parvex.INI"), "previous");
 }
 
@@ -226,7 +222,7 @@ TEST(SettingsFile, VerdictsOnDamagedFiles) {
     Console console = ScriptedConsole("");
     Settings s = Untouched();
     std::string head = c.file.substr(0, sizeof(Settings));
-    EXPECT_EQ(ParseSettingsFile(console, head, c.file.size(), s), c.verdict) << c.what;
+    EXPECT_EQ(ParseSettingsFile(head, c.file.size(), s), c.verdict) << c.what;
     if (c.verdict == SettingsFileVerdict::kLoaded) {
       EXPECT_EQ(Bytes(s), Bytes(Defaults())) << c.what;
     } else {
@@ -273,7 +269,7 @@ TEST(SettingsFile, SaveReplacesTheFileOrLeavesItWhole) {
   Console console = ScriptedConsole("");
   Settings s = Defaults();
   dir.Write("Parvex.INI", std::string(3000, 'x'));
-  SaveSettings(console, dir.Path("Parvex.INI"), s);
+  SaveSettings(dir.Path("Parvex.INI"), s);
   EXPECT_EQ(dir.Read("Parvex.INI"), kDefaultText + "\r\n");
 
   // A save that cannot write more than 50 bytes fails part-way and leaves
@@ -283,19 +279,19 @@ TEST(SettingsFile, SaveReplacesTheFileOrLeavesItWhole) {
     FaultyFiles faults;
     faults.FailWhere([&](const std::string& path) { return path.starts_with(dir.path); },
                      {.writeAfter = 50});
-    SaveSettings(console, dir.Path("Parvex.INI"), s);
+    SaveSettings(dir.Path("Parvex.INI"), s);
     EXPECT_EQ(faults.faultedOpens, 1) << "the work file";
   }
   EXPECT_EQ(dir.Read("Parvex.INI"), kDefaultText + "\r\n");
   EXPECT_EQ(dir.List(), std::vector<std::string>{"Parvex.INI"});
 
   // Nowhere to write: silent, and nothing is created.
-  SaveSettings(console, dir.Path("missing/Parvex.INI"), s);
+  SaveSettings(dir.Path("missing/Parvex.INI"), s);
   EXPECT_FALSE(dir.Exists("missing"));
   // A directory of that name stays a directory.
   ASSERT_TRUE(MakeDirectory(dir.Path("sub")));
   ASSERT_TRUE(MakeDirectory(dir.Path("sub/Parvex.INI")));
-  SaveSettings(console, dir.Path("sub/Parvex.INI"), s);
+  SaveSettings(dir.Path("sub/Parvex.INI"), s);
   EXPECT_EQ(dir.List(), (std::vector<std::string>{"Parvex.INI", "sub"}));
   EXPECT_EQ(console.output, "");
 }
@@ -309,9 +305,9 @@ TEST(SettingsFile, SaveWritesThroughALink) {
   if (!MakeSymbolicLink(Native("kept/settings"), dir.Path("linked.INI")))
     GTEST_SKIP() << "symbolic links cannot be made here";
   // The link stays a link and its target gets the settings.
-  SaveSettings(console, dir.Path("linked.INI"), s);
+  SaveSettings(dir.Path("linked.INI"), s);
   EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("linked.INI")));
-  SaveSettings(console, dir.Path("kept/direct.INI"), s);
+  SaveSettings(dir.Path("kept/direct.INI"), s);
   EXPECT_EQ(dir.Read("kept/settings"), dir.Read("kept/direct.INI"));
   EXPECT_NE(dir.Read("kept/settings"), "old");
 }

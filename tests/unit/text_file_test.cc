@@ -221,6 +221,19 @@ TEST(TextWriter, WritesCrLfAndAppendsAfterCuttingTheEndMark) {
   EXPECT_EQ(CloseTextWriter(writer), 0);
   EXPECT_EQ(dir.Read("far"), far + "c");
 
+  // The window's edge: a mark that is the 128th byte from the end is cut, the 129th is kept.
+  for (size_t fromEnd : {128, 129}) {
+    std::string edge =
+        "x" + std::string(300 - fromEnd, 'a') + "\x1a" + std::string(fromEnd - 1, 'b');
+    ASSERT_EQ(edge.size(), 301u);
+    dir.Write("edge", edge);
+    ASSERT_EQ(AppendTextFile(writer, dir.Path("edge")), 0);
+    WriteText(writer, "c");
+    EXPECT_EQ(CloseTextWriter(writer), 0);
+    EXPECT_EQ(dir.Read("edge"), fromEnd == 128 ? edge.substr(0, 301 - 128) + "c" : edge + "c")
+        << fromEnd;
+  }
+
   // Creating empties an existing file.
   ASSERT_EQ(CreateTextFile(writer, dir.Path("far")), 0);
   EXPECT_EQ(CloseTextWriter(writer), 0);

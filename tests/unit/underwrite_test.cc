@@ -33,8 +33,9 @@ TEST(Underwrite, MergesTypedLinesIntoTrial01) {
       {{b6 + "x"}, "trial0x.txt"},
       {{"ab.pgn"}, "ab.pgn"},  // a complete name with a three-character extension
       {{"a.txt"}, "a.txt"},
-      {{"ab.pg"}, "ab.pg01.txt"},               // the dot is not fourth from the end
-      {{"     "}, "01.txt"},                    // trailing blanks delete
+      {{".pgn"}, ".pgn"},          // four characters, the dot first: a complete name too
+      {{"ab.pg"}, "ab.pg01.txt"},  // the dot is not fourth from the end
+      {{"     "}, "01.txt"},       // trailing blanks delete
       {{std::string(11, ' ')}, "trial01.txt"},  // emptied: the starting text returns
       {{std::string(20, ' ')}, "trial01.txt"},
       {{"ab*"}, "ab al01.txt"},

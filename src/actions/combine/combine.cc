@@ -5,6 +5,7 @@
 
 #include "actions/destination_opening.h"
 #include "actions/line_collection.h"
+#include "console/message_line.h"
 
 namespace {
 
@@ -25,9 +26,7 @@ bool OpenCombineSource(Console& console, CombineRun& run, const std::string& nam
   if (OpenTextReader(run.copy.source, name) != 0) return false;
   if (!SameFile(IdentityOfReader(run.copy.source), run.destinationIdentity)) return true;
   CloseTextReader(run.copy.source);
-  ConsoleEndLine(console);
-  ConsoleWrite(console, " " + name + " is not read: it is the destination of this run");
-  ConsoleEndLine(console);
+  WriteMessageLine(console, " " + name + " is not read: it is the destination of this run");
   return false;
 }
 
@@ -47,7 +46,7 @@ bool RunCombine(Console& console, const Settings& settings) {
   copy.destinationName = View(settings.combineDestination);
   if (!OpenCombineDestination(console, copy.destinationName, settings.outputOption,
                               run.protectedFiles, copy.destination, copy.openWord)) {
-    ReportActionFailure(console, " Could not create ", copy.destinationName);
+    WriteMessageLine(console, " Could not create " + copy.destinationName);
     return false;
   }
   run.destinationIdentity = IdentityOfWriter(copy.destination);
@@ -55,7 +54,7 @@ bool RunCombine(Console& console, const Settings& settings) {
   for (run.sourceIndex = 1; run.sourceIndex <= run.sourceCount; ++run.sourceIndex) {
     const std::string& name = sources[run.sourceIndex - 1];
     if (!OpenCombineSource(console, run, name)) {
-      ReportActionFailure(console, " Could not open ", name);
+      WriteMessageLine(console, " Could not open " + name);
       CloseDestination(console, copy.destination, copy.destinationName);
       return false;
     }

@@ -5,6 +5,7 @@
 #include "actions/destination_naming.h"
 #include "actions/destination_opening.h"
 #include "actions/line_collection.h"
+#include "console/message_line.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ bool RunCustomSplit(Console& console, const Settings& settings) {
   LineRun& copy = run.copy;
   copy.signalText = View(settings.signalString);
   if (!OpenPieceSource(run, settings)) {
-    ReportActionFailure(console, " Could not open ", copy.sourceName);
+    WriteMessageLine(console, " Could not open " + copy.sourceName);
     return false;
   }
   // Each destination is chosen and opened before its piece is read. The end
@@ -41,7 +42,7 @@ bool RunCustomSplit(Console& console, const Settings& settings) {
     ChooseDestinationName(settings, run.usedEntries, copy.destinationName);
     if (!OpenPieceDestination(console, copy.destinationName, settings.outputOption,
                               run.protectedFiles, copy.destination, copy.openWord)) {
-      ReportActionFailure(console, " Could not open file ", copy.destinationName);
+      WriteMessageLine(console, " Could not open file " + copy.destinationName);
       ReportEarlyStop(console, copy.linesWritten, "lines", copy.sourceName);
       succeeded = false;
       break;

@@ -4,6 +4,7 @@
 
 #include "actions/destination_naming.h"
 #include "console/fatal_error.h"
+#include "console/message_line.h"
 #include "platform/console.h"
 
 namespace {
@@ -26,7 +27,7 @@ bool WriteGameBatch(Console& console, SplitRun& run, const Settings& settings) {
   if (!OpenSplitDestination(console, run.destinationName, settings.outputOption, run.protectedFiles,
                             run.destination, run.openWord)) {
     ReportEarlyStop(console, run.gamesWritten, "games", View(settings.splitSource));
-    ConsoleExit(console, 1);
+    ConsoleExit(console, kExitFailure);
   }
   WriteLineEnd(run.destination);
   WriteText(run.destination, run.games.text);
@@ -53,16 +54,10 @@ bool RunSplit(Console& console, const Settings& settings) {
   int readError = run.source.error;
   CloseTextReader(run.source);
   if (readError != 0) {
-    ConsoleEndLine(console);
-    ConsoleWrite(console, " A read error (" + std::to_string(readError) +
-                              ") occurred while reading " +
-                              std::string(View(settings.splitSource)) +
-                              "; the games after it were not written");
-    ConsoleEndLine(console);
+    ReportReadFailure(console, View(settings.splitSource), readError,
+                      "the games after it were not written");
     return false;
   }
-  ConsoleEndLine(console);
-  ConsoleWrite(console, " Total games written: " + std::to_string(run.totalGames));
-  ConsoleEndLine(console);
+  WriteMessageLine(console, " Total games written: " + std::to_string(run.totalGames));
   return true;
 }

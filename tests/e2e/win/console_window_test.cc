@@ -3,7 +3,14 @@
 // window tests need a desktop (under wine, a display such as Xvfb gives);
 // without one they are skipped, and the console presentation of the message
 // window is what the other tests see.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,7 +20,7 @@
 #include "console/file_checks.h"
 #include "e2e/harness.h"
 #include "e2e/terminal.h"
-#include "e2e/win/windows_harness.h"
+#include "runner/process.h"
 #include "settings/settings_file.h"
 
 namespace {
@@ -101,27 +108,16 @@ TEST(ConsoleWindowOnDesktop, ALineBeginningWithCtrlZEndsTheInput) {
 TEST(MessageWindowOnDesktop, ShowsTheWholeMessageAndEndsWith999) {
   if (!HaveDesktop()) GTEST_SKIP() << "no desktop to show a message box on";
   TempDir dir;
-  dir.Write("in", " \n");  // anything typed at the halt prompt shows the message window
-  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
-  HANDLE in = CreateFileW(Wide(dir.Path("in")).c_str(), GENERIC_READ, FILE_SHARE_READ, &inherited,
-                          OPEN_EXISTING, 0, nullptr);
-  HANDLE readEnd, writeEnd;
-  ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, &inherited, 1 << 16));
-  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-  std::wstring binary = Wide(ParvexBinary());
-  std::wstring commandLine = L"\"" + binary + L"\" a.pgn b.pgn";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = in;
-  startup.hStdOutput = writeEnd;
-  startup.hStdError = writeEnd;
-  PROCESS_INFORMATION process{};
-  ASSERT_TRUE(CreateProcessW(binary.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                             CREATE_NO_WINDOW, nullptr, Wide(dir.path).c_str(), &startup,
-                             &process));
-  CloseHandle(in);
-  CloseHandle(writeEnd);
+  // Two parameters, and anything typed at the halt prompt: the message window.
+  ProgramRequest request;
+  request.binary = ParvexBinary();
+  request.directory = dir.path;
+  request.args = {"a.pgn", "b.pgn"};
+  request.input = " \n";
+  request.mergeErrors = true;
+  request.timeLimit = 60;
+  ProgramRun run;
+  std::thread program([&] { run = RunProgram(request); });
 
   HWND box = nullptr;
   for (int attempt = 0; attempt < 200 && box == nullptr; ++attempt) {
@@ -136,19 +132,14 @@ TEST(MessageWindowOnDesktop, ShowsTheWholeMessageAndEndsWith999) {
     for (const wchar_t* c = text; *c; ++c) shown += static_cast<char>(*c);
     PostMessageW(box, WM_COMMAND, IDOK, 0);
   }
-  ASSERT_EQ(WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0);
-  DWORD code = 0;
-  GetExitCodeProcess(process.hProcess, &code);
-  std::string output = ReadOutputUntilExit(readEnd, process.hProcess);
-  CloseHandle(readEnd);
-  CloseHandle(process.hProcess);
-  CloseHandle(process.hThread);
+  program.join();
 
   ASSERT_NE(box, nullptr) << "no message box appeared";
   EXPECT_EQ(shown, " program was given more than one input parameter");
-  EXPECT_EQ(code, 999u) << "a Windows parent sees the exit code whole";
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_EQ(run.status, 999) << "a Windows parent sees the exit code whole";
   // The console shows the terminating error, and nothing of the console presentation.
-  EXPECT_EQ(output,
+  EXPECT_EQ(run.output,
             "\r\nTerminating Error:  program was given more than one input parameter\r\n"
             "Press Enter to Halt...");
 }
@@ -186,7 +177,7 @@ TEST(WindowsFiles, TheSaveKeepsTheAttributesAndLeavesAReadOnlyFileAlone) {
   const std::wstring path = Wide(dir.Path("Parvex.INI"));
   dir.Write("Parvex.INI", "old");
   ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN));
-  SaveSettings(console, dir.Path("Parvex.INI"), s);
+  SaveSettings(dir.Path("Parvex.INI"), s);
   EXPECT_NE(dir.Read("Parvex.INI"), "old");
   EXPECT_EQ(dir.Read("Parvex.INI").size(), 138u);
   DWORD attributes = GetFileAttributesW(path.c_str());
@@ -195,7 +186,7 @@ TEST(WindowsFiles, TheSaveKeepsTheAttributesAndLeavesAReadOnlyFileAlone) {
 
   dir.Write("locked.INI", "old");
   ASSERT_TRUE(MakeReadOnly(dir.Path("locked.INI")));
-  SaveSettings(console, dir.Path("locked.INI"), s);
+  SaveSettings(dir.Path("locked.INI"), s);
   EXPECT_EQ(dir.Read("locked.INI"), "old");
   EXPECT_EQ(console.output, "");
 }

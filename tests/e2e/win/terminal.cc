@@ -2,11 +2,18 @@
 // attaches to that console, types into its input and reads its screen buffer.
 #include "e2e/terminal.h"
 
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
 #include <chrono>
 #include <thread>
 
 #include "e2e/harness.h"
-#include "e2e/win/windows_harness.h"
 
 namespace {
 

@@ -1,0 +1,266 @@
+#include "runner/process.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+
+extern char** environ;
+
+namespace {
+
+constexpr double kPauseBetweenPieces = 0.002;  // seconds
+
+double Now() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec + ts.tv_nsec * 1e-9;
+}
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// A file without a name that holds `bytes`, positioned at its start.
+int InputFile(const std::string& bytes) {
+  int fd = memfd_create("parvex-input", MFD_CLOEXEC);
+  if (fd < 0) return -1;
+  if (!WriteAll(fd, bytes.data(), bytes.size()) || lseek(fd, 0, SEEK_SET) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+void CloseIf(int& fd) {
+  if (fd >= 0) close(fd);
+  fd = -1;
+}
+
+// Reads what is there; false at the end of the stream.
+bool Drain(int fd, std::string& into) {
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      into.append(buffer, static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return n < 0 && errno == EAGAIN;
+  }
+}
+
+std::vector<std::string> Pieces(const std::string& input, const std::vector<size_t>& sizes) {
+  std::vector<std::string> pieces;
+  size_t at = 0;
+  for (size_t size : sizes) {
+    size_t n = std::min(size, input.size() - at);
+    pieces.push_back(input.substr(at, n));
+    at += n;
+  }
+  if (at < input.size()) pieces.push_back(input.substr(at));
+  return pieces;
+}
+
+// The child's side, between fork and exec: only calls that are safe there.
+[[noreturn]] void StartChild(const ProgramRequest& request, char* const* argv, char* const* envp,
+                             int in, int out, int err, int report) {
+  setpgid(0, 0);
+  signal(SIGPIPE, SIG_DFL);  // an ignored signal would stay ignored across exec
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  bool ok = dup2(in, 0) == 0 && dup2(out, 1) == 1 && dup2(err, 2) == 2;
+  if (ok && request.addressSpaceMiB > 0) {
+    rlimit limit{request.addressSpaceMiB << 20, request.addressSpaceMiB << 20};
+    ok = setrlimit(RLIMIT_AS, &limit) == 0;
+  }
+  if (ok && request.fileSizeLimit) {
+    signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
+    rlimit limit{*request.fileSizeLimit, *request.fileSizeLimit};
+    ok = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  }
+  if (ok && request.gid >= 0) ok = setgroups(0, nullptr) == 0 && setgid(request.gid) == 0;
+  if (ok && request.uid >= 0) ok = setuid(request.uid) == 0;
+  if (ok) ok = chdir(request.directory.c_str()) == 0;
+  if (ok) execve(request.binary.c_str(), argv, envp);
+  int code = errno;
+  if (write(report, &code, sizeof code) < 0) {
+  }
+  _exit(127);
+}
+
+}  // namespace
+
+ProgramRun RunProgram(const ProgramRequest& request) {
+  ProgramRun result;
+  // Everything the child uses is made before the fork.
+  std::vector<char*> argv{const_cast<char*>(request.binary.c_str())};
+  for (const std::string& a : request.args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  if (request.environment) {
+    for (const std::string& e : *request.environment) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+  }
+  const bool piped = !request.inputPieces.empty();
+  std::vector<std::string> pieces =
+      piped ? Pieces(request.input, request.inputPieces) : std::vector<std::string>{};
+
+  int inRead = -1, inWrite = -1, outRead = -1, outWrite = -1, errRead = -1, errWrite = -1;
+  int reportRead = -1, reportWrite = -1;
+  int fds[2];
+  auto makePipe = [&](int& r, int& w) {
+    if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    r = fds[0];
+    w = fds[1];
+    return true;
+  };
+  bool ready = piped ? makePipe(inRead, inWrite) : (inRead = InputFile(request.input)) >= 0;
+  ready = ready && makePipe(outRead, outWrite) && makePipe(reportRead, reportWrite);
+  if (ready && !request.mergeErrors) ready = makePipe(errRead, errWrite);
+  if (!ready) {
+    for (int* fd :
+         {&inRead, &inWrite, &outRead, &outWrite, &errRead, &errWrite, &reportRead, &reportWrite})
+      CloseIf(*fd);
+    result.started = false;
+    return result;
+  }
+
+  pid_t pid = fork();
+  if (pid == 0) {
+    StartChild(request, argv.data(), request.environment ? envp.data() : environ, inRead, outWrite,
+               request.mergeErrors ? outWrite : errWrite, reportWrite);
+  }
+  CloseIf(inRead);
+  CloseIf(outWrite);
+  CloseIf(errWrite);
+  CloseIf(reportWrite);
+  if (pid < 0) {
+    for (int* fd : {&inWrite, &outRead, &errRead, &reportRead}) CloseIf(*fd);
+    result.started = false;
+    return result;
+  }
+  int code = 0;
+  if (read(reportRead, &code, sizeof code) == static_cast<ssize_t>(sizeof code))
+    result.started = false;
+  CloseIf(reportRead);
+
+  for (int fd : {inWrite, outRead, errRead})
+    if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+
+  const double start = Now();
+  const double deadline = request.timeLimit > 0 ? start + request.timeLimit : INFINITY;
+  size_t piece = 0, pieceDone = 0;
+  double nextPieceAt = start;
+  if (piped && pieces.empty()) CloseIf(inWrite);
+
+  const double killAt = request.killAfter ? start + *request.killAfter : INFINITY;
+  auto killIfDue = [&](double now) {
+    if (result.killed || now < killAt) return;
+    kill(-pid, SIGKILL);
+    kill(pid, SIGKILL);
+    result.killed = true;
+  };
+  while (outRead >= 0 || errRead >= 0 || inWrite >= 0) {
+    double now = Now();
+    killIfDue(now);
+    if (now >= deadline) {
+      result.timedOut = true;
+      break;
+    }
+    pollfd polled[3];
+    int count = 0;
+    if (outRead >= 0) polled[count++] = {outRead, POLLIN, 0};
+    if (errRead >= 0) polled[count++] = {errRead, POLLIN, 0};
+    bool inputDue = inWrite >= 0 && now >= nextPieceAt;
+    if (inputDue) polled[count++] = {inWrite, POLLOUT, 0};
+    double wake = result.killed ? deadline : std::min(deadline, killAt);
+    if (inWrite >= 0 && !inputDue) wake = std::min(wake, nextPieceAt);
+    int waitMs = std::isinf(wake) ? -1 : static_cast<int>(std::ceil((wake - now) * 1000));
+    if (poll(polled, count, waitMs) < 0 && errno != EINTR) break;
+    for (int i = 0; i < count; ++i) {
+      if (polled[i].revents == 0) continue;
+      int fd = polled[i].fd;
+      if (fd == outRead) {
+        bool open = Drain(outRead, result.output);
+        if (request.closeOutputAfter && result.output.size() >= *request.closeOutputAfter) {
+          result.output.resize(*request.closeOutputAfter);
+          open = false;
+        }
+        if (!open) CloseIf(outRead);
+      } else if (fd == errRead) {
+        if (!Drain(errRead, result.errors)) CloseIf(errRead);
+      } else if (fd == inWrite) {
+        const std::string& text = pieces[piece];
+        ssize_t n = text.size() > pieceDone
+                        ? write(inWrite, text.data() + pieceDone, text.size() - pieceDone)
+                        : 0;
+        if (n < 0 && errno != EAGAIN && errno != EINTR) {
+          CloseIf(inWrite);  // the child no longer reads
+          continue;
+        }
+        if (n > 0) pieceDone += static_cast<size_t>(n);
+        if (pieceDone == text.size()) {
+          ++piece;
+          pieceDone = 0;
+          nextPieceAt = Now() + kPauseBetweenPieces;
+          if (piece == pieces.size()) CloseIf(inWrite);
+        }
+      }
+    }
+  }
+  for (int* fd : {&inWrite, &outRead, &errRead}) CloseIf(*fd);
+
+  int status = 0;
+  bool reaped = false;
+  while (!result.timedOut) {
+    pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid || (done < 0 && errno != EINTR)) {
+      reaped = done == pid;
+      break;
+    }
+    killIfDue(Now());
+    if (Now() >= deadline) {
+      result.timedOut = true;
+      break;
+    }
+    timespec pause{0, 200000};
+    nanosleep(&pause, nullptr);
+  }
+  if (result.timedOut) {
+    kill(-pid, SIGKILL);  // the child and anything it started
+    kill(pid, SIGKILL);
+    while (!reaped) {
+      pid_t done = waitpid(pid, &status, 0);
+      reaped = done == pid;
+      if (done < 0 && errno != EINTR) break;
+    }
+  }
+  if (!reaped) return result;
+  if (result.killed && WIFEXITED(status)) result.killed = false;  // it ended first
+  if (WIFEXITED(status)) {
+    result.status = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    result.signal = WTERMSIG(status);
+    result.status = 128 + result.signal;
+  }
+  return result;
+}

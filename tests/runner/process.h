@@ -1,0 +1,52 @@
+// Runs a program as a child process with everything it sees under control:
+// its working directory, arguments, environment, user, the whole of standard
+// input (a file, or a pipe fed in pieces), and a time limit after which it is
+// killed. Gives back what it wrote and how it ended.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct ProgramRequest {
+  std::string binary;
+  std::string directory;  // the working directory
+  std::vector<std::string> args;
+  std::string input;  // all of standard input
+  // Empty: standard input is a file holding `input`. Otherwise it is a pipe
+  // that receives `input` in pieces of these sizes, a short pause between
+  // them; what the sizes leave over follows as one last piece.
+  std::vector<size_t> inputPieces;
+  // Standard error into the same stream as standard output.
+  bool mergeErrors = false;
+  // Set: the child's whole environment ("NAME=value"). Unset: inherited.
+  std::optional<std::vector<std::string>> environment;
+  // Seconds before the child (and its process group) is killed; 0: no limit.
+  double timeLimit = 0;
+  // Set (and running as root): the child runs as this user and group.
+  int uid = -1;
+  int gid = -1;
+  // The child's address space in MiB; 0: inherited.
+  size_t addressSpaceMiB = 0;
+  // Set: no file the child writes grows past this many bytes; a write beyond
+  // fails (EFBIG) as on a full disk.
+  std::optional<size_t> fileSizeLimit;
+  // Set: only this many bytes of standard output are read, then the reading
+  // end of the pipe is closed (a reader that went away).
+  std::optional<size_t> closeOutputAfter;
+  // Set: the child is killed after this many seconds, as a user who ends it
+  // in the middle of its work (not counted as running out of time).
+  std::optional<double> killAfter;
+};
+
+struct ProgramRun {
+  std::string output;  // standard output (with standard error when merged)
+  std::string errors;  // standard error when kept apart
+  int status = -1;     // as the shell sees it: the exit status, or 128 + signal
+  int signal = 0;      // the signal that ended the child; 0 when it exited
+  bool timedOut = false;
+  bool killed = false;  // killed as `killAfter` asked, before it ended by itself
+  bool started = true;  // false when the child could not even be set up
+};
+
+ProgramRun RunProgram(const ProgramRequest& request);
