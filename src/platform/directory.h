@@ -6,10 +6,13 @@
 
 #include "platform/raw_file.h"
 
-// True when an ordinary file matches `pattern`: a regular file (after links
-// are followed) whose name does not begin with ".". "?" and "*" in the last
-// component, after its first character, are wildcards for one character and
-// for any run of characters; every other character matches only itself.
+// True when an ordinary file matches `pattern`. On POSIX that is a regular
+// file (after links are followed) whose name does not begin with "."; on
+// Windows an entry the directory search with the archive attribute finds (no
+// directory, hidden or system file), names matched case-blind. "?" and "*"
+// in the last component, after its first character, are wildcards for one
+// character and for any run of characters; every other character matches
+// only itself.
 bool FindOrdinaryFile(const std::string& pattern);
 
 enum class EntryKind { kNone, kRegularFile, kOther };
@@ -23,6 +26,8 @@ int CreateEmptyFile(const std::string& path, bool& created);
 // Erases the file `path`. Returns 0 or the result code of the failure.
 int EraseFile(const std::string& path);
 
+// Device and inode on POSIX; on Windows the volume's serial number and the
+// file's index on it.
 struct FileIdentity {
   unsigned long long device = 0;
   unsigned long long inode = 0;

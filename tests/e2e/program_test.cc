@@ -74,6 +74,16 @@ TEST(Program, LinesBeginningWithHShowTheHelp) {
   EXPECT_EQ(run.status, 0);
 }
 
+TEST(Program, ACtrlZTypedThroughAPipeIsAnOrdinaryLine) {
+  // Only a line typed at a console window ends the input with Ctrl-Z; piped
+  // bytes pass unchanged on both platforms.
+  TempDir dir;
+  RunResult run = RunParvex(dir, {}, "\x1a\r\n0\n");
+  const std::string screen = DefaultCombineScreen() + kItemPrompt;
+  EXPECT_EQ(run.output, BannerText() + screen + "\n invalid entry\n" + screen);
+  EXPECT_EQ(run.status, 0);
+}
+
 TEST(Program, EndOfInputEndsWithStatusOneAndSavesNothing) {
   for (std::string typed : {"", "h\n"}) {
     TempDir dir;
