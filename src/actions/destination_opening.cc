@@ -18,7 +18,7 @@ struct OpeningWords {
 constexpr OpeningWords kSplitWords{"writing", "appending", " exists."};
 constexpr OpeningWords kOtherWords{"written", "appended", " exists"};
 
-// Set apart from a failed open: an errno is never negative.
+// Set apart from a failed open: a result code is never negative.
 constexpr int kRefused = -1;
 
 bool AnyIs(const std::vector<FileIdentity>& files, const FileIdentity& id) {
@@ -28,7 +28,7 @@ bool AnyIs(const std::vector<FileIdentity>& files, const FileIdentity& id) {
 }
 
 // The policy itself. Returns 0 when the file is open, kRefused after a
-// refusal (reported here), or the errno of a failed open (not reported).
+// refusal (reported here), or the result code of a failed open (not reported).
 int OpenDestination(Console& console, const std::string& name, uint8_t outputOption,
                     const OpeningWords& words, ProtectedFiles& protectedFiles,
                     TextWriter& destination, std::string& openWord) {
@@ -69,7 +69,7 @@ int OpenDestination(Console& console, const std::string& name, uint8_t outputOpt
     openWord = words.overwrite;
     result = CreateTextFile(destination, name);
   }
-  if (result == 0) protectedFiles.written.push_back(IdentityOfOpen(destination.fd));
+  if (result == 0) protectedFiles.written.push_back(IdentityOfWriter(destination));
   return result;
 }
 

@@ -21,7 +21,7 @@
 #include "platform/text_file.h"
 
 // Files a run must not destroy. The caller fills `sources` with the identity
-// of every file the run reads (`IdentityOf` or `IdentityOfOpen`) before its
+// of every file the run reads (`IdentityOf` or `IdentityOfReader`) before its
 // first destination is opened; the opening routines fill `written`.
 struct ProtectedFiles {
   std::vector<FileIdentity> sources;  // never opened as a destination
@@ -36,7 +36,7 @@ void AskCancel(Console& console);
 
 // Split's words: "writing", "appending", " exists.". True when the file is
 // open. False when it was refused or could not be opened, with the reason
-// written (for a failed open " A write error (", errno, ") ocurred while
+// written (for a failed open " A write error (", the result code, ") ocurred while
 // opening " and the name); the run then ends.
 bool OpenSplitDestination(Console& console, const std::string& name, uint8_t outputOption,
                           ProtectedFiles& protectedFiles, TextWriter& destination,
@@ -53,7 +53,7 @@ bool OpenCombineDestination(Console& console, const std::string& name, uint8_t o
 inline constexpr auto& OpenPieceDestination = OpenCombineDestination;
 
 // Hands the rest to the file and closes it. True when every write and the
-// close succeeded. Otherwise writes " A write error (", errno, ") occurred
+// close succeeded. Otherwise writes " A write error (", the result code, ") occurred
 // while writing ", the name and "; the file is incomplete" on a line of its
 // own and returns false; the caller stops its action, which then fails.
 bool CloseDestination(Console& console, TextWriter& destination, const std::string& name);

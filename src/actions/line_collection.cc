@@ -56,6 +56,7 @@ bool CollectLines(Console& console, LineRun& run, bool pieces) {
   plain.spacedEmpty = true;
   if (pieces && !run.signalText.empty())
     plain.refusedFirst = static_cast<uint8_t>(run.signalText[0]);
+  table.start = WrittenSoFar(run.destination);
   AddEmptySlot(table);  // the empty line above the stretch's text
   while (!run.endOfSource) {
     plain.maxLines = kLineSlots - table.lineCount;  // never more than the table has room for
@@ -88,6 +89,8 @@ bool CollectLines(Console& console, LineRun& run, bool pieces) {
     table.lastSlotEmpty = false;
   }
   if (run.source.error != 0) {
+    // The lines of a table that is not flushed never reach the destination.
+    TakeBackTo(run.destination, table.start);
     ReportReadFailure(console, run.sourceName, run.source.error,
                       run.destinationName + " is incomplete");
     return false;
@@ -173,6 +176,7 @@ bool FlushLineTable(Console& console, LineRun& run) {
   uint16_t count = table.lineCount;
   table.lineCount = 0;
   table.lastSlotEmpty = false;
+  table.start = WrittenSoFar(run.destination);
   if (error != 0) {
     ReportWriteFailure(console, run.destinationName, error);
     return false;

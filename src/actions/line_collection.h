@@ -25,9 +25,12 @@ inline constexpr uint16_t kLineSlots = 16000;
 // text slot's line goes to the destination as it is read, followed by its line
 // end; an empty slot is a line end alone, written when a text slot follows it
 // (an empty slot at the end of a stretch is dropped), so no line is ever held.
+// When the source cannot be read to its end, what the table's lines wrote is
+// taken back: the destination gets no line of a table that was not flushed.
 struct LineTable {
   uint16_t lineCount = 0;      // slots in use
   bool lastSlotEmpty = false;  // slot lineCount stands for an empty line not yet written
+  uint64_t start = 0;          // what the destination had been given when the table was empty
 };
 
 // What the line routines share with the action that runs them.

@@ -27,9 +27,9 @@ bool CanCreateFile(Console& console, std::string_view name, bool& existed) {
     existed = true;
     return true;
   }
-  int error = 0;
-  int fd = CreateNewFile(path, &error);
-  if (fd < 0) return false;  // also when an entry of that name exists: it is left alone
-  ReportIoError(console, 204, CloseFile(fd));  // 204: the program's own place number
+  bool created = false;
+  int result = CreateEmptyFile(path, created);
+  if (!created) return false;           // also when an entry of that name exists: it is left alone
+  ReportIoError(console, 204, result);  // 204: the program's own place number
   return EraseFile(path) == 0;
 }

@@ -5,8 +5,11 @@
 #include "console/fatal_error.h"
 #include "console/text.h"
 #include "platform/clock.h"
+#include "platform/file_names.h"
 
-void SetConsoleGeometry(Console&) {}
+void SetConsoleGeometry(Console& console) {
+  SetConsoleWindowGeometry(console, 0, 0, 639, 415, 100, 100);
+}
 
 void QuitProgram(Console& console) {
   ConsoleExit(console, kExitNormal);
@@ -55,6 +58,9 @@ bool GetSingleParameter(Console& console, const CommandLine& commandLine, std::s
 }
 
 std::string DirectoryPart(std::string_view path) {
-  int last = FindLastChar('/', path);
+  // FindLastChar's position counts from 1, so it is also the length of the part.
+  int last = 0;
+  for (char separator : {'/', '\\'})
+    if (IsDirectorySeparator(separator)) last = std::max(last, FindLastChar(separator, path));
   return std::string(path.substr(0, std::min(last, 127)));
 }

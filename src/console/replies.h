@@ -8,7 +8,9 @@
 #include "platform/command_line.h"
 #include "platform/console.h"
 
-// Fixes the console's geometry; a terminal has no counterpart, so it does nothing here.
+// Fixes the console's geometry: its window at the screen's top left, 639 x 415
+// pixels, with a screen buffer of 100 columns and 100 lines. A terminal has no
+// counterpart, so it does nothing there.
 void SetConsoleGeometry(Console& console);
 // Ends the program at once with status 0.
 [[noreturn]] void QuitProgram(Console& console);
@@ -23,5 +25,6 @@ void Delay(int16_t tenths);
 // False when there is no parameter; the one parameter (127 characters kept)
 // otherwise. More than one ends the program.
 bool GetSingleParameter(Console& console, const CommandLine& commandLine, std::string& parameter);
-// The path up to and including its last "/" (127 characters kept); empty when it has none.
+// The path up to and including its last directory separator (127 characters
+// kept); empty when it has none.
 std::string DirectoryPart(std::string_view path);

@@ -3,11 +3,9 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "console/fatal_error.h"
+#include "platform/byte_blocks.h"
 
 namespace {
 
@@ -38,18 +36,14 @@ size_t NormalizeInPlace(char* text, size_t size, size_t from) {
 // Position of the first tab, of a blank that begins the text or of a blank
 // right after another; the size when there is none. What comes before it is
 // in normal form but for perhaps a blank at its end. Every source line of a
-// Split comes through here, so sixteen bytes are looked at a step where the
-// processor has the instructions for it.
+// Split comes through here, so sixteen bytes are looked at a step.
 size_t FirstFault(std::string_view text) {
   if (text.empty() || text[0] == ' ') return 0;
-#if defined(__SSE2__)
   // Bits of the faults in the sixteen bytes at `bytes`; a blank pair that
   // straddles two steps lies within one, as the steps overlap by a byte.
   auto faults = [](const char* bytes) {
-    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-    unsigned blanks = _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(' ')));
-    unsigned tabs = _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\t')));
-    return tabs | (blanks & (blanks << 1));
+    unsigned blanks = BitsOf16(bytes, ' ');
+    return BitsOf16(bytes, '\t') | (blanks & (blanks << 1));
   };
   if (text.size() < 16) {
     char padded[16] = {};
@@ -62,11 +56,6 @@ size_t FirstFault(std::string_view text) {
     if (unsigned found = faults(text.data() + at)) return at + std::countr_zero(found);
     if (at + 16 == text.size()) return text.size();
   }
-#else
-  for (size_t i = 0; i < text.size(); ++i)
-    if (text[i] == '\t' || (text[i] == ' ' && i > 0 && text[i - 1] == ' ')) return i;
-  return text.size();
-#endif
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 int main(int argc, char** argv) {
   Console console = StandardConsole();
   try {
-    CommandLine commandLine = MakeCommandLine(argc, argv);
+    CommandLine commandLine = ProgramCommandLine(argc, argv);
     AnswerOption(console, commandLine);  // --help and --version end here
     RunProgram(console, commandLine);
   } catch (const std::bad_alloc&) {

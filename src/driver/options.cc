@@ -35,15 +35,25 @@ constexpr std::string_view kUsage =
     "\n"
     "More in: man parvex\n";
 
+// Writes `text` line by line, each line ended as the console ends lines.
+void WriteLines(Console& console, std::string_view text) {
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    ConsoleWrite(console, text.substr(at, end - at));
+    ConsoleEndLine(console);
+    at = end == std::string_view::npos ? text.size() : end + 1;
+  }
+}
+
 }  // namespace
 
 void AnswerOption(Console& console, const CommandLine& commandLine) {
   for (int n = 1; n <= ParameterCount(commandLine); ++n) {
     std::string argument = ParameterAt(commandLine, n);
     if (argument == "--help") {
-      ConsoleWrite(console, kUsage);
+      WriteLines(console, kUsage);
     } else if (argument == "--version") {
-      ConsoleWrite(console, "parvex " PARVEX_VERSION "\n");
+      WriteLines(console, "parvex " PARVEX_VERSION "\n");
     } else {
       continue;
     }

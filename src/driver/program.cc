@@ -9,12 +9,19 @@
 #include "console/replies.h"
 #include "console/text.h"
 #include "driver/banner.h"
+#include "platform/file_names.h"
 #include "screen/edit_item.h"
 #include "screen/show_settings.h"
 #include "screen/validate.h"
 #include "settings/settings_file.h"
 
 namespace {
+
+bool HoldsDirectorySeparator(std::string_view text) {
+  for (char c : text)
+    if (IsDirectorySeparator(c)) return true;
+  return false;
+}
 
 // Puts the parameter's directory in front of every list entry without one.
 void ApplyParameter(Settings& settings, const std::string& parameter,
@@ -25,7 +32,7 @@ void ApplyParameter(Settings& settings, const std::string& parameter,
   for (int i = 0; i < kListEntries; ++i) {
     for (FileName* entry : {&settings.combineSources[i], &settings.splitDestinations[i]}) {
       std::string_view text = View(*entry);
-      if (text.empty() || text == kAsRequired || text.find('/') != std::string_view::npos) continue;
+      if (text.empty() || text == kAsRequired || HoldsDirectorySeparator(text)) continue;
       Assign(*entry, directory + std::string(text));
     }
   }
@@ -36,9 +43,12 @@ void ApplyParameter(Settings& settings, const std::string& parameter,
 void RunProgram(Console& console, const CommandLine& commandLine) {
   SetConsoleGeometry(console);
   std::string commandParameter, parameterDirectory;
-  // File names on this platform are case-sensitive: the parameter is kept as typed.
-  if (GetSingleParameter(console, commandLine, commandParameter))
+  // Lower-cased only where names are case-blind: where case counts, it
+  // would name another file, so the parameter is kept as typed.
+  if (GetSingleParameter(console, commandLine, commandParameter)) {
+    if (FileNamesAreCaseBlind()) LowerCaseAscii(commandParameter);
     parameterDirectory = DirectoryPart(commandParameter);
+  }
   bool deleteHintPending = true;
   Settings settings;
   // Kept whole: a cut path would name some other file.

@@ -2,7 +2,8 @@
 // and ranges of them, byte by byte; the comparisons are combined, still one
 // byte per lane, and turned into one bit per byte only where the scan needs
 // the bits. Used by the text reader for its line ends and by the scanners
-// that take runs of lines at once.
+// that take runs of lines at once; and sixteen bytes at a time for the blanks
+// of short texts.
 //
 // The scanners are written once, as templates over a build of these
 // routines, and built twice: `PortableBlocks` for any processor (sixteen
@@ -20,8 +21,8 @@
 #endif
 
 // The second build needs GCC's or Clang's target attributes and their
-// processor check, on x86-64; MinGW gets the portable build only.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
+// processor check, on x86-64 with ELF objects; MinGW gets the portable build only.
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__ELF__)
 #define PARVEX_FAST_BLOCKS 1
 #include <immintrin.h>
 // A routine of the fast build, and a scanner's entry point into it, which
@@ -206,6 +207,18 @@ struct FastBlocks {
   }
 };
 #endif
+
+// One bit for each of the sixteen bytes at `bytes` that is `c`.
+[[gnu::always_inline]] inline unsigned BitsOf16(const char* bytes, char c) {
+#if defined(__SSE2__)
+  __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(c))));
+#else
+  unsigned bits = 0;
+  for (int k = 0; k < 16; ++k) bits |= unsigned{bytes[k] == c} << k;
+  return bits;
+#endif
+}
 
 // True when the fast build can run on this processor.
 inline bool FastBlocksHere() {

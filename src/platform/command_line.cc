@@ -1,14 +1,16 @@
 #include "platform/command_line.h"
 
 CommandLine MakeCommandLine(int argc, char** argv) {
-  return {argc > 1 ? argc - 1 : 0, argc > 1 ? argv + 1 : nullptr};
+  CommandLine line;
+  for (int i = 1; i < argc; ++i) line.parameters.emplace_back(argv[i]);
+  return line;
 }
 
 int ParameterCount(const CommandLine& line) {
-  return line.count;
+  return static_cast<int>(line.parameters.size());
 }
 
 std::string ParameterAt(const CommandLine& line, int n) {
-  if (n < 1 || n > line.count) return {};
-  return line.values[n - 1];
+  if (n < 1 || n > ParameterCount(line)) return {};
+  return line.parameters[n - 1];
 }

@@ -1,13 +1,19 @@
-// The command line: each argument the shell passes is one parameter.
+// The command line: the program's parameters, split by the platform's rules.
+// On POSIX each argument the shell passes is one parameter; on Windows the
+// command line is split by the system's standard rules, so that quotes group
+// a name with blanks into one parameter.
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct CommandLine {
-  int count = 0;            // parameters, the program name not counted
-  char** values = nullptr;  // values[0] is the first parameter
+  std::vector<std::string> parameters;  // the program name not counted
 };
 
+// The command line the program was started with.
+CommandLine ProgramCommandLine(int argc, char** argv);
+// The given arguments as a command line; argv[0] is the program's name.
 CommandLine MakeCommandLine(int argc, char** argv);
 int ParameterCount(const CommandLine& line);
 // The n-th parameter, from 1; empty when there is none.

@@ -1,25 +1,13 @@
 #include "platform/console.h"
 
-#include <errno.h>
-#include <signal.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-Console StandardConsole() {
-  // A closed output pipe makes writes fail, and the run goes on without the
-  // console rather than being killed by the signal.
-  signal(SIGPIPE, SIG_IGN);
-  Console console;
-  console.outIsTerminal = isatty(1) == 1;
-  return console;
-}
+#include "platform/console_system.h"
 
 Console ScriptedConsole(std::string_view typed) {
   Console console;
-  console.inFd = -1;
-  console.outFd = -1;
   console.input = typed;
   console.inputEnded = true;
   return console;
@@ -35,19 +23,13 @@ void ConsoleWriteField(Console& console, char c, int width) {
 }
 
 void ConsoleEndLine(Console& console) {
-  console.output.push_back('\n');
+  console.output.append(console.lineEnd);
   ConsoleFlush(console);  // every finished line is on the screen at once
 }
 
 void ConsoleFlush(Console& console) {
-  if (console.outFd < 0) return;
-  size_t done = 0;
-  while (done < console.output.size()) {
-    ssize_t n = write(console.outFd, console.output.data() + done, console.output.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;  // the console is gone; nothing else can show the text
-    done += n;
-  }
+  if (console.out == kNoConsoleHandle) return;
+  if (!console.output.empty()) SystemConsoleWrite(console, console.output);
   console.output.clear();
 }
 
@@ -59,16 +41,13 @@ static bool FillInput(Console& console) {
     console.inputPos = 0;
   }
   char chunk[4096];
-  for (;;) {
-    ssize_t n = read(console.inFd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      console.inputEnded = true;
-      return false;
-    }
-    console.input.append(chunk, n);
-    return true;
+  size_t n = console.in == kNoConsoleHandle ? 0 : SystemConsoleRead(console, chunk, sizeof chunk);
+  if (n == 0) {
+    console.inputEnded = true;
+    return false;
   }
+  console.input.append(chunk, n);
+  return true;
 }
 
 bool ConsoleReadLine(Console& console, size_t maxChars, std::string& line) {
@@ -87,6 +66,13 @@ bool ConsoleReadLine(Console& console, size_t maxChars, std::string& line) {
     }
     // Without a line feed the rest of the input is the last line.
     const size_t from = console.inputPos;
+    if (console.ctrlZEndsInput && console.input[from] == 26) {
+      // Ctrl-Z first on a line typed at such a console: the input ends here.
+      console.inputEnded = true;
+      console.input.clear();
+      console.inputPos = 0;
+      return false;
+    }
     size_t end = nl ? static_cast<const char*>(nl) - console.input.data() : console.input.size();
     size_t next = nl ? end + 1 : end;
     if (end > from && console.input[end - 1] == '\r') --end;
@@ -108,7 +94,7 @@ void ConsoleBell(Console& console) {
 }
 
 void ConsoleClear(Console& console) {
-  if (console.outIsTerminal) ConsoleWrite(console, "\x1b[H\x1b[2J");
+  if (console.outIsTerminal) SystemConsoleClear(console);
 }
 
 void ConsoleExit(Console& console, int status) {

@@ -3,25 +3,39 @@
 // one from a script of typed lines and reads back the exact bytes written.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
+// The system's descriptor or handle of a console stream.
+using ConsoleHandle = intptr_t;
+inline constexpr ConsoleHandle kNoConsoleHandle = -1;
+
 struct Console {
-  int inFd = 0;   // -1: no descriptor, input comes only from `input`
-  int outFd = 1;  // -1: output is kept in `output` and never written out
-  bool outIsTerminal = false;
-  std::string input;  // bytes read but not yet taken as lines
+  ConsoleHandle in = kNoConsoleHandle;   // none: input comes only from `input`
+  ConsoleHandle out = kNoConsoleHandle;  // none: output is kept in `output` and never written out
+  bool standard = false;                 // the program's own console on the standard streams
+  bool inIsConsole = false;              // typed at an interactive console window (Windows)
+  bool outIsTerminal = false;            // shown on a terminal or a console window
+  // Typed at a console where a line that begins with Ctrl-Z (character 26)
+  // is the end of input, as at a Windows console.
+  bool ctrlZEndsInput = false;
+  std::string_view lineEnd = "\n";  // what ends a line on this console
+  std::string input;                // bytes read but not yet taken as lines
   size_t inputPos = 0;
   bool inputEnded = false;
-  std::string output;  // bytes written but not yet flushed (all of them when outFd is -1)
+  std::string output;  // bytes written but not yet flushed (all of them without `out`)
 };
 
-// The program's console: standard input and output. A closed output pipe
-// does not end the program; what is written then is lost.
+// The program's console: standard input and output. A closed output does
+// not end the program; what is written then is lost.
 Console StandardConsole();
 
 // A console that reads the given typed text and keeps everything written.
 Console ScriptedConsole(std::string_view typed);
+
+// The handle of standard error, where a test may send a console's output.
+ConsoleHandle StandardErrorHandle();
 
 void ConsoleWrite(Console& console, std::string_view text);
 // Writes `c` in a field of `width` characters: width - 1 blanks, then c.
@@ -41,8 +55,15 @@ std::string ConsoleReadAnswer(Console& console, size_t maxChars);
 
 // Writes and flushes the bell character.
 void ConsoleBell(Console& console);
-// Clears the screen and homes the cursor; does nothing unless the output is a terminal.
+// Clears the screen and homes the cursor; does nothing unless the output is
+// a terminal or a console window.
 void ConsoleClear(Console& console);
+
+// Places the console's window at `left`, `top` (in pixels) with the size
+// `width` x `height`, and gives it a screen buffer of `columns` x `lines`.
+// Does nothing where the console has no such window or buffer.
+void SetConsoleWindowGeometry(Console& console, int left, int top, int width, int height,
+                              int columns, int lines);
 
 // The program's exit statuses: a normal end (also one the user asked for), an
 // end after a reported failure or at the end of input, and an end through the

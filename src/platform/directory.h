@@ -4,24 +4,30 @@
 
 #include <string>
 
-// True when an ordinary file matches `pattern`: a regular file (after links
-// are followed) whose name does not begin with ".". "?" and "*" in the last
-// component, after its first character, are wildcards for one character and
-// for any run of characters; every other character matches only itself.
+#include "platform/raw_file.h"
+
+// True when an ordinary file matches `pattern`. On POSIX that is a regular
+// file (after links are followed) whose name does not begin with "."; on
+// Windows an entry the directory search with the archive attribute finds (no
+// directory, hidden or system file), names matched case-blind. "?" and "*"
+// in the last component, after its first character, are wildcards for one
+// character and for any run of characters; every other character matches
+// only itself.
 bool FindOrdinaryFile(const std::string& pattern);
 
 enum class EntryKind { kNone, kRegularFile, kOther };
 // What the entry of exactly the name `path` is (links followed; no wildcards).
 EntryKind KindOfEntry(const std::string& path);
 
-// Creates `path` as a new empty file; never opens an entry that exists.
-// Returns a descriptor, or -1 with *error set to errno.
-int CreateNewFile(const std::string& path, int* error);
-// Closes a descriptor. Returns 0 or errno.
-int CloseFile(int fd);
-// Erases the file `path`. Returns 0 or errno.
+// Creates `path` as a new, empty file and closes it again; never opens an
+// entry that exists. `created` tells whether the file was made. Returns 0, or
+// the result code of the failed create (created false) or close (created true).
+int CreateEmptyFile(const std::string& path, bool& created);
+// Erases the file `path`. Returns 0 or the result code of the failure.
 int EraseFile(const std::string& path);
 
+// Device and inode on POSIX; on Windows the volume's serial number and the
+// file's index on it.
 struct FileIdentity {
   unsigned long long device = 0;
   unsigned long long inode = 0;
@@ -30,8 +36,8 @@ struct FileIdentity {
 
 // Identity of the file `path` leads to (links followed); exists false when there is none.
 FileIdentity IdentityOf(const std::string& path);
-// Identity of an open descriptor.
-FileIdentity IdentityOfOpen(int fd);
+// Identity of an open file.
+FileIdentity IdentityOfOpen(const RawFile& file);
 inline bool SameFile(const FileIdentity& a, const FileIdentity& b) {
   return a.exists && b.exists && a.device == b.device && a.inode == b.inode;
 }

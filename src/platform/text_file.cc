@@ -1,10 +1,5 @@
 #include "platform/text_file.h"
 
-#include <errno.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -14,25 +9,6 @@
 #include "platform/byte_blocks.h"
 
 namespace {
-
-// The result code for an entry that is not a regular file.
-int NotRegularFileError(const struct stat& st) {
-  return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-}
-
-// Opens `path` when it is (or, with O_CREAT, becomes) a regular file. The
-// open never waits: a FIFO or a device is refused rather than waited on or
-// read without end. Gives the descriptor, or minus the error code.
-int OpenRegular(const std::string& path, int flags) {
-  int fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (fd < 0) return -errno;
-  struct stat st;
-  int error = fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : NotRegularFileError(st);
-  if (error == 0 && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) error = errno;
-  if (error == 0) return fd;
-  close(fd);
-  return -error;
-}
 
 constexpr size_t kAlignment = 64;
 
@@ -68,17 +44,14 @@ bool Refill(TextReader& r) {
   r.pos = r.end = 0;
   r.block = ~size_t{0};
   if (r.fileDone) return false;
-  for (;;) {
-    ssize_t n = read(r.fd, r.buffer.data(), r.capacity);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) r.error = errno;
-    if (n <= 0) {
-      r.fileDone = true;
-      return false;
-    }
-    r.end = n;
-    return true;
+  size_t n = 0;
+  r.error = RawRead(r.file, r.buffer.data(), r.capacity, n);
+  if (n == 0) {
+    r.fileDone = true;
+    return false;
   }
+  r.end = n;
+  return true;
 }
 
 // Notes whether anything but a character 26 follows. May refill the buffer.
@@ -122,10 +95,8 @@ int OpenTextReader(TextReader& reader, const std::string& path, size_t bufferSiz
   // The buffer of the file read before is kept when it has the size asked.
   AlignedBytes buffer = std::move(reader.buffer);
   reader = TextReader{};
-  int fd = OpenRegular(path, O_RDONLY);
-  if (fd < 0) return -fd;
-  posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  reader.fd = fd;
+  int result = RawOpen(path, RawOpenMode::kRead, reader.file);
+  if (result != 0) return result;
   reader.fastBlocks = FastBlocksHere();
   reader.capacity = bufferSize > 0 ? bufferSize : 1;
   if (buffer.size == reader.capacity + kBlockSize) {
@@ -185,26 +156,25 @@ std::string_view ReadTextLine(TextReader& r) {
 }
 
 void CloseTextReader(TextReader& reader) {
-  if (reader.fd >= 0) close(reader.fd);
+  if (IsOpen(reader.file)) RawClose(reader.file);
   AlignedBytes buffer = std::move(reader.buffer);
   reader = TextReader{};
   reader.buffer = std::move(buffer);  // for the next file
 }
 
+FileIdentity IdentityOfReader(const TextReader& reader) {
+  return IdentityOfOpen(reader.file);
+}
+
 namespace {
 
 void WriteAll(TextWriter& w, const char* data, size_t size) {
-  while (size > 0 && w.error == 0) {
-    ssize_t n = write(w.fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0)
-      w.error = errno;
-    else if (n == 0)
-      w.error = EIO;
-    else {
-      data += n;
-      size -= n;
-    }
+  while (size > 0 && w.error == 0 && !w.cut) {
+    size_t n = 0;
+    w.error = RawWrite(w.file, data, size, n);
+    w.handed += n;
+    data += n;
+    size -= n;
   }
 }
 
@@ -216,56 +186,55 @@ void ResetWriter(TextWriter& writer) {
   writer.buffer = std::move(buffer);
 }
 
-int OpenWriter(TextWriter& writer, const std::string& path, int flags) {
+int OpenWriter(TextWriter& writer, const std::string& path, RawOpenMode mode) {
   ResetWriter(writer);
-  int fd = OpenRegular(path, flags);
-  if (fd < 0) return -fd;
-  writer.fd = fd;
+  int result = RawOpen(path, mode, writer.file);
+  if (result != 0) return result;
   if (writer.buffer.data() == nullptr) writer.buffer = NewAlignedBytes(kWriteSize + kMaxWriteRoom);
   return 0;
+}
+
+// Closes the writer after a failed opening step.
+int Abandon(TextWriter& writer, int result) {
+  RawClose(writer.file);
+  ResetWriter(writer);
+  return result;
 }
 
 }  // namespace
 
 int CreateTextFile(TextWriter& writer, const std::string& path) {
-  int result = OpenWriter(writer, path, O_WRONLY | O_CREAT);
+  int result = OpenWriter(writer, path, RawOpenMode::kWrite);
+  if (result != 0) return result;
   // Emptied only now that it is known to be a regular file, and only when it
   // holds something: on ext4 a file cut to nothing has all its new content
   // handed to the disk when it is closed (0.16 s of a 544 MiB Combine).
-  struct stat st;
-  bool empty = result == 0 && fstat(writer.fd, &st) == 0 && st.st_size == 0;
-  if (result == 0 && !empty && ftruncate(writer.fd, 0) != 0) {
-    result = errno;
-    close(writer.fd);
-    ResetWriter(writer);
-  }
-  return result;
+  uint64_t size = 0;
+  result = RawSize(writer.file, size);
+  if (result == 0 && size > 0) result = RawTruncate(writer.file, 0);
+  writer.startSize = 0;
+  return result == 0 ? 0 : Abandon(writer, result);
 }
 
 int AppendTextFile(TextWriter& writer, const std::string& path) {
-  // Read access too: the tail is searched for the end-of-text mark.
-  int result = OpenWriter(writer, path, O_RDWR | O_CREAT);
+  // Every write goes to the end of the file, wherever the cut leaves it.
+  int result = OpenWriter(writer, path, RawOpenMode::kAppend);
   if (result != 0) return result;
-  struct stat st;
-  if (fstat(writer.fd, &st) != 0) result = errno;
-  off_t size = result == 0 ? st.st_size : 0;
+  uint64_t size = 0;
+  result = RawSize(writer.file, size);
   if (result == 0 && size > 0) {
-    off_t from = size > 128 ? size - 128 : 0;
+    uint64_t from = size > 128 ? size - 128 : 0;
     char tail[128];
-    ssize_t n = pread(writer.fd, tail, size - from, from);
-    if (n < 0) result = errno;
+    size_t n = 0;
+    result = RawReadAt(writer.file, from, tail, size - from, n);
     const void* mark = n > 0 ? std::memchr(tail, 26, n) : nullptr;
-    if (mark != nullptr) {
+    if (result == 0 && mark != nullptr) {
       size = from + (static_cast<const char*>(mark) - tail);
-      if (ftruncate(writer.fd, size) != 0) result = errno;
+      result = RawTruncate(writer.file, size);
     }
   }
-  if (result == 0 && lseek(writer.fd, 0, SEEK_END) < 0) result = errno;
-  if (result != 0) {
-    close(writer.fd);
-    ResetWriter(writer);
-  }
-  return result;
+  writer.startSize = size;
+  return result == 0 ? 0 : Abandon(writer, result);
 }
 
 void WriteText(TextWriter& writer, std::string_view text) {
@@ -289,6 +258,18 @@ void Wrote(TextWriter& writer, size_t size) {
   if (writer.pending >= kWriteSize) FlushTextWriter(writer);
 }
 
+int TakeBackTo(TextWriter& writer, uint64_t written) {
+  if (written >= WrittenSoFar(writer)) return 0;
+  if (written >= writer.handed) {
+    writer.pending = written - writer.handed;
+    return 0;
+  }
+  writer.pending = 0;
+  writer.handed = written;
+  writer.cut = true;  // the file's position is past the cut, so nothing more may follow
+  return RawTruncate(writer.file, writer.startSize + written);
+}
+
 int FlushTextWriter(TextWriter& writer) {
   WriteAll(writer, writer.buffer.data(), writer.pending);
   writer.pending = 0;
@@ -296,10 +277,15 @@ int FlushTextWriter(TextWriter& writer) {
 }
 
 int CloseTextWriter(TextWriter& writer) {
-  if (writer.fd < 0) return EBADF;
+  if (!IsOpen(writer.file)) return NotOpenError();
   FlushTextWriter(writer);
-  if (close(writer.fd) != 0 && writer.error == 0) writer.error = errno;
+  int closed = RawClose(writer.file);
+  if (writer.error == 0) writer.error = closed;
   int result = writer.error;
   ResetWriter(writer);
   return result;
+}
+
+FileIdentity IdentityOfWriter(const TextWriter& writer) {
+  return IdentityOfOpen(writer.file);
 }

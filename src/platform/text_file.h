@@ -3,7 +3,8 @@
 // Reading: carriage return, carriage return + line feed and line feed alone
 // each end one line; no line is ever cut, whatever its length. A character 26
 // ends the text: nothing from it on is read. Writing: every line written ends
-// with carriage return and line feed. Result codes are errno values, 0 for success.
+// with carriage return and line feed. Result codes are the system's error
+// values, 0 for success.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +12,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/directory.h"
+#include "platform/raw_file.h"
 
 // Bytes whose first one lies on a 64-byte boundary. The kernel copies to and
 // from such a buffer at full speed; on some processors a buffer 16 bytes past
@@ -30,7 +34,7 @@ struct AlignedBytes {
 AlignedBytes NewAlignedBytes(size_t size);
 
 struct TextReader {
-  int fd = -1;
+  RawFile file;
   AlignedBytes
       buffer;  // `capacity` bytes read at a time, then 64 that blocks may look past `end` into
   size_t capacity = 0;
@@ -42,7 +46,7 @@ struct TextReader {
   uint64_t stops = 0;
   bool fileDone = false;   // the file has been read to its end
   bool textEnded = false;  // nothing is left but possibly a character 26
-  int error = 0;           // errno of a failed read, which also ends the text
+  int error = 0;           // result code of a failed read, which also ends the text
   std::string joined;      // a line that did not stand whole in the buffer
   // The scanners that take runs of lines use their fast build (see
   // byte_blocks.h) where it can run; the tests run both on the same input.
@@ -50,8 +54,8 @@ struct TextReader {
 };
 
 // Opens `path` for reading, reading `bufferSize` bytes at a time. Returns 0
-// or the errno of the failure. Only a regular file is opened (no open ever
-// waits): a directory gives EISDIR, a FIFO or device EINVAL.
+// or the result code of the failure. Only a regular file is opened (no open
+// ever waits): a directory, a FIFO or a device is refused.
 int OpenTextReader(TextReader& reader, const std::string& path, size_t bufferSize = 1 << 20);
 
 // Reads the next line, without its line end. The view stays valid until the
@@ -73,24 +77,32 @@ inline bool AtEndOfText(const TextReader& reader) {
 
 void CloseTextReader(TextReader& reader);
 
+// The identity of the open file (exists false when none is open).
+FileIdentity IdentityOfReader(const TextReader& reader);
+
 // The writer gathers what is written and hands it to the file about a
 // mebibyte at a time, from a buffer aligned as above.
 inline constexpr size_t kWriteSize = 1 << 20;     // handed to the file once this much is pending
 inline constexpr size_t kMaxWriteRoom = 1 << 20;  // the most that WriteRoom gives at once
 
 struct TextWriter {
-  int fd = -1;
-  AlignedBytes buffer;  // kWriteSize + kMaxWriteRoom bytes
-  size_t pending = 0;   // bytes of buffer written but not yet handed to the file
-  int error = 0;        // first errno met while writing; later writes are dropped
+  RawFile file;
+  AlignedBytes buffer;     // kWriteSize + kMaxWriteRoom bytes
+  size_t pending = 0;      // bytes of buffer written but not yet handed to the file
+  int error = 0;           // first result code met while writing; later writes are dropped
+  uint64_t startSize = 0;  // the file's size when it was opened (after any cut)
+  uint64_t handed = 0;     // bytes handed to the file since then
+  bool cut = false;        // the file was cut by TakeBackTo: nothing more is written
 };
 
-// Creates `path` or empties it. Returns 0 or the errno of the failure. As for
-// reading, only a regular file is opened, and anything else is left untouched.
+// Creates `path` or empties it. Returns 0 or the result code of the failure.
+// As for reading, only a regular file is opened, and anything else is left
+// untouched.
 int CreateTextFile(TextWriter& writer, const std::string& path);
 
 // Opens the existing `path` for writing after its content, first cutting it
-// at the first character 26 within its last 128 bytes. Returns 0 or errno.
+// at the first character 26 within its last 128 bytes. Returns 0 or the
+// result code of the failure.
 int AppendTextFile(TextWriter& writer, const std::string& path);
 
 void WriteText(TextWriter& writer, std::string_view text);
@@ -102,13 +114,28 @@ void WriteLineEnd(TextWriter& writer);  // carriage return, line feed
 inline char* WriteRoom(TextWriter& writer, size_t size);
 void Wrote(TextWriter& writer, size_t size);
 
+// The bytes written since the file was opened, those still pending included.
+inline uint64_t WrittenSoFar(const TextWriter& writer) {
+  return writer.handed + writer.pending;
+}
+
+// Takes back what was written after the first `written` bytes since the file
+// was opened: drops it from the buffer and, where it was already handed to
+// the file, cuts the file there; after a cut the writer takes nothing more
+// (what is written is dropped) and is only to be closed. Returns 0 or the
+// result code of the cut.
+int TakeBackTo(TextWriter& writer, uint64_t written);
+
 // Hands everything written so far to the file. Returns 0 when every write so
-// far succeeded, otherwise the errno of the first failure.
+// far succeeded, otherwise the result code of the first failure.
 int FlushTextWriter(TextWriter& writer);
 
 // Hands everything to the file and closes it. Returns 0 when every write and
-// the close succeeded, otherwise the errno of the first failure.
+// the close succeeded, otherwise the result code of the first failure.
 int CloseTextWriter(TextWriter& writer);
+
+// The identity of the open file (exists false when none is open).
+FileIdentity IdentityOfWriter(const TextWriter& writer);
 
 inline char* WriteRoom(TextWriter& writer, size_t) {
   return writer.buffer.data() + writer.pending;  // less than kWriteSize is ever pending here

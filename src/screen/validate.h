@@ -9,7 +9,7 @@
 
 // True when the run may start; otherwise the bell and one refusal have been
 // written. Two names are the same when they are equal but for the case of
-// ASCII letters, or when both lead to one existing file (device and inode),
+// ASCII letters, or when both lead to one existing file (by its identity),
 // so that a run can never write over its own source.
 bool ValidateSettings(Console& console, const Settings& settings);
 

@@ -3,12 +3,12 @@
 #include "actions/combine/combine.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <vector>
 
 #include "e2e/harness.h"
 #include "settings/settings.h"
+#include "unit/faulty_files.h"
 
 namespace {
 
@@ -89,7 +89,7 @@ TEST(CombineProgram, AMissingSourceStopsTheRunWithStatusOne) {
   EXPECT_EQ(dir.Read("Trial.txt"), "\r\none\r\n");
 
   // The destination was emptied before the first source turned out to be missing.
-  ASSERT_EQ(rename(dir.Path("Trial01.txt").c_str(), dir.Path("Trial02.txt").c_str()), 0);
+  ASSERT_TRUE(RenameEntry(dir.Path("Trial01.txt"), dir.Path("Trial02.txt")));
   RunResult first = RunParvex(dir, {}, "\n\n\n");
   EXPECT_EQ(first.output, StartOfDefaultRun() +
                               "\n\n Trial.txt exists\n Press Enter to overwrite (or type c to "
@@ -103,6 +103,7 @@ TEST(CombineProgram, AFailedWriteIsReportedAndEndsWithStatusOne) {
   TempDir dir;
   dir.Write("Trial01.txt", "one\r\n");
   dir.Write("Trial02.txt", "two\r\n");
+  if (kWindows) GTEST_SKIP() << "no file size limit for a program on Windows (tested in-process)";
   // Every file the program writes stops growing at 5 bytes.
   RunResult run = RunParvex(dir, {}, "\n\n", {.fileSizeLimit = 5});
   EXPECT_EQ(
@@ -169,28 +170,37 @@ TEST(CombineAction, WithoutSourcesTheDestinationIsOnlyEmptied) {
 
 TEST(CombineAction, ADestinationThatIsASourceIsNotOpened) {
   // The settings screen refuses it too; the run does not rely on that.
-  TempDir dir;
-  dir.Write("A", "one\r\n");
-  dir.Write("B", "two\r\n");
-  ASSERT_EQ(symlink("B", dir.Path("Out.txt").c_str()), 0);
-  Combined run = Combine(dir, "Out.txt", {"A", "B"}, kAppendNoWarning);
-  EXPECT_FALSE(run.succeeded);
-  const std::string out = dir.Path("Out.txt");
-  EXPECT_EQ(run.console, "\n\n " + out + " is not opened: it is a source of this run\n\n" +
-                             " Could not create " + out + "\n");
-  EXPECT_EQ(dir.Read("B"), "two\r\n");
+  for (bool symbolic : {false, true}) {
+    TempDir dir;
+    dir.Write("A", "one\r\n");
+    dir.Write("B", "two\r\n");
+    // Out.txt is another name for B: a hard link, or a symbolic one where links can be made.
+    if (symbolic ? !MakeSymbolicLink("B", dir.Path("Out.txt"))
+                 : !MakeHardLink(dir.Path("B"), dir.Path("Out.txt")))
+      continue;
+    Combined run = Combine(dir, "Out.txt", {"A", "B"}, kAppendNoWarning);
+    EXPECT_FALSE(run.succeeded);
+    const std::string out = dir.Path("Out.txt");
+    EXPECT_EQ(run.console, "\n\n " + out + " is not opened: it is a source of this run\n\n" +
+                               " Could not create " + out + "\n")
+        << symbolic;
+    EXPECT_EQ(dir.Read("B"), "two\r\n");
+  }
 }
 
 TEST(CombineAction, ASourceThatCannotBeReadToItsEndIsReported) {
-  // Reading this file fails at once with an I/O error.
   TempDir dir;
   dir.Write("A", "one\r\n");
-  Combined run = Combine(dir, "Out.txt", {"A", "/proc/self/mem", "A"}, kOverwriteNoWarning);
+  dir.Write("B", "two\r\nthree\r\n");
+  // Reading B fails after its first line.
+  FaultyFiles faults;
+  faults.Fail(dir.Path("B"), {.readAfter = 5});
+  Combined run = Combine(dir, "Out.txt", {"A", "B", "A"}, kOverwriteNoWarning);
   EXPECT_FALSE(run.succeeded);
   const std::string out = dir.Path("Out.txt");
-  EXPECT_EQ(run.console, "\n 2 lines written to " + out +
-                             "\n\n A read error (5) occurred while reading /proc/self/mem; " + out +
-                             " is incomplete\n");
+  EXPECT_EQ(run.console, "\n 2 lines written to " + out + "\n\n A read error (" +
+                             std::to_string(kReadFaultError) + ") occurred while reading " +
+                             dir.Path("B") + "; " + out + " is incomplete\n");
   EXPECT_EQ(dir.Read("Out.txt"), "\r\none\r\n");
 }
 

@@ -4,7 +4,6 @@
 #include "actions/custom_split/custom_split.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "screen/show_settings.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
+#include "unit/faulty_files.h"
 
 namespace {
 
@@ -198,10 +198,13 @@ TEST(CustomSplit, FailuresStopTheRunAndAreReported) {
                                "\n Could not open file " + t02 + "\n" + Stopped(dir, 4));
     EXPECT_EQ(dir.Read("T02.txt"), "\r\none\r\n");
   }
-  {
+  for (bool symbolic : {false, true}) {
     TempDir dir;
     dir.Write("source", "one\n<<\ntwo\n");
-    ASSERT_EQ(symlink("source", dir.Path("P01.txt").c_str()), 0);
+    // P01.txt is another name for the source.
+    if (symbolic ? !MakeSymbolicLink("source", dir.Path("P01.txt"))
+                 : !MakeHardLink(dir.Path("source"), dir.Path("P01.txt")))
+      continue;
     SplitResult run = CustomSplit(dir, {"P01.txt", "+"});
     EXPECT_FALSE(run.succeeded);
     const std::string p01 = dir.Path("P01.txt");
@@ -214,12 +217,15 @@ TEST(CustomSplit, FailuresStopTheRunAndAreReported) {
     dir.Write("source", "one\n<<\ntwo\n");
     SplitResult run;
     {
-      FileSizeLimit limit(1);
+      FaultyFiles faults;
+      faults.Fail(dir.Path("P01.txt"), {.writeAfter = 1});
       run = CustomSplit(dir, {"P01.txt", "+"});
     }
     EXPECT_FALSE(run.succeeded);
-    EXPECT_EQ(run.console, "\n\n A write error (27) occurred while writing " + dir.Path("P01.txt") +
+    EXPECT_EQ(run.console, "\n\n A write error (" + std::to_string(kDiskFullError) +
+                               ") occurred while writing " + dir.Path("P01.txt") +
                                "; the file is incomplete\n" + Stopped(dir, 0));
+    EXPECT_EQ(dir.Read("P01.txt"), "\r");
     EXPECT_FALSE(dir.Exists("P02.txt"));
   }
 }

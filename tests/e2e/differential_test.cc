@@ -14,12 +14,11 @@
 // the signal's first character, which are written normalized.
 //
 // The seed can be changed with PARVEX_DIFFERENTIAL_SEED.
-#include <dirent.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 
 #include "dialogue_fuzz/case.h"
@@ -244,13 +243,10 @@ std::string FromBeginning(const std::string& output) {
 
 std::vector<std::string> Listing(const std::string& path) {
   std::vector<std::string> names;
-  if (DIR* d = opendir(path.c_str())) {
-    while (dirent* entry = readdir(d)) {
-      std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(d);
-  }
+  std::error_code error;
+  for (const std::filesystem::directory_entry& entry :
+       std::filesystem::directory_iterator(path, error))
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -304,7 +300,7 @@ TEST(Differential, SplitCutsGamesAsTheRulesSay) {
     const std::string source = Source(r, "<<");
     const int games = r.Pick(std::vector<int>{1, 1, 2, 3, 5, 200});
     TempDir dir;
-    ASSERT_EQ(mkdir(dir.Path("d").c_str(), 0755), 0);
+    ASSERT_TRUE(MakeDirectory(dir.Path("d")));
     dir.Write("d/src.pgn", source);
     RunResult run = RunParvex(dir, {"d/src.pgn"}, "4 " + std::to_string(games) + "\n\n\n");
     Expectation e;
@@ -362,7 +358,7 @@ TEST(Differential, CustomSplitCutsAtSignalLinesAsTheRulesSay) {
         r.Pick(std::vector<std::string>{"<<", "<<", "#", "x y", "<<x", "Zz"});
     const std::string source = Source(r, signal);
     TempDir dir;
-    ASSERT_EQ(mkdir(dir.Path("d").c_str(), 0755), 0);
+    ASSERT_TRUE(MakeDirectory(dir.Path("d")));
     dir.Write("d/src.txt", source);
     std::string typed = "1 3\n";
     if (signal == "x y")

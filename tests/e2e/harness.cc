@@ -1,30 +1,116 @@
 #include "e2e/harness.h"
 
-#include <dirent.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
 #include "runner/process.h"
+#if defined(_WIN32)
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Removes `path` and everything in it, as far as it can, and gives up on
+// what it cannot remove: on Windows a file still open stays until it is
+// closed (the library's own remove_all waits for it without end there).
+void RemoveTree(const fs::path& path) {
+  std::error_code ignored;
+  if (fs::is_directory(fs::symlink_status(path, ignored))) {
+    std::vector<fs::path> entries;
+    for (const fs::directory_entry& entry : fs::directory_iterator(path, ignored))
+      entries.push_back(entry.path());
+    for (const fs::path& entry : entries) RemoveTree(entry);
+  }
+  // A read-only file could not be removed on Windows.
+  fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, ignored);
+  fs::remove(path, ignored);
+}
+
+int ProcessId() {
+#if defined(_WIN32)
+  return _getpid();
+#else
+  return getpid();
+#endif
+}
+
+// The directory that holds every TempDir of this test process. A death
+// test's child finds its parent's in the environment (or, forked, in its
+// memory); only the process that made it removes it when it ends.
+const std::string& RootDirectory() {
+  static const struct Root {
+    Root() {
+      if (const char* inherited = std::getenv("PARVEX_TEST_ROOT")) {
+        path = inherited;
+        return;
+      }
+      std::random_device random;
+      fs::path made;
+      do {
+        char name[32];
+        std::snprintf(name, sizeof name, "px%06x", random() & 0xFFFFFF);
+        made = fs::temp_directory_path() / name;
+      } while (!fs::create_directory(made));
+      path = made.string();
+      owner = ProcessId();
+#if defined(_WIN32)
+      _putenv_s("PARVEX_TEST_ROOT", path.c_str());
+#else
+      setenv("PARVEX_TEST_ROOT", path.c_str(), 1);
+#endif
+    }
+    ~Root() {
+      if (owner == ProcessId()) RemoveTree(path);
+    }
+    std::string path;
+    int owner = -1;
+  } root;
+  return root.path;
+}
+
+// A short name for the next directory of the running test: the names the
+// tests make in it are kept within the 63 characters of a file name.
+std::string NextName() {
+  static std::string test;
+  static int made = 0;
+  const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+  std::string current = info ? std::string(info->test_suite_name()) + "." + info->name() : "";
+  if (current != test) {
+    test = current;
+    made = 0;
+  }
+  char name[32];
+  std::snprintf(name, sizeof name, "%06zx-%d", std::hash<std::string>{}(current)&0xFFFFFF, ++made);
+  return name;
+}
+
+}  // namespace
+
+#include "runner/process.h"
 
 TempDir::TempDir() {
-  std::string pattern = (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
-  pattern += "/parvex-test-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path = pattern;
+  fs::path made = fs::path(RootDirectory()) / NextName();
+  RemoveTree(made);
+  std::error_code error;
+  fs::create_directory(made, error);
+  if (error) throw std::runtime_error("cannot make " + made.string());
+  path = made.string();
 }
 
 TempDir::~TempDir() {
-  std::string command = "rm -rf '" + path + "'";
-  if (std::system(command.c_str()) != 0) {
-  }
+  RemoveTree(path);
 }
 
 void TempDir::Write(const std::string& name, const std::string& bytes) const {
@@ -40,18 +126,15 @@ std::string TempDir::Read(const std::string& name) const {
 }
 
 bool TempDir::Exists(const std::string& name) const {
-  struct stat st;
-  return lstat(Path(name).c_str(), &st) == 0;
+  std::error_code ignored;
+  return fs::symlink_status(Path(name), ignored).type() != fs::file_type::not_found;
 }
 
 std::vector<std::string> TempDir::List() const {
   std::vector<std::string> names;
-  DIR* d = opendir(path.c_str());
-  while (dirent* entry = d ? readdir(d) : nullptr) {
-    std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  if (d) closedir(d);
+  std::error_code ignored;
+  for (const fs::directory_entry& entry : fs::directory_iterator(path, ignored))
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -59,7 +142,7 @@ std::vector<std::string> TempDir::List() const {
 RunResult RunParvex(const TempDir& dir, const std::vector<std::string>& args,
                     const std::string& typed, const RunOptions& options) {
   ProgramRequest request;
-  request.binary = PARVEX_BINARY;
+  request.binary = ParvexBinary();
   request.directory = dir.path;
   request.args = args;
   request.input = typed;
@@ -67,16 +150,59 @@ RunResult RunParvex(const TempDir& dir, const std::vector<std::string>& args,
   if (options.fileSizeLimit >= 0) request.fileSizeLimit = options.fileSizeLimit;
   if (options.closedOutput) request.closeOutputAfter = 0;
   ProgramRun run = RunProgram(request);
-  return {run.output, run.started ? run.status : 127};
+  RunResult result;
+  result.bytes = run.output;
+  // Console lines end with CR LF on Windows: given back as LF, one transcript serves both.
+  result.output = kWindows ? WithoutCarriageReturns(run.output) : run.output;
+  result.status = run.started ? run.status : 127;
+  return result;
 }
 
-void LimitFileSize(long long bytes) {
-  // Past the limit a write fails with EFBIG instead of raising the signal.
-  signal(SIGXFSZ, SIG_IGN);
-  struct rlimit limit;
-  getrlimit(RLIMIT_FSIZE, &limit);
-  limit.rlim_cur = bytes < 0 ? limit.rlim_max : static_cast<rlim_t>(bytes);
-  setrlimit(RLIMIT_FSIZE, &limit);
+bool MakeDirectory(const std::string& path) {
+  std::error_code error;
+  return fs::create_directory(path, error);
+}
+
+bool MakeHardLink(const std::string& existing, const std::string& link) {
+  std::error_code error;
+  fs::create_hard_link(existing, link, error);
+  return !error;
+}
+
+bool MakeSymbolicLink(const std::string& target, const std::string& link) {
+  std::error_code error;
+  fs::create_symlink(target, link, error);
+  return !error && fs::is_symlink(fs::symlink_status(link, error));
+}
+
+bool MakeReadOnly(const std::string& path) {
+  std::error_code error;
+  fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+                  error);
+  return !error;
+}
+
+bool RenameEntry(const std::string& from, const std::string& to) {
+  std::error_code error;
+  fs::rename(from, to, error);
+  return !error;
+}
+
+std::string LiteralPattern(const std::string& text) {
+  std::string pattern;
+  for (char c : text) {
+    if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) pattern += '\\';
+    pattern += c;
+  }
+  return pattern;
+}
+
+std::string WithoutCarriageReturns(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+  return out;
 }
 
 std::string BannerText() {

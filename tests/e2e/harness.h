@@ -1,19 +1,27 @@
-// Runs the built parvex binary the way a user does: in a directory of its
+// Runs the built parvex program the way a user does: in a directory of its
 // own, with arguments and typed lines, and gives back the exact console
-// output, the exit status and the files it left.
+// output, the exit status and the files it left. Also the few file-system
+// steps the tests take that differ between platforms.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
-// A fresh temporary directory, removed with everything in it at the end.
+#include "platform_outcomes.h"
+
+// A fresh temporary directory, removed with everything in it at the end. Its
+// name follows from the test and the directories made before it in the test,
+// so that a death test's child, which runs the test again on Windows, works
+// in the same directory as its parent.
 struct TempDir {
   TempDir();
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
-  std::string Path(const std::string& name) const { return path + "/" + name; }
+  // The entry `name` in it; a "/" in `name` becomes the platform's separator.
+  std::string Path(const std::string& name) const { return path + kSeparator + Native(name); }
   void Write(const std::string& name, const std::string& bytes) const;
   std::string Read(const std::string& name) const;  // "" when missing
   bool Exists(const std::string& name) const;
@@ -24,14 +32,15 @@ struct TempDir {
 };
 
 struct RunResult {
-  std::string output;  // every byte written to standard output
-  int status = -1;     // exit status (8 bits, as the shell sees it)
+  std::string output;  // every byte written to standard output, each line end as "\n"
+  std::string bytes;   // the same, as written (lines end with CR LF on Windows)
+  int status = -1;     // exit status, as the parent sees it
 };
 
 // How the program's surroundings differ from a plain run.
 struct RunOptions {
   // With 0 or more, no file the program writes can grow past that many
-  // bytes: a write beyond it fails as on a full disk (EFBIG).
+  // bytes: a write beyond it fails as on a full disk (EFBIG). POSIX only.
   long long fileSizeLimit = -1;
   // Standard output is a pipe that nobody reads: every console write fails.
   bool closedOutput = false;
@@ -41,20 +50,39 @@ struct RunOptions {
 RunResult RunParvex(const TempDir& dir, const std::vector<std::string>& args,
                     const std::string& typed, const RunOptions& options = {});
 
-// Limits the files this process writes to `bytes` (a negative value lifts
-// the limit); writes beyond it fail with EFBIG. For write failures of
-// regular files, in this process or (before exec) in a child.
-void LimitFileSize(long long bytes);
+// The built program.
+std::string ParvexBinary();
 
-// Limits the files this process writes while it is in scope.
-struct FileSizeLimit {
-  explicit FileSizeLimit(long long bytes) { LimitFileSize(bytes); }
-  ~FileSizeLimit() { LimitFileSize(-1); }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+// File-system steps. Each gives false when it failed.
+bool MakeDirectory(const std::string& path);
+bool MakeHardLink(const std::string& existing, const std::string& link);
+// False also where links cannot be made (under wine the call reports
+// success and makes nothing): a test then leaves its link cases out.
+bool MakeSymbolicLink(const std::string& target, const std::string& link);
+bool MakeReadOnly(const std::string& path);
+// Hides `path` by the platform's rule: on POSIX its name begins with "."
+// (nothing is changed), on Windows it gets the hidden attribute.
+bool MakeHidden(const std::string& path);
+bool RenameEntry(const std::string& from, const std::string& to);
+
+// A pipe whose writing end a console can be given, read without waiting.
+struct OutputPipe {
+  OutputPipe();
+  ~OutputPipe();
+  OutputPipe(const OutputPipe&) = delete;
+  OutputPipe& operator=(const OutputPipe&) = delete;
+  std::string ReadAvailable();  // what was written and not yet read
+  intptr_t writeEnd = -1;
+  intptr_t readEnd = -1;
 };
 
 // Texts the program writes on every run, for building expected transcripts.
 std::string BannerText();
 // The item prompt as written after a settings screen.
 inline const char* kItemPrompt = "\n         Change item number? > ";
+
+// `text` as a death test's pattern that matches exactly it.
+std::string LiteralPattern(const std::string& text);
+
+// `text` with each CR LF as LF.
+std::string WithoutCarriageReturns(const std::string& text);

@@ -1,9 +1,11 @@
 // What careless typing, odd directory entries and a hostile system give the
 // program, driven through the real binary.
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,9 +26,17 @@ bool EndsWith(const std::string& text, const std::string& tail) {
 }
 
 bool IsFifo(const TempDir& dir, const std::string& name) {
-  struct stat st;
-  return lstat(dir.Path(name).c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+  std::error_code error;
+  return std::filesystem::symlink_status(dir.Path(name), error).type() ==
+         std::filesystem::file_type::fifo;
 }
+
+#if defined(_WIN32)
+// Windows has no FIFOs; no test makes one there.
+int mkfifo(const char*, int) {
+  return -1;
+}
+#endif
 
 // Settings stored in the directory's Parvex.INI, and the transcript up to " Beginning...".
 struct Preset {
@@ -73,7 +83,7 @@ TEST(HostileInput, ALastTypedLineWithoutALineEndIsAnOrdinaryLine) {
   };
   for (const Case& c : cases) {
     TempDir dir;
-    ASSERT_EQ(mkdir(dir.Path("d").c_str(), 0755), 0);
+    ASSERT_TRUE(MakeDirectory(dir.Path("d")));
     dir.Write("d/games.pgn", kGames);
     dir.Write("d/Trial01.txt", "old\r\n");
     RunResult run = RunParvex(dir, {"d/games.pgn"}, c.typed);
@@ -104,7 +114,11 @@ TEST(HostileInput, AnExistingHiddenDestinationIsAskedAboutAndAppendedTo) {
 }
 
 TEST(HostileInput, AnExistingDestinationWhoseNameHoldsWildcardsIsAskedAbout) {
-  for (const std::string name : {"x[1]*.pgn", ".all", "a?b"}) {
+  // "*" and "?" cannot stand in a Windows name.
+  const std::vector<std::string> names = kWindows
+                                             ? std::vector<std::string>{"x[1].pgn", ".all"}
+                                             : std::vector<std::string>{"x[1]*.pgn", ".all", "a?b"};
+  for (const std::string& name : names) {
     TempDir dir;
     dir.Write("Trial01.txt", "one\r\n");
     Settings s;
@@ -123,9 +137,28 @@ TEST(HostileInput, AnExistingDestinationWhoseNameHoldsWildcardsIsAskedAbout) {
   }
 }
 
+// The special entries of each platform: a FIFO and a device on POSIX, the
+// null device (a name in every directory) on Windows.
+struct SpecialEntries {
+  std::vector<std::string> sources;  // names to give as the Split source
+  std::string name;                  // one to give as a Combine or Split file
+  std::string openError;             // the result code of opening it for writing
+};
+
+const SpecialEntries kSpecial =
+    kWindows ? SpecialEntries{{"nul"}, "nul", "87"} : SpecialEntries{{"fifo", "zero"}, "fifo", "6"};
+
+// Makes the special entries in `dir` (on Windows the device is there already).
+void MakeSpecialEntries(const TempDir& dir) {
+  if (kWindows) return;
+  EXPECT_EQ(mkfifo(dir.Path("fifo").c_str(), 0644), 0);
+  EXPECT_TRUE(MakeSymbolicLink("/dev/zero", dir.Path("zero")));
+}
+
 TEST(HostileInput, SpecialFilesAreNeverWaitedOnNorRead) {
-  // A FIFO as the settings file: the defaults, as without one, and the save leaves it alone.
-  {
+  // A FIFO as the settings file: the defaults, as without one, and the save
+  // leaves it alone. Windows has no such entry.
+  if (!kWindows) {
     TempDir plain, fifo;
     for (const TempDir* dir : {&plain, &fifo}) dir->Write("games.pgn", kGames);
     ASSERT_EQ(mkfifo(fifo.Path("Parvex.INI").c_str(), 0644), 0);
@@ -136,47 +169,49 @@ TEST(HostileInput, SpecialFilesAreNeverWaitedOnNorRead) {
     EXPECT_TRUE(IsFifo(fifo, "Parvex.INI"));
     EXPECT_EQ(fifo.Read("Trial01.txt"), kDestination);
   }
-  // A FIFO or device as the Split source: it cannot be opened.
-  for (const std::string source : {"fifo", "zero"}) {
+  // A special entry as the Split source: it cannot be opened.
+  for (const std::string& source : kSpecial.sources) {
     TempDir dir;
-    ASSERT_EQ(mkfifo(dir.Path("fifo").c_str(), 0644), 0);
-    ASSERT_EQ(symlink("/dev/zero", dir.Path("zero").c_str()), 0);
+    MakeSpecialEntries(dir);
     RunResult run = RunParvex(dir, {"./" + source}, "\n\n");
     EXPECT_TRUE(EndsWith(run.output, "\n Beginning...\n\nTerminating Error: could not open ./" +
                                          source + "\nPress Enter to Halt..."))
         << run.output;
     EXPECT_EQ(run.status, 1);
   }
-  // A FIFO as a Combine source or destination, and as a Split destination.
+  // One as a Combine source or destination, and as a Split destination.
   struct Case {
     Settings settings;
     std::string tail;
   };
+  const SpecialEntries& special = kSpecial;
   Settings combineFrom;
   SetDefaultSettings(combineFrom);
-  Assign(combineFrom.combineSources[1], "fifo");
+  Assign(combineFrom.combineSources[1], special.name);
   Settings combineTo = combineFrom;
   Assign(combineTo.combineSources[1], "");
-  Assign(combineTo.combineDestination, "fifo");
+  Assign(combineTo.combineDestination, special.name);
   const Case cases[] = {
-      {combineFrom, " 2 lines written to Trial.txt\n\n Could not open fifo\n"},
-      {combineTo, "\n\n Could not create fifo\n"},
-      {SplitSettings(kOverwriteWarn, {"fifo", "+"}),
-       "\n A write error (6) ocurred while opening fifo\n\n The run stopped after 0 games; the "
-       "rest of games.pgn was not written\n"},
+      {combineFrom, " 2 lines written to Trial.txt\n\n Could not open " + special.name + "\n"},
+      {combineTo, "\n\n Could not create " + special.name + "\n"},
+      {SplitSettings(kOverwriteWarn, {special.name, "+"}),
+       "\n A write error (" + special.openError + ") ocurred while opening " + special.name +
+           "\n\n The run stopped after 0 games; the rest of games.pgn was not written\n"},
   };
   for (const Case& c : cases) {
     TempDir dir;
     dir.Write("games.pgn", kGames);
     dir.Write("Trial01.txt", "one\r\n");
-    ASSERT_EQ(mkfifo(dir.Path("fifo").c_str(), 0644), 0);
+    MakeSpecialEntries(dir);
     Preset preset = SaveInDirectory(dir, c.settings);
     RunResult run = RunParvex(dir, {}, "\n\n");
     std::string done = c.settings.action == kSplit ? "" : "\n Done. Press Enter... ";
     EXPECT_EQ(run.output.substr(0, preset.start.size()), preset.start);
     EXPECT_TRUE(EndsWith(run.output, c.tail + done)) << run.output;
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(IsFifo(dir, "fifo"));
+    if (!kWindows) {
+      EXPECT_TRUE(IsFifo(dir, "fifo"));
+    }
   }
 }
 
@@ -207,6 +242,7 @@ TEST(HostileInput, ARunThatRunsOutOfNamesSaysHowFarItGot) {
   // One game per file: Trial01 to Trial99, Trial**, then ~PXGm01 to ~PXGm99 and
   // ~PXGm**; the next name, ~PXGm01.txt again, was written in this run. No
   // warning: "Trial**.txt" matches the files written before it as a pattern.
+  // On Windows no name may hold "*": the run stops at Trial**.txt.
   TempDir dir;
   std::string source;
   for (int k = 1; k <= 205; ++k) source += "[Game " + std::to_string(k) + "]\n1. e4 1-0\n";
@@ -215,14 +251,20 @@ TEST(HostileInput, ARunThatRunsOutOfNamesSaysHowFarItGot) {
   s.gamesPerFile = 1;
   Preset preset = SaveInDirectory(dir, s);
   RunResult run = RunParvex(dir, {}, "\n\n");
-  EXPECT_TRUE(EndsWith(run.output,
-                       " Completed writing 1 games to ~PXGm**.txt\n\n ~PXGm01.txt is not opened: "
-                       "it was written earlier in this run\n\n The run stopped after 200 games; "
-                       "the rest of games.pgn was not written\n"))
+  const std::string posixEnd =
+      " Completed writing 1 games to ~PXGm**.txt\n\n ~PXGm01.txt is not opened: it was written "
+      "earlier in this run\n\n The run stopped after 200 games; the rest of games.pgn was not "
+      "written\n";
+  const std::string windowsEnd =
+      " Completed writing 1 games to Trial99.txt\n\n A write error (123) ocurred while opening "
+      "Trial**.txt\n\n The run stopped after 99 games; the rest of games.pgn was not written\n";
+  EXPECT_TRUE(EndsWith(run.output, kWindows ? windowsEnd : posixEnd))
       << run.output.substr(run.output.size() - 300);
   EXPECT_EQ(run.output.find("Total games written"), std::string::npos);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(dir.Read("~PXGm01.txt"), "\r\n[Game 101]\r\n1. e4 1-0\r\n\r\n");
+  EXPECT_EQ(
+      dir.Read(kWindows ? "Trial99.txt" : "~PXGm01.txt"),
+      kWindows ? "\r\n[Game 99]\r\n1. e4 1-0\r\n\r\n" : "\r\n[Game 101]\r\n1. e4 1-0\r\n\r\n");
 }
 
 }  // namespace

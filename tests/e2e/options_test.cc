@@ -1,7 +1,6 @@
 // The two options, --help and --version, driven through the real binary:
 // what they print, their status, and that the settings file is left alone.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "driver/version.h"
 #include "e2e/harness.h"
@@ -27,6 +26,8 @@ TEST(Options, VersionPrintsTheNameAndTheProjectVersion) {
   TempDir dir;
   RunResult run = RunParvex(dir, {"--version"}, "0\n");
   EXPECT_EQ(run.output, kVersion);
+  EXPECT_EQ(run.bytes, kWindows ? "parvex " PARVEX_VERSION "\r\n" : kVersion)
+      << "lines end as the console ends them";
   EXPECT_EQ(run.status, 0);
   // The banner shows the first two numbers of the same version.
   EXPECT_TRUE(std::string(PARVEX_VERSION).starts_with(PARVEX_BANNER_VERSION "."));
@@ -68,7 +69,7 @@ TEST(Options, AnOptionAnywhereLeavesTheSettingsFileAlone) {
     const std::string what = c.args.front() + " ... (" + std::to_string(c.args.size()) + ")";
     TempDir dir;
     dir.Write("Parvex.INI", kDamagedSettings);
-    ASSERT_EQ(mkdir(dir.Path("games").c_str(), 0755), 0);
+    ASSERT_TRUE(MakeDirectory(dir.Path("games")));
     RunResult run = RunParvex(dir, c.args, "\n\n");
     EXPECT_EQ(run.status, 0) << what;
     if (c.help) {

@@ -7,6 +7,12 @@ namespace {
 
 const std::string kB(16, ' ');
 
+std::string WithCrLf(const std::string& text) {
+  std::string out;
+  for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return out;
+}
+
 // The settings screen of the default record with the action Combine.
 std::string DefaultCombineScreen() {
   return "\n" + kB + "Action         1 : Combine\n" + kB + "Destination    2 : Trial.txt\n" + kB +
@@ -46,6 +52,8 @@ TEST(Program, QuitCommandsEndAtOnceWithStatusZero) {
     RunResult run = RunParvex(dir, {}, quit + "\nnever read\n");
     EXPECT_EQ(run.output, BannerText() + DefaultCombineScreen() + kItemPrompt) << quit;
     EXPECT_EQ(run.status, 0);
+    // Console lines end with line feed on POSIX, with carriage return and line feed on Windows.
+    EXPECT_EQ(run.bytes, kWindows ? WithCrLf(run.output) : run.output);
     EXPECT_EQ(dir.List(), std::vector<std::string>{}) << "nothing is saved";
   }
 }
@@ -66,6 +74,16 @@ TEST(Program, LinesBeginningWithHShowTheHelp) {
   EXPECT_EQ(run.status, 0);
 }
 
+TEST(Program, ACtrlZTypedThroughAPipeIsAnOrdinaryLine) {
+  // Only a line typed at a console window ends the input with Ctrl-Z; piped
+  // bytes pass unchanged on both platforms.
+  TempDir dir;
+  RunResult run = RunParvex(dir, {}, "\x1a\r\n0\n");
+  const std::string screen = DefaultCombineScreen() + kItemPrompt;
+  EXPECT_EQ(run.output, BannerText() + screen + "\n invalid entry\n" + screen);
+  EXPECT_EQ(run.status, 0);
+}
+
 TEST(Program, EndOfInputEndsWithStatusOneAndSavesNothing) {
   for (std::string typed : {"", "h\n"}) {
     TempDir dir;
@@ -77,16 +95,32 @@ TEST(Program, EndOfInputEndsWithStatusOneAndSavesNothing) {
 }
 
 TEST(Program, AParameterWithADirectorySelectsSplitAndPrefixesTheList) {
-  TempDir dir;
-  RunResult run = RunParvex(dir, {"Games/Big.PGN"}, "0\n");
-  EXPECT_EQ(run.output, BannerText() + "\n" + kB + "Action         1 : Split\n" + kB +
-                            "Source file    2 : Games/Big.PGN\n" + kB +
-                            "Output option  3 : Overwrite (warn)\n" + kB +
-                            "Games per file 4 : 200\n\n" + kB +
-                            "Destination    5 : Games/Trial01.txt\n" + kB +
-                            "Destination    6 : Games/Trial02.txt\n" + kB +
-                            "Destination    7 : (as required)\n" + kItemPrompt);
-  EXPECT_EQ(run.status, 0);
+  struct Case {
+    std::string parameter;
+    std::string posix, windows;  // the source as shown; case-blind names are lower-cased
+    std::string posixDirectory, windowsDirectory;
+  } cases[] = {
+      {"Games/Big.PGN", "Games/Big.PGN", "games/big.pgn", "Games/", "games/"},
+      {"My Games/Big.PGN", "My Games/Big.PGN", "my games/big.pgn", "My Games/", "my games/"},
+      {"C:\\Games\\Big.PGN", "C:\\Games\\Big.PGN", "c:\\games\\big.pgn", "", "c:\\games\\"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    RunResult run = RunParvex(dir, {c.parameter}, "0\n");
+    const std::string source = kWindows ? c.windows : c.posix;
+    const std::string directory = kWindows ? c.windowsDirectory : c.posixDirectory;
+    // A parameter without a directory part leaves the settings alone.
+    std::string screen =
+        directory.empty()
+            ? DefaultCombineScreen()
+            : "\n" + kB + "Action         1 : Split\n" + kB + "Source file    2 : " + source +
+                  "\n" + kB + "Output option  3 : Overwrite (warn)\n" + kB +
+                  "Games per file 4 : 200\n\n" + kB + "Destination    5 : " + directory +
+                  "Trial01.txt\n" + kB + "Destination    6 : " + directory + "Trial02.txt\n" + kB +
+                  "Destination    7 : (as required)\n";
+    EXPECT_EQ(run.output, BannerText() + screen + kItemPrompt) << c.parameter;
+    EXPECT_EQ(run.status, 0);
+  }
 }
 
 TEST(Program, AParameterWithoutADirectoryLeavesTheSettingsAlone) {
@@ -110,7 +144,7 @@ TEST(Program, MoreThanOneParameterIsATerminatingError) {
   EXPECT_EQ(run.output, report + "\n" + rule +
                             "\n|  program was given more than one input parameter |\n" + rule +
                             "\nPress Enter to close... ");
-  EXPECT_EQ(run.status, 999 & 0xFF);
+  EXPECT_EQ(run.status, kMessageWindowStatus);
   EXPECT_EQ(dir.List(), std::vector<std::string>{});
 }
 

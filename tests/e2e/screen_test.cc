@@ -1,8 +1,6 @@
 // Whole sessions on the settings screen through the real binary: every item
 // of every action, the underwrite editor, the entry checks and validation.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -330,9 +328,12 @@ TEST(Validation, RefusesCaseBlindMatchesAndDuplicatesThenAccepts) {
 
 TEST(Validation, RefusesTwoSpellingsOfOneFile) {
   TempDir dir;
-  ASSERT_EQ(mkdir(dir.Path("games").c_str(), 0755), 0);
+  ASSERT_TRUE(MakeDirectory(dir.Path("games")));
   dir.Write("games/a.pgn", "x\n");
-  ASSERT_EQ(symlink("games/a.pgn", dir.Path("link.pgn").c_str()), 0);
+  // Another name for it: a symbolic link, or a hard one where links cannot be made.
+  if (!MakeSymbolicLink(Native("games/a.pgn"), dir.Path("link.pgn"))) {
+    ASSERT_TRUE(MakeHardLink(dir.Path("games/a.pgn"), dir.Path("link.pgn")));
+  }
   RunResult run = RunParvex(dir, {},
                             "1 2\n"
                             "2 games/a.pgn\n\n"

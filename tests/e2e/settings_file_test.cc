@@ -3,9 +3,8 @@
 #include "settings/settings_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -85,7 +84,7 @@ TEST(SettingsFileRuns, StoredSettingsAreOfferedAndKept) {
 
 TEST(SettingsFileRuns, QuittingLeavesTheFileAsItWas) {
   TempDir dir;
-  mkdir(dir.Path("dir").c_str(), 0755);
+  ASSERT_TRUE(MakeDirectory(dir.Path("dir")));
   dir.Write("dir/Parvex.INI", kSplit300File);
   dir.Write("Parvex.INI", kDefaultFile);  // not the one the parameter selects
   // The stored 300 games come from "dir/"; the parameter changes the record,
@@ -99,7 +98,7 @@ TEST(SettingsFileRuns, QuittingLeavesTheFileAsItWas) {
 
 TEST(SettingsFileRuns, ParameterDirectoryHoldsTheFile) {
   TempDir dir;
-  mkdir(dir.Path("dir").c_str(), 0755);
+  ASSERT_TRUE(MakeDirectory(dir.Path("dir")));
   dir.Write("dir/big.pgn", kGame + "\r\n" + kGame);
   RunResult run = RunParvex(dir, {"dir/big.pgn"}, "\n\n");
   EXPECT_EQ(UpToBeginning(run.output),
@@ -167,15 +166,18 @@ TEST(SettingsFileRuns, DamagedFileGivesTheDefaults) {
 
 // A file that gives fewer bytes than its size says: a kernel attribute file
 // reports a size of a page and holds a few bytes.
+// POSIX only; the in-process test of the loader makes the short read on both platforms.
 TEST(SettingsFileRuns, ShortReadEndsTheProgram) {
+  if (kWindows) GTEST_SKIP() << "no such kernel file on Windows";
   const char* attribute = "/sys/devices/system/cpu/online";
-  struct stat st;
   std::ifstream in(attribute, std::ios::binary);
   std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (stat(attribute, &st) != 0 || static_cast<size_t>(st.st_size) <= content.size())
+  std::error_code error;
+  uintmax_t size = std::filesystem::file_size(attribute, error);
+  if (error || size <= content.size())
     GTEST_SKIP() << attribute << " does not give fewer bytes than its size";
   TempDir dir;
-  ASSERT_EQ(symlink(attribute, dir.Path("Parvex.INI").c_str()), 0);
+  ASSERT_TRUE(MakeSymbolicLink(attribute, dir.Path("Parvex.INI")));
   RunResult run = RunParvex(dir, {}, "\n");
   EXPECT_EQ(run.output, "\nTerminating Error: INI logic #7489\nPress Enter to Halt...");
   EXPECT_EQ(run.status, 1);

@@ -1,8 +1,6 @@
 // Split driven through the real binary: the parameter with a directory
 // selects Split, Enter accepts, Enter again ends the run.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -46,7 +44,7 @@ const std::string kDone = "\n Done. Press Enter... ";
 struct SplitDir {
   explicit SplitDir(const std::string& source, const std::string& name = "d/games.pgn")
       : name(name) {
-    EXPECT_EQ(mkdir(dir.Path("d").c_str(), 0755), 0);
+    EXPECT_TRUE(MakeDirectory(dir.Path("d")));
     dir.Write(name, source);
   }
   RunResult Run(const std::string& typed = "\n\n") { return RunParvex(dir, {name}, typed); }
@@ -245,18 +243,21 @@ TEST(Split, NeverWritesIntoItsSource) {
   // The third destination's name, derived from the second, is the source's.
   SplitDir split(Games(1, 401), "d/Trial03.txt");
   RunResult run = split.Run();
-  EXPECT_EQ(run.output, SplitStart("d/Trial03.txt") +
+  // Where names are case-blind the parameter is lower-cased, and still names the file.
+  const std::string source = kCaseBlindNames ? "d/trial03.txt" : "d/Trial03.txt";
+  EXPECT_EQ(run.output, SplitStart(source) +
                             " Completed writing 200 games to d/Trial01.txt\n"
                             " Completed writing 200 games to d/Trial02.txt\n"
                             "\n d/Trial03.txt is not opened: it is a source of this run\n"
-                            "\n The run stopped after 400 games; the rest of d/Trial03.txt was "
-                            "not written\n");
+                            "\n The run stopped after 400 games; the rest of " +
+                            source + " was not written\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(split.Read(3), Games(1, 401));
   EXPECT_EQ(split.dir.List(), (std::vector<std::string>{"d"}));
 }
 
 TEST(Split, ReportsADestinationThatCannotTakeTheData) {
+  if (kWindows) GTEST_SKIP() << "no file size limit for a program on Windows (tested in-process)";
   SplitDir split(Games(1, 2));
   RunResult run = RunParvex(split.dir, {split.name}, "\n\n", {.fileSizeLimit = 5});
   EXPECT_EQ(run.output, SplitStart() +
@@ -269,10 +270,10 @@ TEST(Split, ReportsADestinationThatCannotTakeTheData) {
 
 TEST(Split, EndsWhenADestinationCannotBeOpened) {
   SplitDir split(Games(1, 2));
-  ASSERT_EQ(mkdir(split.dir.Path("d/Trial01.txt").c_str(), 0755), 0);
+  ASSERT_TRUE(MakeDirectory(split.dir.Path("d/Trial01.txt")));
   RunResult run = split.Run();
-  EXPECT_EQ(run.output, SplitStart() +
-                            "\n A write error (21) ocurred while opening d/Trial01.txt\n"
+  EXPECT_EQ(run.output, SplitStart() + "\n A write error (" + std::to_string(kIsDirectoryError) +
+                            ") ocurred while opening d/Trial01.txt\n"
                             "\n The run stopped after 0 games; the rest of d/games.pgn was not "
                             "written\n");
   EXPECT_EQ(run.status, 1);
@@ -280,7 +281,7 @@ TEST(Split, EndsWhenADestinationCannotBeOpened) {
 
 TEST(Split, EndsWhenTheSourceCannotBeOpened) {
   TempDir dir;
-  ASSERT_EQ(mkdir(dir.Path("d").c_str(), 0755), 0);
+  ASSERT_TRUE(MakeDirectory(dir.Path("d")));
   RunResult run = RunParvex(dir, {"d/games.pgn"}, "\n\n");
   EXPECT_EQ(
       run.output,

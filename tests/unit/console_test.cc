@@ -1,11 +1,12 @@
 // The console and the replies built on it.
 #include "platform/console.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
+
+#include <vector>
 
 #include "console/replies.h"
+#include "e2e/harness.h"
 
 namespace {
 
@@ -23,23 +24,45 @@ TEST(Console, ReadsTypedLines) {
   EXPECT_FALSE(ConsoleReadLine(console, 63, line));
 }
 
-TEST(Console, EveryFinishedLineIsWrittenAtOnce) {
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  fcntl(fds[0], F_SETFL, O_NONBLOCK);
-  Console console = ScriptedConsole("");
-  console.outFd = fds[1];
-  auto written = [&] {
-    char buffer[64];
-    ssize_t n = read(fds[0], buffer, sizeof buffer);
-    return n > 0 ? std::string(buffer, n) : std::string();
+TEST(Console, ALineBeginningWithCtrlZEndsTheInputOnlyAtAConsoleThatSaysSo) {
+  using Lines = std::vector<std::string>;
+  struct Case {
+    bool ctrlZEndsInput;
+    Lines lines;
+  } cases[] = {
+      {false,
+       {"a", "\x1a", "b\x1a",
+        "\x1a"
+        "c",
+        "d"}},
+      {true, {"a"}},
   };
+  for (const Case& c : cases) {
+    Console console = ScriptedConsole(
+        "a\r\n\x1a\r\nb\x1a\n\x1a"
+        "c\nd\n");
+    console.ctrlZEndsInput = c.ctrlZEndsInput;
+    Lines lines;
+    std::string line;
+    while (ConsoleReadLine(console, 63, line)) lines.push_back(line);
+    EXPECT_EQ(lines, c.lines) << c.ctrlZEndsInput;
+    EXPECT_FALSE(ConsoleReadLine(console, 0, line)) << "the end stays";
+  }
+  // Also where none of the line is kept.
+  Console console = ScriptedConsole("\x1a\r\nnext\r\n");
+  console.ctrlZEndsInput = true;
+  std::string line;
+  EXPECT_FALSE(ConsoleReadLine(console, 0, line));
+}
+
+TEST(Console, EveryFinishedLineIsWrittenAtOnce) {
+  OutputPipe pipe;
+  Console console = ScriptedConsole("");
+  console.out = pipe.writeEnd;
   ConsoleWrite(console, " Completed");
-  EXPECT_EQ(written(), "") << "an unfinished line waits for its end";
+  EXPECT_EQ(pipe.ReadAvailable(), "") << "an unfinished line waits for its end";
   ConsoleEndLine(console);
-  EXPECT_EQ(written(), " Completed\n");
-  close(fds[0]);
-  close(fds[1]);
+  EXPECT_EQ(pipe.ReadAvailable(), " Completed\n");
 }
 
 TEST(ConsoleDeathTest, EndOfInputEndsTheProgramWithStatusOne) {
@@ -86,12 +109,22 @@ TEST(Replies, PressEnterToContinueDiscardsTheLine) {
 }
 
 TEST(Replies, DirectoryPart) {
-  EXPECT_EQ(DirectoryPart("c:/games/big.pgn"), "c:/games/");
-  EXPECT_EQ(DirectoryPart("big.pgn"), "");
-  EXPECT_EQ(DirectoryPart("games/"), "games/");
-  EXPECT_EQ(DirectoryPart("/abs/x"), "/abs/");
-  std::string deep = std::string(130, 'd') + "/x";
-  EXPECT_EQ(DirectoryPart(deep), std::string(127, 'd'));
+  struct Case {
+    std::string path;
+    std::string posix, windows;  // the directory part on each platform
+  } cases[] = {
+      {"c:/games/big.pgn", "c:/games/", "c:/games/"},
+      {"c:\\games\\big.pgn", "", "c:\\games\\"},
+      {"games\\sub/big.pgn", "games\\sub/", "games\\sub/"},
+      {"games/sub\\big.pgn", "games/", "games/sub\\"},
+      {"c:big.pgn", "", ""},
+      {"big.pgn", "", ""},
+      {"games/", "games/", "games/"},
+      {"/abs/x", "/abs/", "/abs/"},
+      {std::string(130, 'd') + "/x", std::string(127, 'd'), std::string(127, 'd')},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(DirectoryPart(c.path), kWindows ? c.windows : c.posix) << c.path;
 }
 
 TEST(Replies, GetSingleParameter) {

@@ -3,10 +3,10 @@
 #include "actions/destination_opening.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "e2e/harness.h"
 #include "settings/settings.h"
+#include "unit/faulty_files.h"
 
 namespace {
 
@@ -83,18 +83,24 @@ TEST(OpenDestination, FollowsTheOutputOption) {
 }
 
 TEST(OpenDestination, RefusesASourceByIdentityWhateverTheOption) {
-  for (uint8_t option = 0; option < 4; ++option) {
-    TempDir dir;
-    dir.Write("games.pgn", "source\r\n");
-    ASSERT_EQ(symlink("games.pgn", dir.Path("Trial01.txt").c_str()), 0);
-    ProtectedFiles protectedFiles;
-    protectedFiles.sources.push_back(IdentityOf(dir.Path("games.pgn")));
-    std::string path = dir.Path("Trial01.txt");
-    Opened opened = OpenAndWrite(false, path, option, "", protectedFiles);
-    EXPECT_FALSE(opened.open);
-    EXPECT_EQ(opened.console, "\n " + path + " is not opened: it is a source of this run\n");
-    EXPECT_EQ(dir.Read("games.pgn"), "source\r\n");
-    EXPECT_TRUE(protectedFiles.written.empty());
+  for (bool symbolic : {false, true}) {
+    for (uint8_t option = 0; option < 4; ++option) {
+      TempDir dir;
+      dir.Write("games.pgn", "source\r\n");
+      // Another name for the source: a hard link, or a symbolic one where links can be made.
+      if (symbolic ? !MakeSymbolicLink("games.pgn", dir.Path("Trial01.txt"))
+                   : !MakeHardLink(dir.Path("games.pgn"), dir.Path("Trial01.txt")))
+        continue;
+      ProtectedFiles protectedFiles;
+      protectedFiles.sources.push_back(IdentityOf(dir.Path("games.pgn")));
+      std::string path = dir.Path("Trial01.txt");
+      Opened opened = OpenAndWrite(false, path, option, "", protectedFiles);
+      SCOPED_TRACE(testing::Message() << (symbolic ? "symbolic " : "hard ") << int(option));
+      EXPECT_FALSE(opened.open);
+      EXPECT_EQ(opened.console, "\n " + path + " is not opened: it is a source of this run\n");
+      EXPECT_EQ(dir.Read("games.pgn"), "source\r\n");
+      EXPECT_TRUE(protectedFiles.written.empty());
+    }
   }
 }
 
@@ -118,7 +124,7 @@ TEST(OpenDestination, RefusesToOverwriteAFileWrittenInThisRun) {
 // Death tests see the console on standard error.
 Console DyingConsole(const std::string& typed) {
   Console console = ScriptedConsole(typed);
-  console.outFd = 2;
+  console.out = StandardErrorHandle();
   return console;
 }
 
@@ -149,7 +155,8 @@ TEST(OpenDestinationDeathTest, OnlyAnEmptyReplyGoesOnAndTheFileIsKeptOtherwise) 
           OpenSplitDestination(console, dir.Path("Trial01.txt"), c.option, protectedFiles, writer,
                                openWord);
         },
-        testing::ExitedWithCode(c.status), "^\n " + dir.Path("Trial01.txt") + c.output);
+        testing::ExitedWithCode(c.status),
+        "^\n " + LiteralPattern(dir.Path("Trial01.txt")) + c.output);
     EXPECT_EQ(dir.Read("Trial01.txt"), "old\r\n");
   }
 }
@@ -164,7 +171,8 @@ TEST(OpenDestination, ADestinationThatCannotBeOpenedIsReportedBySplitOnly) {
     std::string openWord;
     EXPECT_FALSE(
         OpenSplitDestination(console, path, kOverwriteWarn, protectedFiles, writer, openWord));
-    EXPECT_EQ(console.output, "\n A write error (2) ocurred while opening " + path + "\n");
+    EXPECT_EQ(console.output, "\n A write error (" + std::to_string(kMissingDirectoryError) +
+                                  ") ocurred while opening " + path + "\n");
   }
   // Combine and Custom Split leave the report to their caller.
   Console console = ScriptedConsole("");
@@ -179,6 +187,8 @@ TEST(OpenDestination, ADestinationThatCannotBeOpenedIsReportedBySplitOnly) {
 TEST(CloseDestination, ReportsAFileThatDidNotTakeItsData) {
   TempDir dir;
   std::string path = dir.Path("full.txt");
+  FaultyFiles faults;
+  faults.Fail(path, {.writeAfter = 2});
   Console console = ScriptedConsole("");
   ProtectedFiles protectedFiles;
   TextWriter writer;
@@ -186,10 +196,10 @@ TEST(CloseDestination, ReportsAFileThatDidNotTakeItsData) {
   ASSERT_TRUE(
       OpenCombineDestination(console, path, kOverwriteWarn, protectedFiles, writer, openWord));
   WriteText(writer, "game");
-  FileSizeLimit limit(2);
   EXPECT_FALSE(CloseDestination(console, writer, path));
-  EXPECT_EQ(console.output,
-            "\n A write error (27) occurred while writing " + path + "; the file is incomplete\n");
+  EXPECT_EQ(console.output, "\n A write error (" + std::to_string(kDiskFullError) +
+                                ") occurred while writing " + path + "; the file is incomplete\n");
+  EXPECT_EQ(dir.Read("full.txt"), "ga");
 }
 
 }  // namespace

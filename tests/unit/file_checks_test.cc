@@ -2,10 +2,11 @@
 #include "console/file_checks.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include <cstdio>
 
 #include "e2e/harness.h"
+#include "unit/faulty_files.h"
 
 namespace {
 
@@ -13,36 +14,47 @@ TEST(FileChecks, FileExistsFindsOrdinaryFilesOnly) {
   TempDir dir;
   dir.Write("ab.txt", "x");
   dir.Write(".hidden", "x");
-  mkdir(dir.Path("folder").c_str(), 0755);
-  ASSERT_EQ(symlink("ab.txt", dir.Path("link").c_str()), 0);
-  Console console = ScriptedConsole("");
+  ASSERT_TRUE(MakeHidden(dir.Path(".hidden")));
+  dir.Write("x[1].txt", "x");
+  ASSERT_TRUE(MakeDirectory(dir.Path("folder")));
+  const bool links = MakeSymbolicLink("ab.txt", dir.Path("link"));
+  // A backslash is an ordinary character of a POSIX name; on Windows it separates.
+  if (!kWindows) dir.Write("y\\a.txt", "x");
+  enum Outcome { kNo, kYes, kNotHere };  // kNotHere: no case on this platform
   struct Case {
     std::string name;
-    bool exists;
+    Outcome posix, windows;
   } cases[] = {
-      {"ab.txt", true},
-      {"link", true},
-      {"AB.TXT", false},
-      {"missing", false},
-      {"folder", false},
-      {".hidden", false},
-      {"a*.txt", true},
-      {"a?.txt", true},
-      {"b*", false},
-      {"?b.txt", false},
-      {"fold*", false},
+      {"ab.txt", kYes, kYes},
+      {"link", kYes, links ? kYes : kNotHere},
+      {"AB.TXT", kNo, kYes},  // names are case-blind on Windows
+      {"A*.TXT", kNo, kYes},
+      {"missing", kNo, kNo},
+      {"folder", kNo, kNo},
+      {".hidden", kNo, kNo},
+      {"a*.txt", kYes, kYes},
+      {"a?.txt", kYes, kYes},
+      {"b*", kNo, kNo},
+      {"?b.txt", kNo, kNo},
+      {"fold*", kNo, kNo},
       // Only "?" and "*" are wildcards: brackets and the backslash stand for themselves.
-      {"x[1].txt", true},
-      {"x[12].txt", false},
-      {"x1.txt", false},
-      {"x[1]*", true},
-      {"y\\?.txt", true},
-      {"y*", true},
-      {"yz.txt", false},
+      {"x[1].txt", kYes, kYes},
+      {"x[12].txt", kNo, kNo},
+      {"x1.txt", kNo, kNo},
+      {"x[1]*", kYes, kYes},
+      {"y\\?.txt", kYes, kNotHere},
+      {"y*", kYes, kNotHere},
+      {"yz.txt", kNo, kNo},
+      {"folder/../ab.txt", kYes, kYes},
   };
-  dir.Write("x[1].txt", "x");
-  dir.Write("y\\a.txt", "x");
-  for (const Case& c : cases) EXPECT_EQ(FileExists(console, dir.Path(c.name)), c.exists) << c.name;
+  Console console = ScriptedConsole("");
+  for (const Case& c : cases) {
+    Outcome expected = kWindows ? c.windows : c.posix;
+    if (expected != kNotHere) {
+      EXPECT_EQ(FileExists(console, dir.Path(c.name)), expected == kYes) << c.name;
+    }
+  }
+  if (!links) std::printf("no symbolic links here: their case is left out\n");
   // Only the first 63 characters count.
   std::string name = dir.Path("");
   name += std::string(63 - name.size(), 'n');
@@ -60,7 +72,7 @@ TEST(FileChecks, CanCreateFileProbesWithoutHarm) {
   EXPECT_FALSE(dir.Exists("new.pgn")) << "the probe is erased";
 
   dir.Write("kept.pgn", "games");
-  chmod(dir.Path("kept.pgn").c_str(), 0444);
+  ASSERT_TRUE(MakeReadOnly(dir.Path("kept.pgn")));
   EXPECT_TRUE(CanCreateFile(console, dir.Path("kept.pgn"), existed));
   EXPECT_TRUE(existed);
   EXPECT_EQ(dir.Read("kept.pgn"), "games");
@@ -70,9 +82,10 @@ TEST(FileChecks, CanCreateFileProbesWithoutHarm) {
 
   // Entries that are not ordinary files are never truncated or erased.
   dir.Write(".hidden", "secret");
+  ASSERT_TRUE(MakeHidden(dir.Path(".hidden")));
   EXPECT_FALSE(CanCreateFile(console, dir.Path(".hidden"), existed));
   EXPECT_EQ(dir.Read(".hidden"), "secret");
-  mkdir(dir.Path("folder").c_str(), 0755);
+  ASSERT_TRUE(MakeDirectory(dir.Path("folder")));
   EXPECT_FALSE(CanCreateFile(console, dir.Path("folder"), existed));
   EXPECT_TRUE(dir.Exists("folder"));
 }
@@ -82,7 +95,7 @@ TEST(FileChecksDeathTest, UnusableNamesEndTheProgram) {
     EXPECT_EXIT(
         {
           Console console = ScriptedConsole("\n");
-          console.outFd = 2;
+          console.out = StandardErrorHandle();
           FileExists(console, name);
         },
         testing::ExitedWithCode(1), "Terminating Error: \\*\\*\\*bad file name")
@@ -95,6 +108,22 @@ TEST(FileChecksDeathTest, UnusableNamesEndTheProgram) {
         CanCreateFile(console, "*", existed);
       },
       testing::ExitedWithCode(1), "");
+}
+
+TEST(FileChecksDeathTest, AProbeThatCannotBeClosedEndsInTheMessageWindow) {
+  TempDir dir;
+  const std::string path = dir.Path("probe.pgn");
+  EXPECT_EXIT(
+      {
+        FaultyFiles faults;
+        faults.Fail(path, {.closeError = kDiskFullError});
+        Console console = ScriptedConsole("\n");
+        console.out = StandardErrorHandle();
+        bool existed;
+        CanCreateFile(console, path, existed);
+      },
+      testing::ExitedWithCode(kMessageWindowStatus),
+      "An I/O error has occurred at 204. The result code is " + std::to_string(kDiskFullError));
 }
 
 }  // namespace

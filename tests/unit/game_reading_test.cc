@@ -77,6 +77,7 @@ Batches ReadBatches(const std::string& source, int count, int32_t* total = nullp
     EXPECT_EQ(GameCount(run.games), games.size());
     batches.push_back(games);
   } while (!run.endOfSource && batches.size() < 100);
+  CloseTextReader(run.source);
   if (total) *total = run.totalGames;
   return batches;
 }

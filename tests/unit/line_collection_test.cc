@@ -10,6 +10,7 @@
 
 #include "console/text.h"
 #include "e2e/harness.h"
+#include "unit/faulty_files.h"
 #include "unit/line_model.h"
 
 namespace {
@@ -200,15 +201,47 @@ TEST(LineCollection, AFailedWriteIsReportedInPlaceOfTheReportLine) {
   LineRun run;
   run.openWord = "written";
   run.destinationName = "Full.txt";
+  FaultyFiles faults;
+  faults.Fail(dir.Path("Full.txt"), {.writeAfter = 1000});
   ASSERT_EQ(OpenTextReader(run.source, dir.Path("source")), 0);
   ASSERT_EQ(CreateTextFile(run.destination, dir.Path("Full.txt")), 0);
-  FileSizeLimit limit(1000);
   EXPECT_FALSE(CollectSourceLines(console, run));
-  EXPECT_EQ(console.output,
-            "\n A write error (27) occurred while writing Full.txt; the file is incomplete\n");
+  EXPECT_EQ(console.output, "\n A write error (" + std::to_string(kDiskFullError) +
+                                ") occurred while writing Full.txt; the file is incomplete\n");
+  EXPECT_EQ(dir.Read("Full.txt").size(), 1000u);
   EXPECT_EQ(run.lines.lineCount, 0);
   CloseTextWriter(run.destination);
   CloseTextReader(run.source);
+}
+
+// A source that cannot be read to its end: the lines of the table that was
+// not flushed are not in the destination, also when they were far more than
+// the writer holds, and also after the old content of an appended file.
+TEST(LineCollection, ASourceThatFailsLeavesOnlyTheFlushedLines) {
+  const std::string longLine(3 << 20, 'L');
+  const std::string source = NumberedLines(15999, "\r\n") + "a\r\n" + longLine + "\r\nb\r\n";
+  for (bool append : {false, true}) {
+    SCOPED_TRACE(append ? "appended" : "created");
+    TempDir dir;
+    dir.Write("source", source);
+    dir.Write("Out", "old\r\n");
+    Console console = ScriptedConsole("");
+    LineRun run;
+    run.openWord = "written";
+    run.destinationName = "Out";
+    run.sourceName = "source";
+    FaultyFiles faults;
+    faults.Fail(dir.Path("source"), {.readAfter = static_cast<long long>(source.size() - 100)});
+    ASSERT_EQ(OpenTextReader(run.source, dir.Path("source")), 0);
+    ASSERT_EQ((append ? AppendTextFile : CreateTextFile)(run.destination, dir.Path("Out")), 0);
+    EXPECT_FALSE(CollectSourceLines(console, run));
+    EXPECT_EQ(CloseTextWriter(run.destination), 0);
+    CloseTextReader(run.source);
+    EXPECT_EQ(dir.Read("Out"), (append ? "old\r\n" : "") + ("\r\n" + NumberedLines(15999, "\r\n")));
+    EXPECT_EQ(console.output, " 16000 lines written to Out\n\n A read error (" +
+                                  std::to_string(kReadFaultError) +
+                                  ") occurred while reading source; Out is incomplete\n");
+  }
 }
 
 // The collection done the slow way, line by line, as a model for the runs

@@ -1,7 +1,7 @@
 // Item commands that need no file, and the validation before a run.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -198,11 +198,11 @@ TEST(ValidateSettings, RefusalsByName) {
 
 TEST(ValidateSettings, OneExistingFileUnderTwoNamesIsTheSameFile) {
   TempDir dir;
-  ASSERT_EQ(mkdir(dir.Path("games").c_str(), 0755), 0);
+  ASSERT_TRUE(MakeDirectory(dir.Path("games")));
   dir.Write("games/a.pgn", "game\n");
   dir.Write("games/b.pgn", "game\n");
-  ASSERT_EQ(symlink(dir.Path("games/a.pgn").c_str(), dir.Path("link.pgn").c_str()), 0);
-  ASSERT_EQ(link(dir.Path("games/b.pgn").c_str(), dir.Path("hard.pgn").c_str()), 0);
+  const bool links = MakeSymbolicLink(dir.Path("games/a.pgn"), dir.Path("link.pgn"));
+  ASSERT_TRUE(MakeHardLink(dir.Path("games/b.pgn"), dir.Path("hard.pgn")));
   const std::string a = dir.Path("games/a.pgn"), dotA = dir.path + "/./games/a.pgn";
   const std::string upA = dir.path + "/games/../games/a.pgn";
   const std::string b = dir.Path("games/b.pgn"), linkA = dir.Path("link.pgn");
@@ -220,7 +220,12 @@ TEST(ValidateSettings, OneExistingFileUnderTwoNamesIsTheSameFile) {
        {missing, dir.path + "/./games/none.pgn"},
        ""},
   };
-  for (const ValidateCase& c : cases) ExpectValidation(c);
+  for (const ValidateCase& c : cases) {
+    // Where no symbolic link could be made, its cases are left out.
+    bool usesLink =
+        c.single == linkA || std::find(c.list.begin(), c.list.end(), linkA) != c.list.end();
+    if (links || !usesLink) ExpectValidation(c);
+  }
 }
 
 TEST(ValidateSettings, AreComparable) {

@@ -2,15 +2,12 @@
 #include "settings/settings_file.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "e2e/harness.h"
+#include "unit/faulty_files.h"
 
 namespace {
 
@@ -253,7 +250,9 @@ TEST(SettingsFile, LoaderMessages) {
   };
   for (const Case& c : cases) {
     TempDir dir;
-    if (c.directory) mkdir(dir.Path("Parvex.INI").c_str(), 0755);
+    if (c.directory) {
+      ASSERT_TRUE(MakeDirectory(dir.Path("Parvex.INI")));
+    }
     if (!c.file.empty()) dir.Write("Parvex.INI", c.file);
     Console console = ScriptedConsole("typed away\n");
     Settings s = Untouched();
@@ -276,17 +275,13 @@ TEST(SettingsFile, SaveReplacesTheFileOrLeavesItWhole) {
   // A save that cannot write more than 50 bytes fails part-way and leaves
   // the previous file as it was, with no work file beside it.
   s.gamesPerFile = 5;
-  pid_t pid = fork();
-  if (pid == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{50, 50};
-    setrlimit(RLIMIT_FSIZE, &limit);
+  {
+    FaultyFiles faults;
+    faults.FailWhere([&](const std::string& path) { return path.starts_with(dir.path); },
+                     {.writeAfter = 50});
     SaveSettings(dir.Path("Parvex.INI"), s);
-    _exit(0);
+    EXPECT_EQ(faults.faultedOpens, 1) << "the work file";
   }
-  int status = -1;
-  waitpid(pid, &status, 0);
-  EXPECT_EQ(status, 0);
   EXPECT_EQ(dir.Read("Parvex.INI"), kDefaultText + "\r\n");
   EXPECT_EQ(dir.List(), std::vector<std::string>{"Parvex.INI"});
 
@@ -294,23 +289,44 @@ TEST(SettingsFile, SaveReplacesTheFileOrLeavesItWhole) {
   SaveSettings(dir.Path("missing/Parvex.INI"), s);
   EXPECT_FALSE(dir.Exists("missing"));
   // A directory of that name stays a directory.
-  mkdir(dir.Path("sub").c_str(), 0755);
-  mkdir(dir.Path("sub/Parvex.INI").c_str(), 0755);
+  ASSERT_TRUE(MakeDirectory(dir.Path("sub")));
+  ASSERT_TRUE(MakeDirectory(dir.Path("sub/Parvex.INI")));
   SaveSettings(dir.Path("sub/Parvex.INI"), s);
   EXPECT_EQ(dir.List(), (std::vector<std::string>{"Parvex.INI", "sub"}));
   EXPECT_EQ(console.output, "");
+}
 
-  // A link is written through: it stays a link and its target gets the settings.
-  mkdir(dir.Path("kept").c_str(), 0755);
+TEST(SettingsFile, SaveWritesThroughALink) {
+  TempDir dir;
+  Console console = ScriptedConsole("");
+  Settings s = Defaults();
+  ASSERT_TRUE(MakeDirectory(dir.Path("kept")));
   dir.Write("kept/settings", "old");
-  ASSERT_EQ(symlink("kept/settings", dir.Path("linked.INI").c_str()), 0);
+  if (!MakeSymbolicLink(Native("kept/settings"), dir.Path("linked.INI")))
+    GTEST_SKIP() << "symbolic links cannot be made here";
+  // The link stays a link and its target gets the settings.
   SaveSettings(dir.Path("linked.INI"), s);
-  struct stat st;
-  ASSERT_EQ(lstat(dir.Path("linked.INI").c_str(), &st), 0);
-  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("linked.INI")));
   SaveSettings(dir.Path("kept/direct.INI"), s);
   EXPECT_EQ(dir.Read("kept/settings"), dir.Read("kept/direct.INI"));
   EXPECT_NE(dir.Read("kept/settings"), "old");
+}
+
+TEST(SettingsFileDeathTest, AReadShorterThanTheFileEndsTheProgram) {
+  TempDir dir;
+  const std::string path = dir.Path("Parvex.INI");
+  dir.Write("Parvex.INI", kDefaultText + "\r\n");
+  EXPECT_EXIT(
+      {
+        // The file seems to end after 100 of its bytes.
+        FaultyFiles faults;
+        faults.Fail(path, {.readAfter = 100, .readError = 0});
+        Console console = ScriptedConsole("\n");
+        console.out = StandardErrorHandle();
+        Settings s;
+        LoadSettings(console, path, s);
+      },
+      testing::ExitedWithCode(1), "Terminating Error: INI logic #7489\nPress Enter to Halt...$");
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
 // RunSplit on a settings record: how many destinations, what each holds,
 // the console report, and the failures that stop it.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <vector>
 
 #include "actions/split/split.h"
 #include "e2e/harness.h"
+#include "unit/faulty_files.h"
 
 namespace {
 
@@ -112,12 +112,13 @@ TEST(RunSplit, StopsAtADestinationThatDidNotTakeItsData) {
   settings.outputOption = kAppendNoWarning;
   {
     // Trial01.txt takes its one game; full.txt, appended to, cannot.
-    FileSizeLimit limit(Destination(1, 1).size());
+    FaultyFiles faults;
+    faults.Fail(dir.Path("full.txt"), {.writeAfter = 0});
     EXPECT_FALSE(RunSplit(console, settings));
   }
   EXPECT_EQ(console.output, " Completed writing 1 games to " + dir.Path("Trial01.txt") +
-                                "\n\n A write error (27) occurred while writing " +
-                                dir.Path("full.txt") +
+                                "\n\n A write error (" + std::to_string(kDiskFullError) +
+                                ") occurred while writing " + dir.Path("full.txt") +
                                 "; the file is incomplete\n\n The run stopped after 1 games; "
                                 "the rest of " +
                                 dir.Path("games.pgn") + " was not written\n");
@@ -132,14 +133,15 @@ TEST(RunSplitDeathTest, NeverOverwritesAFileItHasJustWritten) {
   EXPECT_EXIT(
       {
         Console console = ScriptedConsole("");
-        console.outFd = 2;  // a death test sees standard error
+        console.out = StandardErrorHandle();  // a death test sees standard error
         RunSplit(console, settings);
       },
       testing::ExitedWithCode(1),
-      "Completed writing 1 games to " + dir.Path("Trial01.txt") + "\n\n " + refused +
-          " is not opened: it was written earlier in this run\n\n The run stopped after 2 "
-          "games; the rest of " +
-          dir.Path("games.pgn") + " was not written\n$");
+      LiteralPattern("Completed writing 1 games to " + dir.Path("Trial01.txt") + "\n\n " + refused +
+                     " is not opened: it was written earlier in this run\n\n The run stopped "
+                     "after 2 games; the rest of " +
+                     dir.Path("games.pgn") + " was not written\n") +
+          "$");
   EXPECT_EQ(dir.Read("Trial02.txt"), Destination(1, 1));
   EXPECT_EQ(dir.Read("Trial01.txt"), Destination(2, 2));
 }

@@ -9,6 +9,7 @@
 
 #include "e2e/harness.h"
 #include "platform/plain_lines.h"
+#include "unit/faulty_files.h"
 #include "unit/reference_lines.h"
 
 namespace {
@@ -185,8 +186,36 @@ TEST(TextReader, RandomTextsAreSplitAsASimpleSplitterSplitsThem) {
 TEST(TextReader, MissingFileAndDirectoryCannotBeOpened) {
   TempDir dir;
   TextReader reader;
-  EXPECT_EQ(OpenTextReader(reader, dir.Path("missing")), ENOENT);
-  EXPECT_EQ(OpenTextReader(reader, dir.path), EISDIR);
+  EXPECT_EQ(OpenTextReader(reader, dir.Path("missing")), kMissingFileError);
+  EXPECT_EQ(OpenTextReader(reader, dir.Path("missing/x")), kMissingDirectoryError);
+  EXPECT_EQ(OpenTextReader(reader, dir.path), kIsDirectoryError);
+}
+
+TEST(TextReader, ReadsThatGiveFewBytesAtATimeChangeNothing) {
+  TempDir dir;
+  const std::string bytes = "a\r\nbb\rccc\n\r\n" + std::string(300, 'd') + "\r\ne\x1a" + "f";
+  dir.Write("f", bytes);
+  for (size_t piece : {1, 2, 7}) {
+    FaultyFiles faults;
+    faults.Fail(dir.Path("f"), {.readPiece = piece});
+    EXPECT_EQ(ReadAll(dir.Path("f"), 1 << 20), ReferenceLines(bytes)) << piece;
+    EXPECT_EQ(faults.faultedOpens, 1);
+  }
+}
+
+TEST(TextReader, AFailedReadEndsTheTextAndIsKept) {
+  TempDir dir;
+  dir.Write("f", "one\r\ntwo\r\nthree\r\n");
+  FaultyFiles faults;
+  faults.Fail(dir.Path("f"), {.readAfter = 7});
+  TextReader reader;
+  ASSERT_EQ(OpenTextReader(reader, dir.Path("f"), 4), 0);
+  EXPECT_EQ(ReadTextLine(reader), "one");
+  EXPECT_FALSE(AtEndOfText(reader));
+  EXPECT_EQ(ReadTextLine(reader), "tw");
+  EXPECT_TRUE(AtEndOfText(reader));
+  EXPECT_EQ(reader.error, kReadFaultError);
+  CloseTextReader(reader);
 }
 
 TEST(TextWriter, WritesCrLfAndAppendsAfterCuttingTheEndMark) {
@@ -251,13 +280,47 @@ TEST(TextWriter, LongTextsAndTextBuiltInPlaceArriveWhole) {
   EXPECT_EQ(dir.Read("out"), expected);
 }
 
-TEST(TextWriter, ReportsAFailedWriteAtClose) {
+// What was written after a point is taken back: from the buffer while it is
+// there, and writing goes on; from the file once it was handed over, and then
+// nothing more is written. After an appended file's old content as after nothing.
+TEST(TextWriter, TakesBackWhatWasWrittenAfterAPoint) {
+  const std::string kept = "kept\r\n", big(kWriteSize + kMaxWriteRoom, 'x');
+  for (bool append : {false, true}) {
+    for (bool handedOver : {false, true}) {
+      SCOPED_TRACE(testing::Message() << append << handedOver);
+      TempDir dir;
+      dir.Write("out", "old\x1a");
+      TextWriter writer;
+      ASSERT_EQ((append ? AppendTextFile : CreateTextFile)(writer, dir.Path("out")), 0);
+      WriteText(writer, kept);
+      uint64_t point = WrittenSoFar(writer);
+      EXPECT_EQ(point, kept.size());
+      WriteText(writer, handedOver ? big : "dropped");
+      EXPECT_EQ(TakeBackTo(writer, point), 0);
+      WriteText(writer, "after");
+      EXPECT_EQ(CloseTextWriter(writer), 0);
+      EXPECT_EQ(dir.Read("out"), (append ? "old" : "") + kept + (handedOver ? "" : "after"));
+    }
+  }
+}
+
+TEST(TextWriter, ReportsAFailedWriteOrCloseAtClose) {
   TempDir dir;
+  FaultyFiles faults;
+  faults.Fail(dir.Path("full.txt"), {.writeAfter = 3});
+  faults.Fail(dir.Path("unclosed.txt"), {.closeError = kDiskFullError});
   TextWriter writer;
   ASSERT_EQ(CreateTextFile(writer, dir.Path("full.txt")), 0);
   WriteText(writer, "games");
-  FileSizeLimit limit(3);
-  EXPECT_EQ(CloseTextWriter(writer), EFBIG);
+  EXPECT_EQ(FlushTextWriter(writer), kDiskFullError);
+  WriteText(writer, "more");
+  EXPECT_EQ(CloseTextWriter(writer), kDiskFullError);
+  EXPECT_EQ(dir.Read("full.txt"), "gam") << "nothing is written after the first failure";
+
+  ASSERT_EQ(CreateTextFile(writer, dir.Path("unclosed.txt")), 0);
+  WriteText(writer, "games");
+  EXPECT_EQ(CloseTextWriter(writer), kDiskFullError);
+  EXPECT_EQ(CloseTextWriter(writer), NotOpenError());
 }
 
 }  // namespace

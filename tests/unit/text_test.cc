@@ -204,7 +204,7 @@ TEST(TextDeathTest, ReplaceFirstZWithoutWorkBufferEndsTheProgram) {
   EXPECT_EXIT(
       {
         Console console = ScriptedConsole("\n");
-        console.outFd = 1;
+        console.out = StandardErrorHandle();
         char text[16] = "abc";
         ReplaceFirstZ(console, "xyz", "b", text, nullptr);
       },

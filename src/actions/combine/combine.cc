@@ -24,7 +24,7 @@ struct CombineRun {
 bool OpenCombineSource(Console& console, CombineRun& run, const std::string& name) {
   run.copy.sourceName = name;
   if (OpenTextReader(run.copy.source, name) != 0) return false;
-  if (!SameFile(IdentityOfOpen(run.copy.source.fd), run.destinationIdentity)) return true;
+  if (!SameFile(IdentityOfReader(run.copy.source), run.destinationIdentity)) return true;
   CloseTextReader(run.copy.source);
   WriteMessageLine(console, " " + name + " is not read: it is the destination of this run");
   return false;
@@ -49,7 +49,7 @@ bool RunCombine(Console& console, const Settings& settings) {
     WriteMessageLine(console, " Could not create " + copy.destinationName);
     return false;
   }
-  run.destinationIdentity = IdentityOfOpen(copy.destination.fd);
+  run.destinationIdentity = IdentityOfWriter(copy.destination);
 
   for (run.sourceIndex = 1; run.sourceIndex <= run.sourceCount; ++run.sourceIndex) {
     const std::string& name = sources[run.sourceIndex - 1];

@@ -19,7 +19,7 @@ struct CustomSplitRun {
 bool OpenPieceSource(CustomSplitRun& run, const Settings& settings) {
   run.copy.sourceName = View(settings.splitSource);
   if (OpenTextReader(run.copy.source, run.copy.sourceName) != 0) return false;
-  run.protectedFiles.sources.push_back(IdentityOfOpen(run.copy.source.fd));
+  run.protectedFiles.sources.push_back(IdentityOfReader(run.copy.source));
   return true;
 }
 

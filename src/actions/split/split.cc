@@ -9,9 +9,8 @@
 
 void OpenSplitSource(Console& console, SplitRun& run, const Settings& settings) {
   std::string name(View(settings.splitSource));
-  if (OpenTextReader(run.source, name) != 0)
-    FatalError(console, "could not open " + name);
-  run.protectedFiles.sources.push_back(IdentityOfOpen(run.source.fd));
+  if (OpenTextReader(run.source, name) != 0) FatalError(console, "could not open " + name);
+  run.protectedFiles.sources.push_back(IdentityOfReader(run.source));
 }
 
 bool WriteGameBatch(Console& console, SplitRun& run, const Settings& settings) {

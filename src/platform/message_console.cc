@@ -1,8 +1,8 @@
-#include "platform/message_window.h"
-
 #include <string>
 
-void PresentMessageWindow(Console& console, std::string_view message) {
+#include "platform/message_window.h"
+
+void PresentMessageOnConsole(Console& console, std::string_view message) {
   std::string rule(message.size() + 4, '=');
   ConsoleEndLine(console);
   ConsoleWrite(console, rule);

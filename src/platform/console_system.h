@@ -1,0 +1,15 @@
+// The system's side of the console, beneath the portable line handling of
+// console.cc: one implementation for each platform.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "platform/console.h"
+
+// Writes `bytes` to the console's output; what cannot be written is lost.
+void SystemConsoleWrite(Console& console, std::string_view bytes);
+// Reads what was typed into `buffer`; gives 0 once the input has ended.
+size_t SystemConsoleRead(Console& console, char* buffer, size_t size);
+// Clears the console's screen and homes the cursor (the output is a terminal).
+void SystemConsoleClear(Console& console);

@@ -1,0 +1,6 @@
+// The command line on POSIX: each argument the shell passes is one parameter.
+#include "platform/command_line.h"
+
+CommandLine ProgramCommandLine(int argc, char** argv) {
+  return MakeCommandLine(argc, argv);
+}

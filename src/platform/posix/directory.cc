@@ -1,0 +1,100 @@
+// Directory operations on POSIX: ordinary files are regular files whose
+// names do not begin with ".", identity is device and inode.
+#include "platform/directory.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string_view>
+
+namespace {
+
+bool IsOrdinary(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// True when `name` matches `pattern`, in which "?" stands for any one
+// character and "*" for any run of them; every other character, "[" and the
+// backslash among them, stands for itself.
+bool MatchesWildcards(std::string_view pattern, std::string_view name) {
+  size_t p = 0, n = 0;
+  size_t starP = std::string_view::npos, starN = 0;  // the last "*" and where it now ends
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      starP = p++;
+      starN = n;
+    } else if (starP != std::string_view::npos) {
+      p = starP + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+}  // namespace
+
+bool FindOrdinaryFile(const std::string& pattern) {
+  size_t slash = pattern.rfind('/');
+  std::string dir = slash == std::string::npos ? std::string() : pattern.substr(0, slash + 1);
+  std::string name = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+  if (name.empty() || name[0] == '.') return false;
+  if (name.find_first_of("?*", 1) == std::string::npos) return IsOrdinary(pattern);
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return false;
+  bool found = false;
+  while (!found) {
+    dirent* entry = readdir(d);
+    if (entry == nullptr) break;
+    // The first character is matched as itself, not as a pattern.
+    if (entry->d_name[0] != name[0] || entry->d_name[0] == '.') continue;
+    if (MatchesWildcards(std::string_view(name).substr(1), entry->d_name + 1))
+      found = IsOrdinary(dir + entry->d_name);
+  }
+  closedir(d);
+  return found;
+}
+
+EntryKind KindOfEntry(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return EntryKind::kNone;
+  return S_ISREG(st.st_mode) ? EntryKind::kRegularFile : EntryKind::kOther;
+}
+
+int EraseFile(const std::string& path) {
+  return unlink(path.c_str()) == 0 ? 0 : errno;
+}
+
+namespace {
+
+FileIdentity FromStat(int result, const struct stat& st) {
+  FileIdentity id;
+  if (result != 0) return id;
+  id.device = st.st_dev;
+  id.inode = st.st_ino;
+  id.exists = true;
+  return id;
+}
+
+}  // namespace
+
+FileIdentity IdentityOf(const std::string& path) {
+  struct stat st;
+  int result = stat(path.c_str(), &st);
+  return FromStat(result, st);
+}
+
+FileIdentity IdentityOfOpen(const RawFile& file) {
+  struct stat st;
+  int result = fstat(static_cast<int>(file.handle), &st);
+  return FromStat(result, st);
+}

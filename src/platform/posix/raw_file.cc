@@ -1,0 +1,127 @@
+// The raw file calls on POSIX: descriptors, result codes are errno values.
+#include "platform/raw_file.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+int Descriptor(const RawFile& file) {
+  return static_cast<int>(file.handle);
+}
+
+// The result code for an entry that is not a regular file.
+int NotRegularFileError(const struct stat& st) {
+  return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+}
+
+// Opens `path` when it is (or, with O_CREAT, becomes) a regular file. The
+// open never waits: a FIFO or a device is refused rather than waited on or
+// read without end. Gives the descriptor, or minus the error code.
+int OpenRegular(const std::string& path, int flags) {
+  int fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return -errno;
+  struct stat st;
+  int error = fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : NotRegularFileError(st);
+  if (error == 0 && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) error = errno;
+  if (error == 0) return fd;
+  close(fd);
+  return -error;
+}
+
+int SystemOpen(const std::string& path, RawOpenMode mode, RawFile& file) {
+  file = RawFile{};
+  int fd;
+  switch (mode) {
+    case RawOpenMode::kRead:
+      fd = OpenRegular(path, O_RDONLY);
+      if (fd >= 0) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+      break;
+    case RawOpenMode::kWrite:
+      fd = OpenRegular(path, O_WRONLY | O_CREAT);
+      break;
+    case RawOpenMode::kAppend:
+      // Read access too: the tail is searched for the end-of-text mark.
+      fd = OpenRegular(path, O_RDWR | O_CREAT | O_APPEND);
+      break;
+    case RawOpenMode::kCreateNew:
+      fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd < 0) fd = -errno;
+      break;
+    default:
+      fd = -EINVAL;
+  }
+  if (fd < 0) return -fd;
+  file.handle = fd;
+  file.appending = mode == RawOpenMode::kAppend;
+  return 0;
+}
+
+int SystemRead(RawFile& file, void* buffer, size_t count, size_t& done) {
+  done = 0;
+  for (;;) {
+    ssize_t n = read(Descriptor(file), buffer, count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    done = n;
+    return 0;
+  }
+}
+
+int SystemWrite(RawFile& file, const void* data, size_t count, size_t& done) {
+  done = 0;
+  for (;;) {
+    ssize_t n = write(Descriptor(file), data, count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
+    done = n;
+    return 0;
+  }
+}
+
+int SystemSize(RawFile& file, uint64_t& bytes) {
+  struct stat st;
+  if (fstat(Descriptor(file), &st) != 0) return errno;
+  bytes = st.st_size;
+  return 0;
+}
+
+int SystemTruncate(RawFile& file, uint64_t bytes) {
+  return ftruncate(Descriptor(file), static_cast<off_t>(bytes)) == 0 ? 0 : errno;
+}
+
+int SystemReadAt(RawFile& file, uint64_t offset, void* buffer, size_t count, size_t& done) {
+  done = 0;
+  for (;;) {
+    ssize_t n = pread(Descriptor(file), buffer, count, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    done = n;
+    return 0;
+  }
+}
+
+int SystemClose(RawFile& file) {
+  if (!IsOpen(file)) return EBADF;
+  int result = close(Descriptor(file)) == 0 ? 0 : errno;
+  file = RawFile{};
+  return result;
+}
+
+constexpr RawFileCalls kSystemCalls{SystemOpen,     SystemRead,   SystemWrite, SystemSize,
+                                    SystemTruncate, SystemReadAt, SystemClose};
+
+}  // namespace
+
+const RawFileCalls* rawFileCalls = &kSystemCalls;
+
+const RawFileCalls& SystemRawFileCalls() {
+  return kSystemCalls;
+}
+
+int NotOpenError() {
+  return EBADF;
+}

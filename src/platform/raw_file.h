@@ -1,0 +1,76 @@
+// The system calls beneath the text and byte files: open, read, write, size,
+// truncate, read at an offset and close, each giving a result code (0 for
+// success, otherwise the system's error value). They go through one table of
+// calls, so that a test can put a double in place of the system's and make a
+// read or a write fail where it wants.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct RawFile {
+  intptr_t handle = -1;    // the system's descriptor or handle; -1 when none is open
+  bool appending = false;  // opened with kAppend: every write goes to the end
+};
+
+inline bool IsOpen(const RawFile& file) {
+  return file.handle != -1;
+}
+
+enum class RawOpenMode {
+  kRead,       // an existing regular file, read from its start
+  kWrite,      // a regular file, made when missing, written from its start; its content is kept
+  kAppend,     // as kWrite, but also read, and every write goes to the end of the file
+  kCreateNew,  // a new file, written; an entry of that name that exists is never opened
+};
+
+// kRead, kWrite and kAppend open only a regular file, and never wait: a
+// directory, a FIFO or a device is refused with a result code.
+struct RawFileCalls {
+  int (*open)(const std::string& path, RawOpenMode mode, RawFile& file);
+  // Reads at most `count` bytes; `done` is 0 at the end of the file.
+  int (*read)(RawFile& file, void* buffer, size_t count, size_t& done);
+  // Writes at most `count` bytes; on success `done` is at least 1.
+  int (*write)(RawFile& file, const void* data, size_t count, size_t& done);
+  int (*size)(RawFile& file, uint64_t& bytes);
+  int (*truncate)(RawFile& file, uint64_t bytes);
+  // Reads at most `count` bytes at `offset`, the read position left as it was.
+  int (*readAt)(RawFile& file, uint64_t offset, void* buffer, size_t count, size_t& done);
+  // Closes the file, also when it fails; the file is no longer open after it.
+  int (*close)(RawFile& file);
+};
+
+// The system's own calls.
+const RawFileCalls& SystemRawFileCalls();
+
+// The result code for an operation on a file that is not open.
+int NotOpenError();
+
+// The calls in use; a test may set others, and gives back the system's with nullptr.
+extern const RawFileCalls* rawFileCalls;
+inline void UseRawFileCalls(const RawFileCalls* calls) {
+  rawFileCalls = calls != nullptr ? calls : &SystemRawFileCalls();
+}
+
+inline int RawOpen(const std::string& path, RawOpenMode mode, RawFile& file) {
+  return rawFileCalls->open(path, mode, file);
+}
+inline int RawRead(RawFile& file, void* buffer, size_t count, size_t& done) {
+  return rawFileCalls->read(file, buffer, count, done);
+}
+inline int RawWrite(RawFile& file, const void* data, size_t count, size_t& done) {
+  return rawFileCalls->write(file, data, count, done);
+}
+inline int RawSize(RawFile& file, uint64_t& bytes) {
+  return rawFileCalls->size(file, bytes);
+}
+inline int RawTruncate(RawFile& file, uint64_t bytes) {
+  return rawFileCalls->truncate(file, bytes);
+}
+inline int RawReadAt(RawFile& file, uint64_t offset, void* buffer, size_t count, size_t& done) {
+  return rawFileCalls->readAt(file, offset, buffer, count, done);
+}
+inline int RawClose(RawFile& file) {
+  return rawFileCalls->close(file);
+}

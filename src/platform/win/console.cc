@@ -1,0 +1,133 @@
+// The console on Windows: the standard handles, read and written as bytes.
+// A console window is read and written in UTF-16 and converted, so that the
+// program's text is UTF-8 everywhere; a redirected stream passes its bytes
+// unchanged. Lines end with carriage return and line feed.
+#include "platform/console.h"
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "platform/console_system.h"
+#include "platform/win/windows_system.h"
+
+namespace {
+
+HANDLE Handle(ConsoleHandle handle) {
+  return reinterpret_cast<HANDLE>(handle);
+}
+
+// A standard handle; a missing one is the null handle, on which every read
+// and write fails, rather than "no handle", which keeps the output.
+ConsoleHandle StandardHandle(DWORD which) {
+  HANDLE handle = GetStdHandle(which);
+  return handle == INVALID_HANDLE_VALUE ? 0 : reinterpret_cast<ConsoleHandle>(handle);
+}
+
+bool IsConsoleWindow(ConsoleHandle handle) {
+  DWORD mode;
+  return GetConsoleMode(Handle(handle), &mode) != 0;
+}
+
+// The high half of a UTF-16 pair whose low half is still to be read.
+wchar_t pendingHighHalf = 0;
+
+}  // namespace
+
+Console StandardConsole() {
+  // Nothing goes through the C runtime's streams, but none of them may turn
+  // line ends or character 26 into anything else either.
+  for (FILE* stream : {stdin, stdout, stderr}) _setmode(_fileno(stream), _O_BINARY);
+  Console console;
+  console.in = StandardHandle(STD_INPUT_HANDLE);
+  console.out = StandardHandle(STD_OUTPUT_HANDLE);
+  console.standard = true;
+  console.inIsConsole = IsConsoleWindow(console.in);
+  console.outIsTerminal = IsConsoleWindow(console.out);
+  console.ctrlZEndsInput = console.inIsConsole;
+  console.lineEnd = "\r\n";
+  return console;
+}
+
+ConsoleHandle StandardErrorHandle() {
+  return StandardHandle(STD_ERROR_HANDLE);
+}
+
+void SystemConsoleWrite(Console& console, std::string_view bytes) {
+  HANDLE out = Handle(console.out);
+  if (console.outIsTerminal) {
+    std::wstring text = WideText(bytes);
+    for (size_t done = 0; done < text.size();) {
+      DWORD wrote = 0;
+      DWORD size = static_cast<DWORD>(std::min<size_t>(text.size() - done, 1 << 14));
+      if (!WriteConsoleW(out, text.data() + done, size, &wrote, nullptr) || wrote == 0) return;
+      done += wrote;
+    }
+    return;
+  }
+  for (size_t done = 0; done < bytes.size();) {
+    DWORD wrote = 0;
+    DWORD size = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1 << 20));
+    // The console is gone when this fails; nothing else can show the text.
+    if (!WriteFile(out, bytes.data() + done, size, &wrote, nullptr) || wrote == 0) return;
+    done += wrote;
+  }
+}
+
+size_t SystemConsoleRead(Console& console, char* buffer, size_t size) {
+  HANDLE in = Handle(console.in);
+  if (!console.inIsConsole) {
+    DWORD got = 0;
+    if (!ReadFile(in, buffer, static_cast<DWORD>(size), &got, nullptr)) return 0;
+    return got;
+  }
+  // Each UTF-16 unit gives at most three bytes of UTF-8.
+  wchar_t typed[1024];
+  size_t units = std::min(sizeof typed / sizeof typed[0], size / 3) - 1;
+  size_t start = 0;
+  if (pendingHighHalf != 0) typed[start++] = pendingHighHalf;
+  pendingHighHalf = 0;
+  DWORD got = 0;
+  if (!ReadConsoleW(in, typed + start, static_cast<DWORD>(units), &got, nullptr) || got == 0)
+    return 0;
+  size_t end = start + got;
+  if (typed[end - 1] >= 0xD800 && typed[end - 1] < 0xDC00) pendingHighHalf = typed[--end];
+  std::string text = Utf8Text(std::wstring_view(typed, end));
+  std::copy(text.begin(), text.end(), buffer);
+  return text.size();
+}
+
+void SystemConsoleClear(Console& console) {
+  ConsoleFlush(console);
+  HANDLE out = Handle(console.out);
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(out, &info)) return;
+  DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+  DWORD written;
+  FillConsoleOutputCharacterW(out, L' ', cells, COORD{0, 0}, &written);
+  FillConsoleOutputAttribute(out, info.wAttributes, cells, COORD{0, 0}, &written);
+  // The window goes back to the top of the buffer, with the cursor at its corner.
+  SMALL_RECT window{0, 0, static_cast<SHORT>(info.srWindow.Right - info.srWindow.Left),
+                    static_cast<SHORT>(info.srWindow.Bottom - info.srWindow.Top)};
+  SetConsoleWindowInfo(out, TRUE, &window);
+  SetConsoleCursorPosition(out, COORD{0, 0});
+}
+
+void SetConsoleWindowGeometry(Console& console, int left, int top, int width, int height,
+                              int columns, int lines) {
+  if (!console.outIsTerminal) return;  // no console window
+  HANDLE out = Handle(console.out);
+  if (HWND window = GetConsoleWindow()) MoveWindow(window, left, top, width, height, TRUE);
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(out, &info)) return;
+  // The window must lie within the buffer: it is moved to the buffer's top
+  // and made small enough first, else the buffer cannot shrink around it.
+  SMALL_RECT fit{
+      0, 0, static_cast<SHORT>(std::min(info.srWindow.Right - info.srWindow.Left, columns - 1)),
+      static_cast<SHORT>(std::min(info.srWindow.Bottom - info.srWindow.Top, lines - 1))};
+  SetConsoleWindowInfo(out, TRUE, &fit);
+  SetConsoleScreenBufferSize(out, COORD{static_cast<SHORT>(columns), static_cast<SHORT>(lines)});
+}

@@ -1,0 +1,76 @@
+// Directory operations on Windows: ordinary files are what a directory search
+// with the archive attribute finds (no directories, hidden or system files),
+// names match case-blind, identity is the volume serial number and the file
+// index.
+#include "platform/directory.h"
+
+#include "platform/win/windows_system.h"
+
+namespace {
+
+// Opens the entry `path` leads to (links followed) only to look at it.
+HANDLE OpenToLookAt(const std::string& path) {
+  return CreateFileW(WideText(path).c_str(), 0,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+FileIdentity IdentityOfHandle(HANDLE handle) {
+  FileIdentity id;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle, &info)) return id;
+  id.device = info.dwVolumeSerialNumber;
+  id.inode = (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  id.exists = true;
+  return id;
+}
+
+constexpr DWORD kNotOrdinary = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN |
+                               FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DEVICE;
+
+}  // namespace
+
+bool FindOrdinaryFile(const std::string& pattern) {
+  size_t separator = pattern.find_last_of("\\/:");
+  std::wstring name = WideText(pattern.substr(separator == std::string::npos ? 0 : separator + 1));
+  if (name.empty()) return false;
+  WIN32_FIND_DATAW entry;
+  HANDLE search = FindFirstFileExW(WideText(pattern).c_str(), FindExInfoBasic, &entry,
+                                   FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  bool found = false;
+  do {
+    // The first character of the name is matched as itself, not as a pattern.
+    found = (entry.dwFileAttributes & kNotOrdinary) == 0 &&
+            CompareStringOrdinal(entry.cFileName, 1, name.c_str(), 1, TRUE) == CSTR_EQUAL;
+  } while (!found && FindNextFileW(search, &entry));
+  FindClose(search);
+  return found;
+}
+
+EntryKind KindOfEntry(const std::string& path) {
+  HANDLE handle = OpenToLookAt(path);
+  if (handle == INVALID_HANDLE_VALUE) return EntryKind::kNone;
+  BY_HANDLE_FILE_INFORMATION info;
+  bool regular = GetFileType(handle) == FILE_TYPE_DISK &&
+                 GetFileInformationByHandle(handle, &info) &&
+                 (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  CloseHandle(handle);
+  return regular ? EntryKind::kRegularFile : EntryKind::kOther;
+}
+
+int EraseFile(const std::string& path) {
+  return DeleteFileW(WideText(path).c_str()) ? 0 : static_cast<int>(GetLastError());
+}
+
+FileIdentity IdentityOf(const std::string& path) {
+  HANDLE handle = OpenToLookAt(path);
+  if (handle == INVALID_HANDLE_VALUE) return {};
+  FileIdentity id = IdentityOfHandle(handle);
+  CloseHandle(handle);
+  return id;
+}
+
+FileIdentity IdentityOfOpen(const RawFile& file) {
+  return IdentityOfHandle(reinterpret_cast<HANDLE>(file.handle));
+}

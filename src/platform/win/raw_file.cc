@@ -1,0 +1,135 @@
+// The raw file calls on Windows: file handles read and written as bytes (no
+// text mode anywhere), result codes are the system's error values.
+#include "platform/raw_file.h"
+
+#include <algorithm>
+
+#include "platform/win/windows_system.h"
+
+namespace {
+
+HANDLE Handle(const RawFile& file) {
+  return reinterpret_cast<HANDLE>(file.handle);
+}
+
+// The most one ReadFile or WriteFile call is asked to move.
+constexpr size_t kMostPerCall = 1 << 30;
+
+// Opens a file that is, or becomes, a file on disk: a directory is refused by
+// the system itself, a device or a pipe here. The open never waits.
+int OpenDiskFile(const std::string& path, DWORD access, DWORD disposition, DWORD flags,
+                 RawFile& file) {
+  HANDLE handle = CreateFileW(WideText(path).c_str(), access,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              disposition, FILE_ATTRIBUTE_NORMAL | flags, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    CloseHandle(handle);
+    return ERROR_INVALID_PARAMETER;
+  }
+  file.handle = reinterpret_cast<intptr_t>(handle);
+  return 0;
+}
+
+int SystemOpen(const std::string& path, RawOpenMode mode, RawFile& file) {
+  file = RawFile{};
+  switch (mode) {
+    case RawOpenMode::kRead:
+      return OpenDiskFile(path, GENERIC_READ, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, file);
+    case RawOpenMode::kWrite:
+      return OpenDiskFile(path, GENERIC_WRITE, OPEN_ALWAYS, 0, file);
+    case RawOpenMode::kAppend: {
+      // Read access too: the tail is searched for the end-of-text mark.
+      int result = OpenDiskFile(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, 0, file);
+      if (result == 0) file.appending = true;
+      return result;
+    }
+    case RawOpenMode::kCreateNew:
+      return OpenDiskFile(path, GENERIC_WRITE, CREATE_NEW, 0, file);
+  }
+  return ERROR_INVALID_PARAMETER;
+}
+
+int SystemRead(RawFile& file, void* buffer, size_t count, size_t& done) {
+  done = 0;
+  DWORD got = 0;
+  if (!ReadFile(Handle(file), buffer, static_cast<DWORD>(std::min(count, kMostPerCall)), &got,
+                nullptr))
+    return static_cast<int>(GetLastError());
+  done = got;
+  return 0;
+}
+
+int SystemWrite(RawFile& file, const void* data, size_t count, size_t& done) {
+  done = 0;
+  // Appending: every write goes to the end, wherever the file was cut.
+  if (file.appending && !SetFilePointerEx(Handle(file), LARGE_INTEGER{}, nullptr, FILE_END))
+    return static_cast<int>(GetLastError());
+  DWORD wrote = 0;
+  if (!WriteFile(Handle(file), data, static_cast<DWORD>(std::min(count, kMostPerCall)), &wrote,
+                 nullptr))
+    return static_cast<int>(GetLastError());
+  if (wrote == 0) return ERROR_WRITE_FAULT;
+  done = wrote;
+  return 0;
+}
+
+int SystemSize(RawFile& file, uint64_t& bytes) {
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(Handle(file), &size)) return static_cast<int>(GetLastError());
+  bytes = static_cast<uint64_t>(size.QuadPart);
+  return 0;
+}
+
+int SystemTruncate(RawFile& file, uint64_t bytes) {
+  // The end is moved without moving the read and write position.
+  FILE_END_OF_FILE_INFO end;
+  end.EndOfFile.QuadPart = static_cast<LONGLONG>(bytes);
+  if (!SetFileInformationByHandle(Handle(file), FileEndOfFileInfo, &end, sizeof end))
+    return static_cast<int>(GetLastError());
+  return 0;
+}
+
+int SystemReadAt(RawFile& file, uint64_t offset, void* buffer, size_t count, size_t& done) {
+  done = 0;
+  // A read at an offset moves the position of a file opened this way: it is
+  // put back afterwards.
+  LARGE_INTEGER position{};
+  if (!SetFilePointerEx(Handle(file), LARGE_INTEGER{}, &position, FILE_CURRENT))
+    return static_cast<int>(GetLastError());
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD got = 0;
+  int result = 0;
+  if (!ReadFile(Handle(file), buffer, static_cast<DWORD>(std::min(count, kMostPerCall)), &got,
+                &at)) {
+    result = static_cast<int>(GetLastError());
+    if (result == ERROR_HANDLE_EOF) result = 0;
+  }
+  done = got;
+  SetFilePointerEx(Handle(file), position, nullptr, FILE_BEGIN);
+  return result;
+}
+
+int SystemClose(RawFile& file) {
+  if (!IsOpen(file)) return ERROR_INVALID_HANDLE;
+  int result = CloseHandle(Handle(file)) ? 0 : static_cast<int>(GetLastError());
+  file = RawFile{};
+  return result;
+}
+
+constexpr RawFileCalls kSystemCalls{SystemOpen,     SystemRead,   SystemWrite, SystemSize,
+                                    SystemTruncate, SystemReadAt, SystemClose};
+
+}  // namespace
+
+const RawFileCalls* rawFileCalls = &kSystemCalls;
+
+const RawFileCalls& SystemRawFileCalls() {
+  return kSystemCalls;
+}
+
+int NotOpenError() {
+  return ERROR_INVALID_HANDLE;
+}

@@ -1,0 +1,22 @@
+// What the Windows platform files share: the system's header, included only
+// in these files (its macros would break ordinary code), and the conversions
+// between the program's text, UTF-8, and the system's UTF-16.
+#pragma once
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+
+#include <string>
+#include <string_view>
+
+// `text` as UTF-16; a byte that is not UTF-8 becomes U+FFFD.
+std::wstring WideText(std::string_view text);
+// `text` as UTF-8.
+std::string Utf8Text(std::wstring_view text);

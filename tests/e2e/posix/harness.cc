@@ -1,0 +1,37 @@
+// The harness's POSIX parts.
+#include "e2e/harness.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+std::string ParvexBinary() {
+  return PARVEX_BINARY;
+}
+
+bool MakeHidden(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return path[slash == std::string::npos ? 0 : slash + 1] == '.';
+}
+
+OutputPipe::OutputPipe() {
+  int fds[2];
+  if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
+  fcntl(fds[0], F_SETFL, O_NONBLOCK);
+  readEnd = fds[0];
+  writeEnd = fds[1];
+}
+
+OutputPipe::~OutputPipe() {
+  close(static_cast<int>(readEnd));
+  close(static_cast<int>(writeEnd));
+}
+
+std::string OutputPipe::ReadAvailable() {
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(static_cast<int>(readEnd), buffer, sizeof buffer)) > 0;)
+    text.append(buffer, n);
+  return text;
+}

@@ -1,0 +1,194 @@
+// What only Windows has: the console window's geometry, its clearing and its
+// Ctrl-Z line, the message box on the desktop, and the file attributes. The
+// window tests need a desktop (under wine, a display such as Xvfb gives);
+// without one they are skipped, and the console presentation of the message
+// window is what the other tests see.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "console/file_checks.h"
+#include "e2e/harness.h"
+#include "e2e/terminal.h"
+#include "runner/process.h"
+#include "settings/settings_file.h"
+
+namespace {
+
+std::wstring Wide(const std::string& text) {
+  return std::wstring(text.begin(), text.end());  // the tests' names are ASCII
+}
+
+// The first line at or after `from` that holds `text`, or the number of lines.
+size_t LineHolding(const std::vector<std::string>& lines, const std::string& text,
+                   size_t from = 0) {
+  for (size_t i = from; i < lines.size(); ++i)
+    if (lines[i].find(text) != std::string::npos) return i;
+  return lines.size();
+}
+
+TEST(ConsoleWindowOnDesktop, GeometryIsSetAtStart) {
+  TempDir dir;
+  Terminal terminal(dir.path);
+  if (!terminal.Started()) GTEST_SKIP() << terminal.Reason();
+  ASSERT_TRUE(terminal.WaitFor("Change item number? >"));
+  HANDLE out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  ASSERT_TRUE(GetConsoleScreenBufferInfo(out, &info));
+  CloseHandle(out);
+  EXPECT_EQ(info.dwSize.X, 100);
+  EXPECT_EQ(info.dwSize.Y, 100);
+  // The window lies within the buffer.
+  EXPECT_LE(info.srWindow.Right, 99);
+  EXPECT_LE(info.srWindow.Bottom, 99);
+  HWND window = GetConsoleWindow();
+  ASSERT_NE(window, nullptr);
+  RECT placed;
+  ASSERT_TRUE(GetWindowRect(window, &placed));
+  EXPECT_EQ(placed.left, 0);
+  EXPECT_EQ(placed.top, 0);
+  // The console fits its window to whole character cells.
+  EXPECT_NEAR(placed.right - placed.left, 639, 16);
+  EXPECT_NEAR(placed.bottom - placed.top, 415, 16);
+  terminal.Type("0");
+  terminal.Enter();
+  EXPECT_EQ(terminal.WaitForExit(), 0);
+}
+
+TEST(ConsoleWindowOnDesktop, TheHelpStartsOnAClearedWindow) {
+  TempDir dir;
+  Terminal terminal(dir.path);
+  if (!terminal.Started()) GTEST_SKIP() << terminal.Reason();
+  ASSERT_TRUE(terminal.WaitFor("Change item number? >"));
+  ASSERT_NE(LineHolding(terminal.Lines(), "Version 3.5"), terminal.Lines().size());
+  terminal.Type("h");
+  terminal.Enter();
+  ASSERT_TRUE(terminal.WaitFor("Press Enter to continue..."));
+  std::vector<std::string> lines = terminal.Lines();
+  // The banner and the settings are gone; the help begins at the top, after one empty line.
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "");
+  EXPECT_EQ(lines[1], " Parvex provides three Actions:");
+  EXPECT_EQ(LineHolding(lines, "Version 3.5"), lines.size());
+  terminal.Enter();
+  ASSERT_TRUE(terminal.WaitFor("Press Enter to continue...", 2));
+  terminal.Enter();
+  ASSERT_TRUE(terminal.WaitFor("Change item number? >"));
+  terminal.Type("0");
+  terminal.Enter();
+  EXPECT_EQ(terminal.WaitForExit(), 0);
+}
+
+TEST(ConsoleWindowOnDesktop, ALineBeginningWithCtrlZEndsTheInput) {
+  TempDir dir;
+  Terminal terminal(dir.path);
+  if (!terminal.Started()) GTEST_SKIP() << terminal.Reason();
+  ASSERT_TRUE(terminal.WaitFor("Change item number? >"));
+  // Typed lines end with carriage return and line feed; the first is read as typed.
+  terminal.Type("3 3");
+  terminal.Enter();
+  ASSERT_TRUE(terminal.WaitFor("Output option  3 : Append (no warning)"));
+  terminal.Type("\x1a");
+  terminal.Enter();
+  EXPECT_EQ(terminal.WaitForExit(), 1) << terminal.Screen();
+  EXPECT_FALSE(dir.Exists("Parvex.INI")) << "the settings are not saved";
+}
+
+TEST(MessageWindowOnDesktop, ShowsTheWholeMessageAndEndsWith999) {
+  if (!HaveDesktop()) GTEST_SKIP() << "no desktop to show a message box on";
+  TempDir dir;
+  // Two parameters, and anything typed at the halt prompt: the message window.
+  ProgramRequest request;
+  request.binary = ParvexBinary();
+  request.directory = dir.path;
+  request.args = {"a.pgn", "b.pgn"};
+  request.input = " \n";
+  request.mergeErrors = true;
+  request.timeLimit = 60;
+  ProgramRun run;
+  std::thread program([&] { run = RunProgram(request); });
+
+  HWND box = nullptr;
+  for (int attempt = 0; attempt < 200 && box == nullptr; ++attempt) {
+    box = FindWindowW(nullptr, L"Parvex");
+    if (box == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  std::string shown;
+  if (box != nullptr) {
+    // The message stands in the box's text item.
+    wchar_t text[512] = {};
+    GetDlgItemTextW(box, 0xFFFF, text, 512);
+    for (const wchar_t* c = text; *c; ++c) shown += static_cast<char>(*c);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+  }
+  program.join();
+
+  ASSERT_NE(box, nullptr) << "no message box appeared";
+  EXPECT_EQ(shown, " program was given more than one input parameter");
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_EQ(run.status, 999) << "a Windows parent sees the exit code whole";
+  // The console shows the terminating error, and nothing of the console presentation.
+  EXPECT_EQ(run.output,
+            "\r\nTerminating Error:  program was given more than one input parameter\r\n"
+            "Press Enter to Halt...");
+}
+
+TEST(WindowsFiles, SystemAndHiddenFilesAreNotFoundReadOnlyOnesAre) {
+  TempDir dir;
+  for (const char* name : {"plain.pgn", "system.pgn", "hidden.pgn", "readonly.pgn"})
+    dir.Write(name, "x");
+  ASSERT_TRUE(SetFileAttributesW(Wide(dir.Path("system.pgn")).c_str(), FILE_ATTRIBUTE_SYSTEM));
+  ASSERT_TRUE(SetFileAttributesW(Wide(dir.Path("hidden.pgn")).c_str(), FILE_ATTRIBUTE_HIDDEN));
+  ASSERT_TRUE(MakeReadOnly(dir.Path("readonly.pgn")));
+  Console console = ScriptedConsole("");
+  EXPECT_TRUE(FileExists(console, dir.Path("plain.pgn")));
+  EXPECT_TRUE(FileExists(console, dir.Path("readonly.pgn")));
+  EXPECT_TRUE(FileExists(console, dir.Path("READONLY.PGN")));
+  EXPECT_FALSE(FileExists(console, dir.Path("system.pgn")));
+  EXPECT_FALSE(FileExists(console, dir.Path("hidden.pgn")));
+  // A pattern finds the ordinary file among them, and only it.
+  EXPECT_TRUE(FileExists(console, dir.Path("p*.pgn")));
+  EXPECT_FALSE(FileExists(console, dir.Path("s*.pgn")));
+  EXPECT_FALSE(FileExists(console, dir.Path("h?dden.pgn")));
+  // Neither is ever probed over.
+  bool existed = true;
+  EXPECT_FALSE(CanCreateFile(console, dir.Path("system.pgn"), existed));
+  EXPECT_FALSE(existed);
+  EXPECT_EQ(dir.Read("system.pgn"), "x");
+}
+
+TEST(WindowsFiles, TheSaveKeepsTheAttributesAndLeavesAReadOnlyFileAlone) {
+  TempDir dir;
+  Console console = ScriptedConsole("");
+  Settings s;
+  SetDefaultSettings(s);
+  CompactSettings(s);
+  const std::wstring path = Wide(dir.Path("Parvex.INI"));
+  dir.Write("Parvex.INI", "old");
+  ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN));
+  SaveSettings(dir.Path("Parvex.INI"), s);
+  EXPECT_NE(dir.Read("Parvex.INI"), "old");
+  EXPECT_EQ(dir.Read("Parvex.INI").size(), 138u);
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  EXPECT_TRUE(attributes & FILE_ATTRIBUTE_HIDDEN) << "the file stays hidden";
+  EXPECT_EQ(dir.List(), std::vector<std::string>{"Parvex.INI"}) << "no work file is left";
+
+  dir.Write("locked.INI", "old");
+  ASSERT_TRUE(MakeReadOnly(dir.Path("locked.INI")));
+  SaveSettings(dir.Path("locked.INI"), s);
+  EXPECT_EQ(dir.Read("locked.INI"), "old");
+  EXPECT_EQ(console.output, "");
+}
+
+}  // namespace

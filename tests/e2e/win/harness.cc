@@ -1,0 +1,71 @@
+// The harness's Windows parts.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include "e2e/harness.h"
+
+#include <windows.h>
+
+#include <stdexcept>
+
+namespace {
+
+std::wstring Wide(const std::string& text) {
+  if (text.empty()) return {};
+  int size =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(size, L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+  return wide;
+}
+
+}  // namespace
+
+std::string ParvexBinary() {
+  // parvex.exe is built beside the test program.
+  wchar_t self[MAX_PATH];
+  DWORD size = GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring path(self, size);
+  path = path.substr(0, path.find_last_of(L"\\/") + 1) + L"parvex.exe";
+  int bytes = WideCharToMultiByte(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), nullptr,
+                                  0, nullptr, nullptr);
+  std::string narrow(bytes, '\0');
+  WideCharToMultiByte(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), narrow.data(), bytes,
+                      nullptr, nullptr);
+  return narrow;
+}
+
+bool MakeHidden(const std::string& path) {
+  const std::wstring wide = Wide(path);
+  DWORD attributes = GetFileAttributesW(wide.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         SetFileAttributesW(wide.c_str(), attributes | FILE_ATTRIBUTE_HIDDEN);
+}
+
+OutputPipe::OutputPipe() {
+  HANDLE read, write;
+  if (!CreatePipe(&read, &write, nullptr, 0)) throw std::runtime_error("pipe failed");
+  readEnd = reinterpret_cast<intptr_t>(read);
+  writeEnd = reinterpret_cast<intptr_t>(write);
+}
+
+OutputPipe::~OutputPipe() {
+  CloseHandle(reinterpret_cast<HANDLE>(readEnd));
+  CloseHandle(reinterpret_cast<HANDLE>(writeEnd));
+}
+
+std::string OutputPipe::ReadAvailable() {
+  std::string text;
+  HANDLE read = reinterpret_cast<HANDLE>(readEnd);
+  DWORD waiting = 0;
+  char buffer[4096];
+  while (PeekNamedPipe(read, nullptr, 0, nullptr, &waiting, nullptr) && waiting > 0) {
+    DWORD got = 0;
+    if (!ReadFile(read, buffer, std::min<DWORD>(waiting, sizeof buffer), &got, nullptr)) break;
+    text.append(buffer, got);
+  }
+  return text;
+}

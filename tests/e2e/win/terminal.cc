@@ -1,0 +1,147 @@
+// The terminal on Windows: parvex in a console window of its own. The test
+// attaches to that console, types into its input and reads its screen buffer.
+#include "e2e/terminal.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <chrono>
+#include <thread>
+
+#include "e2e/harness.h"
+
+namespace {
+
+std::wstring Wide(const std::string& text) {
+  std::wstring wide;
+  for (unsigned char c : text) wide += static_cast<wchar_t>(c);  // the tests type ASCII
+  return wide;
+}
+
+HANDLE OpenConsole(const wchar_t* name) {
+  return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                     nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+// Puts one key, pressed and released, into the console's input.
+void Key(wchar_t c, WORD virtualKey) {
+  HANDLE in = OpenConsole(L"CONIN$");
+  INPUT_RECORD records[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    records[i].EventType = KEY_EVENT;
+    records[i].Event.KeyEvent.bKeyDown = i == 0;
+    records[i].Event.KeyEvent.wRepeatCount = 1;
+    records[i].Event.KeyEvent.wVirtualKeyCode = virtualKey;
+    records[i].Event.KeyEvent.uChar.UnicodeChar = c;
+  }
+  DWORD written;
+  WriteConsoleInputW(in, records, 2, &written);
+  CloseHandle(in);
+}
+
+std::string Narrow(const wchar_t* text, size_t size) {
+  std::string narrow;
+  for (size_t i = 0; i < size; ++i) narrow += text[i] < 128 ? static_cast<char>(text[i]) : '?';
+  return narrow;
+}
+
+}  // namespace
+
+bool HaveDesktop() {
+  HWND probe = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPED, 0, 0, 1, 1, nullptr, nullptr,
+                               nullptr, nullptr);
+  if (probe == nullptr) return false;
+  DestroyWindow(probe);
+  return true;
+}
+
+Terminal::Terminal(const std::string& directory, const std::vector<std::string>& args) {
+  if (!HaveDesktop()) {
+    reason_ = "no desktop, so no console window (under wine: run with a display, as Xvfb gives)";
+    return;
+  }
+  std::wstring binary = Wide(ParvexBinary());
+  std::wstring commandLine = L"\"" + binary + L"\"";
+  for (const std::string& a : args) commandLine += L" \"" + Wide(a) + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(binary.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                      CREATE_NEW_CONSOLE, nullptr, Wide(directory).c_str(), &startup, &process)) {
+    reason_ = "parvex.exe could not be started";
+    return;
+  }
+  CloseHandle(process.hThread);
+  process_ = process.hProcess;
+  FreeConsole();
+  for (int attempt = 0; attempt < 200 && !started_; ++attempt) {
+    started_ = AttachConsole(process.dwProcessId) != 0;
+    if (!started_) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (!started_) reason_ = "the console window did not appear";
+}
+
+Terminal::~Terminal() {
+  FreeConsole();
+  if (process_ != nullptr) {
+    if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) TerminateProcess(process_, 1);
+    CloseHandle(process_);
+  }
+}
+
+void Terminal::Type(const std::string& text) {
+  for (unsigned char c : text) Key(c, 0);
+}
+
+void Terminal::Enter() {
+  Key(L'\r', VK_RETURN);
+}
+
+std::vector<std::string> Terminal::Lines() {
+  std::vector<std::string> lines;
+  HANDLE out = OpenConsole(L"CONOUT$");
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (GetConsoleScreenBufferInfo(out, &info)) {
+    std::wstring row(info.dwSize.X, L' ');
+    for (SHORT y = 0; y < info.dwSize.Y; ++y) {
+      DWORD got = 0;
+      ReadConsoleOutputCharacterW(out, row.data(), info.dwSize.X, COORD{0, y}, &got);
+      std::string line = Narrow(row.data(), got);
+      line.erase(line.find_last_not_of(' ') + 1);
+      lines.push_back(line);
+    }
+  }
+  CloseHandle(out);
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
+std::string Terminal::Screen() {
+  std::string screen;
+  for (const std::string& line : Lines()) screen += line + "\n";
+  return screen;
+}
+
+bool Terminal::WaitFor(const std::string& text, int count) {
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    std::string screen = Screen();
+    int seen = 0;
+    for (size_t at = screen.find(text); at != std::string::npos; at = screen.find(text, at + 1))
+      ++seen;
+    if (seen >= count) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+int Terminal::WaitForExit() {
+  if (process_ == nullptr || WaitForSingleObject(process_, 10000) != WAIT_OBJECT_0) return -1;
+  DWORD code = 0;
+  GetExitCodeProcess(process_, &code);
+  return static_cast<int>(code);
+}

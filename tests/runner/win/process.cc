@@ -1,0 +1,227 @@
+// The runner on Windows: the child is started as a Windows parent starts a
+// console program, with its standard handles on a file or pipe for input and
+// pipes for its output. A user, an address space and a file size limit have
+// no counterpart here: a request that sets the last two is not started.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include "runner/process.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+std::wstring Wide(const std::string& text) {
+  if (text.empty()) return {};
+  int size =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(size, L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+  return wide;
+}
+
+// `argument` quoted by the rules the child's command-line split reverses:
+// quotes around it when it is empty or holds a blank, a tab or a quote; a
+// quote inside and the backslashes before it escaped.
+std::wstring Quoted(const std::wstring& argument) {
+  if (!argument.empty() && argument.find_first_of(L" \t\"") == std::wstring::npos) return argument;
+  std::wstring quoted = L"\"";
+  size_t backslashes = 0;
+  for (wchar_t c : argument) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    backslashes = 0;
+    quoted += c;
+  }
+  quoted.append(2 * backslashes, L'\\');
+  return quoted + L"\"";
+}
+
+// A temporary file that holds `bytes`, positioned at its start and removed
+// when its last handle closes; the child inherits it.
+HANDLE InputFile(const std::string& bytes) {
+  wchar_t folder[MAX_PATH], name[MAX_PATH];
+  if (GetTempPathW(MAX_PATH, folder) == 0 || GetTempFileNameW(folder, L"pxi", 0, name) == 0)
+    return INVALID_HANDLE_VALUE;
+  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+  HANDLE file = CreateFileW(
+      name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      &inherited, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return file;
+  DWORD wrote = 0;
+  if ((!bytes.empty() &&
+       !WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr)) ||
+      SetFilePointer(file, 0, nullptr, FILE_BEGIN) != 0) {
+    CloseHandle(file);
+    return INVALID_HANDLE_VALUE;
+  }
+  return file;
+}
+
+std::vector<std::string> Pieces(const std::string& input, const std::vector<size_t>& sizes) {
+  std::vector<std::string> pieces;
+  size_t at = 0;
+  for (size_t size : sizes) {
+    size_t n = std::min(size, input.size() - at);
+    pieces.push_back(input.substr(at, n));
+    at += n;
+  }
+  if (at < input.size()) pieces.push_back(input.substr(at));
+  return pieces;
+}
+
+// Reads what is waiting in `pipe`; false once it is closed.
+bool Drain(HANDLE pipe, std::string& into) {
+  char buffer[65536];
+  for (;;) {
+    DWORD waiting = 0;
+    if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &waiting, nullptr)) return false;
+    if (waiting == 0) return true;
+    DWORD got = 0;
+    if (!ReadFile(pipe, buffer, std::min<DWORD>(waiting, sizeof buffer), &got, nullptr))
+      return false;
+    into.append(buffer, got);
+  }
+}
+
+bool Waiting(HANDLE pipe) {
+  DWORD waiting = 0;
+  return pipe != nullptr && PeekNamedPipe(pipe, nullptr, 0, nullptr, &waiting, nullptr) &&
+         waiting > 0;
+}
+
+void CloseIf(HANDLE& handle) {
+  if (handle != nullptr && handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+  handle = nullptr;
+}
+
+}  // namespace
+
+ProgramRun RunProgram(const ProgramRequest& request) {
+  ProgramRun result;
+  if (request.fileSizeLimit || request.addressSpaceMiB > 0) {
+    result.started = false;
+    return result;
+  }
+  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+  const bool piped = !request.inputPieces.empty();
+  HANDLE inRead = nullptr, inWrite = nullptr, outRead = nullptr, outWrite = nullptr;
+  HANDLE errRead = nullptr, errWrite = nullptr;
+  bool ok = true;
+  if (piped) {
+    // Room for all of it, so that feeding it never waits on a reader that went away.
+    ok = CreatePipe(&inRead, &inWrite, &inherited, static_cast<DWORD>(request.input.size() + 4096));
+    if (ok) SetHandleInformation(inWrite, HANDLE_FLAG_INHERIT, 0);
+  } else {
+    inRead = InputFile(request.input);
+    ok = inRead != INVALID_HANDLE_VALUE;
+  }
+  ok = ok && CreatePipe(&outRead, &outWrite, &inherited, 1 << 16);
+  if (ok) SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+  if (ok && !request.mergeErrors) {
+    ok = CreatePipe(&errRead, &errWrite, &inherited, 1 << 16);
+    if (ok) SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+  }
+
+  std::wstring commandLine = Quoted(Wide(request.binary));
+  for (const std::string& a : request.args) commandLine += L" " + Quoted(Wide(a));
+  std::wstring environment;
+  if (request.environment) {
+    for (const std::string& entry : *request.environment) environment += Wide(entry) + L'\0';
+    environment += L'\0';
+  }
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = inRead;
+  startup.hStdOutput = outWrite;
+  startup.hStdError = request.mergeErrors ? outWrite : errWrite;
+  PROCESS_INFORMATION process{};
+  ok = ok && CreateProcessW(Wide(request.binary).c_str(), commandLine.data(), nullptr, nullptr,
+                            TRUE, CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT,
+                            request.environment ? environment.data() : nullptr,
+                            Wide(request.directory).c_str(), &startup, &process);
+  CloseIf(inRead);
+  CloseIf(outWrite);
+  CloseIf(errWrite);
+  if (!ok) {
+    CloseIf(inWrite);
+    CloseIf(outRead);
+    CloseIf(errRead);
+    result.started = false;
+    return result;
+  }
+  CloseHandle(process.hThread);
+
+  // The input's pieces, a short pause between them, from a thread of their own.
+  std::thread feeder;
+  if (piped) {
+    feeder = std::thread([&request, inWrite]() mutable {
+      for (const std::string& piece : Pieces(request.input, request.inputPieces)) {
+        DWORD wrote = 0;
+        if (!piece.empty() &&
+            !WriteFile(inWrite, piece.data(), static_cast<DWORD>(piece.size()), &wrote, nullptr))
+          break;  // the child no longer reads
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+      CloseHandle(inWrite);
+    });
+  }
+
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  auto after = [&](double seconds) {
+    return start +
+           std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  };
+  const bool limited = request.timeLimit > 0;
+  const Clock::time_point deadline = limited ? after(request.timeLimit) : Clock::time_point::max();
+  const Clock::time_point killAt =
+      request.killAfter ? after(*request.killAfter) : Clock::time_point::max();
+  // Until the child has ended and nothing more waits in its pipes. Not until
+  // they close: a process it started (under wine, the desktop's) may hold
+  // them open long after.
+  for (bool ended = false;;) {
+    Clock::time_point now = Clock::now();
+    if (!result.killed && now >= killAt && !ended) {
+      TerminateProcess(process.hProcess, 1);
+      result.killed = true;
+    }
+    if (now >= deadline) {
+      result.timedOut = true;
+      TerminateProcess(process.hProcess, 1);
+      break;
+    }
+    if (outRead != nullptr) {
+      bool open = Drain(outRead, result.output);
+      if (request.closeOutputAfter && result.output.size() >= *request.closeOutputAfter) {
+        result.output.resize(*request.closeOutputAfter);
+        open = false;
+      }
+      if (!open) CloseIf(outRead);
+    }
+    if (errRead != nullptr && !Drain(errRead, result.errors)) CloseIf(errRead);
+    if (ended && !Waiting(outRead) && !Waiting(errRead)) break;
+    // Looked at once more after the end, for what was written just before it.
+    ended = WaitForSingleObject(process.hProcess, 2) == WAIT_OBJECT_0;
+  }
+  CloseIf(outRead);
+  CloseIf(errRead);
+  WaitForSingleObject(process.hProcess, INFINITE);
+  if (feeder.joinable()) feeder.join();
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hProcess);
+  result.status = static_cast<int>(code);
+  return result;
+}

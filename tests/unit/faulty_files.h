@@ -1,0 +1,64 @@
+// A double for the system's file calls, in place while it is in scope: files
+// opened under a name that was given a fault fail as the fault says, every
+// other file works as usual. Read and write failures are made the same way on
+// every platform.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/raw_file.h"
+#include "platform_outcomes.h"
+
+struct FileFault {
+  // Writes fail with `writeError` once this many bytes were written (-1: never).
+  long long writeAfter = -1;
+  int writeError = kDiskFullError;
+  // Reads give this many bytes in all (-1: no limit), then fail with
+  // `readError`; with 0 the file seems to end there, whatever its size says.
+  long long readAfter = -1;
+  int readError = kReadFaultError;
+  // Each read gives at most this many bytes (0: as many as asked).
+  size_t readPiece = 0;
+  // The close fails with this code (0: it does not); the file is closed all the same.
+  int closeError = 0;
+};
+
+class FaultyFiles {
+ public:
+  FaultyFiles();
+  ~FaultyFiles();
+  FaultyFiles(const FaultyFiles&) = delete;
+  FaultyFiles& operator=(const FaultyFiles&) = delete;
+
+  // Files opened from now on under exactly `path` get `fault`.
+  void Fail(const std::string& path, const FileFault& fault);
+  // Files opened from now on whose path `which` accepts get `fault`.
+  void FailWhere(std::function<bool(const std::string&)> which, const FileFault& fault);
+
+  // How many files a fault was given to so far.
+  int faultedOpens = 0;
+
+ private:
+  struct Rule {
+    std::function<bool(const std::string&)> which;
+    FileFault fault;
+  };
+  struct Open {
+    FileFault fault;
+    long long written = 0, read = 0;
+  };
+  static int OpenFile(const std::string& path, RawOpenMode mode, RawFile& file);
+  static int Read(RawFile& file, void* buffer, size_t count, size_t& done);
+  static int Write(RawFile& file, const void* data, size_t count, size_t& done);
+  static int Size(RawFile& file, uint64_t& bytes);
+  static int Truncate(RawFile& file, uint64_t bytes);
+  static int ReadAt(RawFile& file, uint64_t offset, void* buffer, size_t count, size_t& done);
+  static int Close(RawFile& file);
+
+  std::vector<Rule> rules_;
+  std::map<intptr_t, Open> open_;  // the faulted files now open, by handle
+  static FaultyFiles* active_;
+};
