@@ -13,7 +13,7 @@
 
 #include "dialogue_fuzz/case.h"
 #include "dialogue_fuzz/check.h"
-#include "e2e/harness.h"
+#include "support/harness.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "dialogue_fuzz/case.h"
 #include "dialogue_fuzz/check.h"
-#include "e2e/harness.h"
+#include "support/harness.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 #include <random>
 
 #include "dialogue_fuzz/case.h"
-#include "e2e/harness.h"
-#include "unit/reference_lines.h"
+#include "support/harness.h"
+#include "support/reference_lines.h"
 
 namespace {
 

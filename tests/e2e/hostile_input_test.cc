@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "e2e/harness.h"
 #include "screen/show_settings.h"
 #include "settings/settings_file.h"
+#include "support/harness.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/version.h"
-#include "e2e/harness.h"
+#include "support/harness.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The program's start, its settings loop and its ends, driven through the real binary.
 #include <gtest/gtest.h>
 
-#include "e2e/harness.h"
+#include "support/harness.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "e2e/harness.h"
+#include "support/harness.h"
 
 namespace {
 

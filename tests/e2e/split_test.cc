@@ -6,7 +6,7 @@
 #include <sstream>
 #include <vector>
 
-#include "e2e/harness.h"
+#include "support/harness.h"
 
 namespace {
 

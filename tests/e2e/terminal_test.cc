@@ -1,6 +1,6 @@
 // parvex in a real terminal (tmux) or console window: keys are typed into it
 // and the screen is read back, so the columns are those a user sees.
-#include "e2e/terminal.h"
+#include "support/terminal.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/harness.h"
+#include "support/harness.h"
 
 namespace {
 

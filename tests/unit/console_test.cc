@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/replies.h"
-#include "e2e/harness.h"
+#include "support/harness.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "e2e/harness.h"
 #include "settings/settings.h"
-#include "unit/faulty_files.h"
+#include "support/faulty_files.h"
+#include "support/harness.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <set>
 
 #include "dialogue_fuzz/generate.h"
-#include "e2e/harness.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
+#include "support/harness.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "console/text.h"
-#include "e2e/harness.h"
-#include "unit/faulty_files.h"
+#include "support/faulty_files.h"
+#include "support/harness.h"
 #include "unit/line_model.h"
 
 namespace {
@@ -20,13 +20,6 @@ struct Collected {
   std::string report;                     // the console output
   bool succeeded = true;
 };
-
-// Lines "L1", "L2", ... joined by `end`, each followed by it.
-std::string NumberedLines(int count, const std::string& end, int first = 1) {
-  std::string text;
-  for (int i = first; i < first + count; ++i) text += "L" + std::to_string(i) + end;
-  return text;
-}
 
 std::string Reports(const std::vector<int>& counts, const std::string& name) {
   std::string text;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/text.h"
-#include "unit/reference_lines.h"
+#include "support/reference_lines.h"
 
 struct LineModel {
   std::vector<std::string> destinations;  // one per stretch

@@ -13,10 +13,10 @@
 #include "actions/game_reading.h"
 #include "actions/line_collection.h"
 #include "console/text.h"
-#include "e2e/harness.h"
 #include "platform/byte_blocks.h"
+#include "support/harness.h"
+#include "support/reference_lines.h"
 #include "unit/line_model.h"
-#include "unit/reference_lines.h"
 
 namespace {
 

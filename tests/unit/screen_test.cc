@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "e2e/harness.h"
 #include "screen/edit_item.h"
 #include "screen/validate.h"
+#include "support/harness.h"
 
 namespace {
 

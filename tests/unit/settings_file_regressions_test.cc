@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "e2e/harness.h"
 #include "fuzz/settings_file_check.h"
+#include "support/harness.h"
 
 TEST(SettingsFileRegressions, KeptInputsHoldEveryPromise) {
   const std::string folder = std::string(PARVEX_SOURCE_DIR) + "/tests/fuzz/regressions";

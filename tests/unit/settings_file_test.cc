@@ -6,8 +6,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "e2e/harness.h"
-#include "unit/faulty_files.h"
+#include "support/faulty_files.h"
+#include "support/harness.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <random>
 
-#include "e2e/harness.h"
 #include "platform/plain_lines.h"
-#include "unit/faulty_files.h"
-#include "unit/reference_lines.h"
+#include "support/faulty_files.h"
+#include "support/harness.h"
+#include "support/reference_lines.h"
 
 namespace {
 

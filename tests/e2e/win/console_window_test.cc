@@ -18,10 +18,10 @@
 #include <thread>
 
 #include "console/file_checks.h"
-#include "e2e/harness.h"
-#include "e2e/terminal.h"
 #include "runner/process.h"
 #include "settings/settings_file.h"
+#include "support/harness.h"
+#include "support/terminal.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include "e2e/harness.h"
+#include "support/harness.h"
 
 #include <windows.h>
 

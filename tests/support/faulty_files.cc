@@ -1,4 +1,4 @@
-#include "unit/faulty_files.h"
+#include "support/faulty_files.h"
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform_outcomes.h"
+#include "support/platform_outcomes.h"
 
 // A fresh temporary directory, removed with everything in it at the end. Its
 // name follows from the test and the directories made before it in the test,
@@ -75,6 +75,13 @@ struct OutputPipe {
   intptr_t writeEnd = -1;
   intptr_t readEnd = -1;
 };
+
+// Lines "L1", "L2", ... (from `first`), each followed by `end`: a source of many lines.
+inline std::string NumberedLines(int count, const std::string& end, int first = 1) {
+  std::string text;
+  for (int i = first; i < first + count; ++i) text += "L" + std::to_string(i) + end;
+  return text;
+}
 
 // Texts the program writes on every run, for building expected transcripts.
 std::string BannerText();

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/raw_file.h"
-#include "platform_outcomes.h"
+#include "support/platform_outcomes.h"
 
 struct FileFault {
   // Writes fail with `writeError` once this many bytes were written (-1: never).

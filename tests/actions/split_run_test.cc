@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "actions/split/split.h"
-#include "e2e/harness.h"
-#include "unit/faulty_files.h"
+#include "support/faulty_files.h"
+#include "support/harness.h"
 
 namespace {
 

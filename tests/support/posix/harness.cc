@@ -1,5 +1,5 @@
 // The harness's POSIX parts.
-#include "e2e/harness.h"
+#include "support/harness.h"
 
 #include <fcntl.h>
 #include <unistd.h>

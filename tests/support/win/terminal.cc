@@ -1,6 +1,6 @@
 // The terminal on Windows: parvex in a console window of its own. The test
 // attaches to that console, types into its input and reads its screen buffer.
-#include "e2e/terminal.h"
+#include "support/terminal.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -13,7 +13,7 @@
 #include <chrono>
 #include <thread>
 
-#include "e2e/harness.h"
+#include "support/harness.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The terminal on POSIX: a tmux server of its own (its own socket), killed
 // when the terminal goes.
-#include "e2e/terminal.h"
+#include "support/terminal.h"
 
 #include <unistd.h>
 
@@ -10,7 +10,7 @@
 #include <sstream>
 #include <thread>
 
-#include "e2e/harness.h"
+#include "support/harness.h"
 
 namespace {
 

@@ -1,0 +1,146 @@
+// Custom Split run directly on settings given here: the names, the questions
+// and the failures.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "actions/custom_split/custom_split.h"
+#include "settings/settings.h"
+#include "support/faulty_files.h"
+#include "support/harness.h"
+
+namespace {
+
+struct SplitResult {
+  bool succeeded;
+  std::string console;
+};
+
+// Runs the action on `source` in `dir` with the destination list (names in
+// `dir`, "+" kept as it is).
+SplitResult CustomSplit(const TempDir& dir, const std::vector<std::string>& destinations,
+                        uint8_t option = kOverwriteNoWarning, const std::string& signal = "<<",
+                        const std::string& typed = "") {
+  Settings settings;
+  SetDefaultSettings(settings);
+  settings.action = kCustomSplit;
+  settings.outputOption = option;
+  Assign(settings.signalString, signal);
+  Assign(settings.splitSource, dir.Path("source"));
+  for (int i = 0; i < 10; ++i) {
+    std::string entry = i < static_cast<int>(destinations.size()) ? destinations[i] : "";
+    Assign(settings.splitDestinations[i], entry.empty() || entry == "+" ? entry : dir.Path(entry));
+  }
+  CompactSettings(settings);
+  Console console = ScriptedConsole(typed);
+  bool succeeded = RunCustomSplit(console, settings);
+  return {succeeded, console.output};
+}
+
+std::string Report(const TempDir& dir, int count, const std::string& name,
+                   const std::string& word = "written") {
+  return " " + std::to_string(count) + " lines " + word + " to " + dir.Path(name) + "\n";
+}
+
+// The line after a run that stopped at a destination.
+std::string Stopped(const TempDir& dir, int lines) {
+  return "\n The run stopped after " + std::to_string(lines) + " lines; the rest of " +
+         dir.Path("source") + " was not written\n";
+}
+
+TEST(CustomSplit, AfterTenNamedEntriesTheNamesAreDerivedFromTheLast) {
+  TempDir dir;
+  std::vector<std::string> names;
+  for (int i = 1; i <= 10; ++i) names.push_back("N" + std::to_string(i + 10) + ".pgn");
+  std::string source = "p1\r\n";
+  for (int i = 2; i <= 12; ++i) source += "END\r\np" + std::to_string(i) + "\r\n";
+  dir.Write("source", source);
+  SplitResult run = CustomSplit(dir, names, kOverwriteNoWarning, "END");
+  EXPECT_TRUE(run.succeeded);
+  for (int i = 1; i <= 12; ++i)
+    EXPECT_EQ(dir.Read("N" + std::to_string(i + 10) + ".pgn"),
+              "\r\np" + std::to_string(i) + "\r\n");
+  EXPECT_EQ(dir.List().size(), 13u);
+}
+
+TEST(CustomSplit, AnExistingDestinationIsAskedAboutAndAppendedTo) {
+  TempDir dir;
+  dir.Write("source", "a\n<<\nb\n");
+  dir.Write("P02.txt", "old\r\n\x1a");
+  SplitResult run = CustomSplit(dir, {"P01.txt", "+"}, kAppendWarn, "<<", "\n");
+  EXPECT_TRUE(run.succeeded);
+  EXPECT_EQ(run.console, "\n" + Report(dir, 2, "P01.txt") + "\n " + dir.Path("P02.txt") +
+                             " exists\n Press Enter to append (or type c to cancel) > " +
+                             Report(dir, 2, "P02.txt", "appended"));
+  EXPECT_EQ(dir.Read("P02.txt"), "old\r\n\r\nb\r\n");
+}
+
+TEST(CustomSplit, ACancelledQuestionEndsTheProgramAndKeepsEarlierPieces) {
+  TempDir dir;
+  dir.Write("source", "a\n<<\nb\n<<\nc\n");
+  dir.Write("P02.txt", "old\r\n");
+  EXPECT_EXIT(
+      {
+        CustomSplit(dir, {"P01.txt", "+"}, kOverwriteWarn, "<<", "c\n");
+        _exit(2);
+      },
+      testing::ExitedWithCode(0), "");
+  EXPECT_EQ(dir.Read("P01.txt"), "\r\na\r\n");
+  EXPECT_EQ(dir.Read("P02.txt"), "old\r\n");
+  EXPECT_FALSE(dir.Exists("P03.txt"));
+}
+
+TEST(CustomSplit, FailuresStopTheRunAndAreReported) {
+  {
+    TempDir dir;
+    SplitResult run = CustomSplit(dir, {"P01.txt", "+"});
+    EXPECT_FALSE(run.succeeded);
+    EXPECT_EQ(run.console, "\n\n Could not open " + dir.Path("source") + "\n");
+    EXPECT_TRUE(dir.List().empty());
+  }
+  {
+    // The derived name after T01.txt comes back to T02.txt, which this run wrote.
+    TempDir dir;
+    dir.Write("source", "one\n<<\ntwo\n<<\nthree\n");
+    SplitResult run = CustomSplit(dir, {"T02.txt", "T01.txt", "+"});
+    EXPECT_FALSE(run.succeeded);
+    const std::string t02 = dir.Path("T02.txt");
+    EXPECT_EQ(run.console, "\n" + Report(dir, 2, "T02.txt") + Report(dir, 2, "T01.txt") + "\n " +
+                               t02 + " is not opened: it was written earlier in this run\n" +
+                               "\n Could not open file " + t02 + "\n" + Stopped(dir, 4));
+    EXPECT_EQ(dir.Read("T02.txt"), "\r\none\r\n");
+  }
+  for (bool symbolic : {false, true}) {
+    TempDir dir;
+    dir.Write("source", "one\n<<\ntwo\n");
+    // P01.txt is another name for the source.
+    if (symbolic ? !MakeSymbolicLink("source", dir.Path("P01.txt"))
+                 : !MakeHardLink(dir.Path("source"), dir.Path("P01.txt")))
+      continue;
+    SplitResult run = CustomSplit(dir, {"P01.txt", "+"});
+    EXPECT_FALSE(run.succeeded);
+    const std::string p01 = dir.Path("P01.txt");
+    EXPECT_EQ(run.console, "\n\n " + p01 + " is not opened: it is a source of this run\n" +
+                               "\n Could not open file " + p01 + "\n" + Stopped(dir, 0));
+    EXPECT_EQ(dir.Read("source"), "one\n<<\ntwo\n");
+  }
+  {
+    TempDir dir;
+    dir.Write("source", "one\n<<\ntwo\n");
+    SplitResult run;
+    {
+      FaultyFiles faults;
+      faults.Fail(dir.Path("P01.txt"), {.writeAfter = 1});
+      run = CustomSplit(dir, {"P01.txt", "+"});
+    }
+    EXPECT_FALSE(run.succeeded);
+    EXPECT_EQ(run.console, "\n\n A write error (" + std::to_string(kDiskFullError) +
+                               ") occurred while writing " + dir.Path("P01.txt") +
+                               "; the file is incomplete\n" + Stopped(dir, 0));
+    EXPECT_EQ(dir.Read("P01.txt"), "\r");
+    EXPECT_FALSE(dir.Exists("P02.txt"));
+  }
+}
+
+}  // namespace
