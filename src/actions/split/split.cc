@@ -42,11 +42,13 @@ bool RunSplit(Console& console, const Settings& settings) {
   // Each pass opens one destination and reads one batch into it; the end of
   // the source is looked at only after a pass, so the pass in which the
   // source ends opens a destination even when no game is left for it.
+  bool written = true;
   do {
-    if (!WriteGameBatch(console, run, settings)) return false;
-  } while (!run.endOfSource);
+    written = WriteGameBatch(console, run, settings);
+  } while (written && !run.endOfSource);
   int readError = run.source.error;
   CloseTextReader(run.source);
+  if (!written) return false;  // reported with how far the run got
   if (readError != 0) {
     ReportReadFailure(console, View(settings.splitSource), readError,
                       "the games after it were not written");
