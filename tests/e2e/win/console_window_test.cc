@@ -22,12 +22,9 @@
 #include "settings/settings_file.h"
 #include "support/harness.h"
 #include "support/terminal.h"
+#include "support/win/wide.h"
 
 namespace {
-
-std::wstring Wide(const std::string& text) {
-  return std::wstring(text.begin(), text.end());  // the tests' names are ASCII
-}
 
 // The first line at or after `from` that holds `text`, or the number of lines.
 size_t LineHolding(const std::vector<std::string>& lines, const std::string& text,

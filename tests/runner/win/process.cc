@@ -16,16 +16,9 @@
 #include <chrono>
 #include <thread>
 
-namespace {
+#include "support/win/wide.h"
 
-std::wstring Wide(const std::string& text) {
-  if (text.empty()) return {};
-  int size =
-      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(size, L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-  return wide;
-}
+namespace {
 
 // `argument` quoted by the rules the child's command-line split reverses:
 // quotes around it when it is empty or holds a blank, a tab or a quote; a

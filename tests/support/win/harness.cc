@@ -11,18 +11,9 @@
 
 #include <stdexcept>
 
-namespace {
+#include "support/win/wide.h"
 
-std::wstring Wide(const std::string& text) {
-  if (text.empty()) return {};
-  int size =
-      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(size, L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-  return wide;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::string ParvexBinary() {
   // parvex.exe is built beside the test program.
