@@ -46,6 +46,42 @@ void WriteNormalForm(BlankNormalizing& normal, std::string_view piece, std::stri
   out.resize(at + NormalizeBlanksPiece(normal, piece, out.data() + at));
 }
 
+// Reports the tables handed on by HandOnLineTable whose lines are in the
+// destination, all of them when `wait`. When a write failed, the tables
+// written before it are reported, then the failure, and it gives false.
+bool ReportWrittenTables(Console& console, LineRun& run, bool wait) {
+  if (run.dueReports.empty()) return true;
+  if (wait) FlushTextWriter(run.destination);
+  uint64_t inFile = 0;
+  int error = WriteOutcome(run.destination, inFile);
+  while (!run.dueReports.empty() && run.dueReports.front().end <= inFile) {
+    const LineRun::DueReport due = run.dueReports.front();
+    run.dueReports.pop_front();
+    run.linesWritten += due.lines;
+    ConsoleWrite(console, " ");
+    ConsoleWrite(console, std::to_string(due.lines) + " lines " + run.openWord + " to " +
+                              run.destinationName);
+    ConsoleEndLine(console);
+  }
+  if (error == 0) return true;
+  run.dueReports.clear();
+  ReportWriteFailure(console, run.destinationName, error);
+  return false;
+}
+
+// The early flush of a full table: its lines are handed on with the rest of
+// the writer's buffer, and its report waits for them. The tables before it
+// whose lines are written are reported. False when a write failed.
+bool HandOnLineTable(Console& console, LineRun& run) {
+  LineTable& table = run.lines;
+  if (table.lastSlotEmpty) WriteLineEnd(run.destination);  // every slot is written
+  run.dueReports.push_back({table.lineCount, WrittenSoFar(run.destination)});
+  table.lineCount = 0;
+  table.lastSlotEmpty = false;
+  table.start = WrittenSoFar(run.destination);
+  return ReportWrittenTables(console, run, false);
+}
+
 // The steps both collectors share; `pieces` selects the Custom Split reader,
 // which ends the stretch at a signal line.
 bool CollectLines(Console& console, LineRun& run, bool pieces) {
@@ -70,17 +106,17 @@ bool CollectLines(Console& console, LineRun& run, bool pieces) {
       table.lineCount += count;
       table.lastSlotEmpty = false;
       if (AtEndOfText(run.source)) run.endOfSource = true;
-      if (table.lineCount == kLineSlots && !FlushLineTable(console, run)) return false;
+      if (table.lineCount == kLineSlots && !HandOnLineTable(console, run)) return false;
       continue;
     }
     LineKind kind = pieces ? ReadPieceLine(run) : ReadSourceLine(run);
     if (kind == kSignalLine) break;
     if (kind == kTextLine) {
-      if (table.lineCount == kLineSlots && !FlushLineTable(console, run)) return false;
+      if (table.lineCount == kLineSlots && !HandOnLineTable(console, run)) return false;
     } else if (table.lineCount == 0) {
       AddEmptySlot(table);  // the table was just flushed after a text line
     } else if (!table.lastSlotEmpty) {
-      if (table.lineCount + 1 >= kLineSlots && !FlushLineTable(console, run)) return false;
+      if (table.lineCount + 1 >= kLineSlots && !HandOnLineTable(console, run)) return false;
       AddEmptySlot(table);
     }
   }
@@ -88,11 +124,15 @@ bool CollectLines(Console& console, LineRun& run, bool pieces) {
     --table.lineCount;
     table.lastSlotEmpty = false;
   }
+  // A table handed on is settled first: had its flush waited, a failed write
+  // would have stopped the run before this table was read.
+  if (!ReportWrittenTables(console, run, true)) return false;
   if (run.source.error != 0) {
     // The lines of a table that is not flushed never reach the destination.
     TakeBackTo(run.destination, table.start);
     ReportReadFailure(console, run.sourceName, run.source.error,
                       run.destinationName + " is incomplete");
+    run.readFailed = true;
     return false;
   }
   return true;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,14 @@ struct LineRun {
   std::string destinationName;  // named in the report lines
   std::string openWord;         // "written" or "appended"
   uint64_t linesWritten = 0;    // lines the destinations have taken so far
+  // Full tables handed on to the destination while the next are read: each
+  // one's report waits until its lines are in the file (see CollectSourceLines).
+  struct DueReport {
+    uint16_t lines;
+    uint64_t end;  // WrittenSoFar after its lines
+  };
+  std::deque<DueReport> dueReports;
+  bool readFailed = false;  // the run stopped at a read failure of the source, reported
 };
 
 // Reads the next line of the source and tells its kind; a text line is
@@ -57,8 +66,12 @@ LineKind ReadSourceLine(LineRun& run);
 LineKind ReadPieceLine(LineRun& run);
 
 // Gathers one whole source into the table (endOfSource starts afresh), with
-// early flushes. False when a flush failed or the source could not be read
-// to its end; the failure has been reported and the action is to stop.
+// early flushes. An early flush hands the table on and goes on reading; its
+// report follows once its write is known to have succeeded, before anything
+// else is shown, so the console and the destination get what they would if
+// each flush waited. False when a flush failed or the source could not be read
+// to its end (then readFailed); the failure has been reported and the action
+// is to stop.
 bool CollectSourceLines(Console& console, LineRun& run);
 // Gathers one piece: up to and including the next signal line, which is not
 // kept, or to the end of the source. False as for CollectSourceLines.

@@ -2,9 +2,15 @@
 
 #include <algorithm>
 #include <bit>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "platform/byte_blocks.h"
 
@@ -166,24 +172,93 @@ FileIdentity IdentityOfReader(const TextReader& reader) {
   return IdentityOfOpen(reader.file);
 }
 
+// The writer's second thread. The buffers handed on wait in order and are
+// written one after another, while the writer fills another; the writer
+// waits only when all kWriteBuffers are handed on. Every field but `thread`
+// is shared, under `mutex`.
+constexpr size_t kWriteBuffers = 4;
+
+struct WriteBehind {
+  struct Piece {
+    AlignedBytes bytes;
+    size_t size = 0;
+    RawFile file;  // the file it goes to
+  };
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<Piece> queue;           // handed on, not yet written; the first is being written
+  std::vector<AlignedBytes> spares;  // written buffers, for the writer to fill again
+  size_t buffers = 1;                // buffers made so far, the writer's own included
+  bool ending = false;               // the thread is to end when the queue is empty
+  int error = 0;         // the first failure since the file was opened; later writes are dropped
+  uint64_t written = 0;  // bytes written to the file since it was opened
+  std::thread thread;    // not running when it could not be started: writes are made in place
+};
+
 namespace {
 
-void WriteAll(TextWriter& w, const char* data, size_t size) {
-  while (size > 0 && w.error == 0 && !w.cut) {
+// Writes `size` bytes, counting into `written` those that reached the file.
+int WriteOut(RawFile& file, const char* data, size_t size, uint64_t& written) {
+  int error = 0;
+  while (size > 0 && error == 0) {
     size_t n = 0;
-    w.error = RawWrite(w.file, data, size, n);
-    w.handed += n;
+    error = RawWrite(file, data, size, n);
+    written += n;
     data += n;
     size -= n;
   }
+  return error;
 }
 
-// The writer with no file, keeping its buffer for the next: the pages of a
-// buffer taken afresh for each destination cost more than the buffer's copy.
+void WriteBehindLoop(WriteBehind& b) {
+  std::unique_lock lock(b.mutex);
+  for (;;) {
+    b.changed.wait(lock, [&] { return !b.queue.empty() || b.ending; });
+    if (b.queue.empty()) return;
+    WriteBehind::Piece& piece = b.queue.front();
+    uint64_t written = 0;
+    int error = b.error;
+    lock.unlock();
+    if (error == 0) error = WriteOut(piece.file, piece.bytes.data(), piece.size, written);
+    lock.lock();
+    b.written += written;
+    b.error = error;
+    b.spares.push_back(std::move(piece.bytes));
+    b.queue.pop_front();
+    b.changed.notify_all();
+  }
+}
+
+// Waits until everything handed on is written.
+void WaitIdle(WriteBehind& b, std::unique_lock<std::mutex>& lock) {
+  b.changed.wait(lock, [&] { return b.queue.empty(); });
+}
+
+// The writer with no file, keeping its buffers and thread for the next: the
+// pages of a buffer taken afresh for each destination cost more than the
+// buffer's copy.
 void ResetWriter(TextWriter& writer) {
+  SettleTextWriter(writer);
   AlignedBytes buffer = std::move(writer.buffer);
+  auto behind = std::move(writer.behind);
   writer = TextWriter{};
   writer.buffer = std::move(buffer);
+  writer.behind = std::move(behind);
+  if (writer.behind) {
+    std::lock_guard lock(writer.behind->mutex);
+    writer.behind->error = 0;
+    writer.behind->written = 0;
+  }
+}
+
+WriteBehind* StartWriteBehind() {
+  auto* b = new WriteBehind;
+  try {
+    b->thread = std::thread(WriteBehindLoop, std::ref(*b));
+  } catch (const std::system_error&) {
+    // No thread to be had: every write is made in place, as it is handed on.
+  }
+  return b;
 }
 
 int OpenWriter(TextWriter& writer, const std::string& path, RawOpenMode mode) {
@@ -202,6 +277,18 @@ int Abandon(TextWriter& writer, int result) {
 }
 
 }  // namespace
+
+void WriteBehindEnd::operator()(WriteBehind* b) const {
+  if (b->thread.joinable()) {
+    {
+      std::lock_guard lock(b->mutex);
+      b->ending = true;
+    }
+    b->changed.notify_all();
+    b->thread.join();
+  }
+  delete b;
+}
 
 int CreateTextFile(TextWriter& writer, const std::string& path) {
   int result = OpenWriter(writer, path, RawOpenMode::kWrite);
@@ -255,10 +342,11 @@ void WriteLineEnd(TextWriter& writer) {
 
 void Wrote(TextWriter& writer, size_t size) {
   writer.pending += size;
-  if (writer.pending >= kWriteSize) FlushTextWriter(writer);
+  if (writer.pending >= kWriteSize) HandOnTextWriter(writer);
 }
 
 int TakeBackTo(TextWriter& writer, uint64_t written) {
+  SettleTextWriter(writer);
   if (written >= WrittenSoFar(writer)) return 0;
   if (written >= writer.handed) {
     writer.pending = written - writer.handed;
@@ -270,10 +358,55 @@ int TakeBackTo(TextWriter& writer, uint64_t written) {
   return RawTruncate(writer.file, writer.startSize + written);
 }
 
-int FlushTextWriter(TextWriter& writer) {
-  WriteAll(writer, writer.buffer.data(), writer.pending);
+void HandOnTextWriter(TextWriter& writer) {
+  size_t size = writer.pending;
   writer.pending = 0;
+  if (size == 0 || writer.error != 0 || writer.cut) return;  // a failed or cut file takes nothing
+  if (!writer.behind) writer.behind.reset(StartWriteBehind());
+  WriteBehind& b = *writer.behind;
+  std::unique_lock lock(b.mutex);
+  writer.handed += size;
+  if (!b.thread.joinable()) {
+    if (b.error == 0) b.error = WriteOut(writer.file, writer.buffer.data(), size, b.written);
+    return;
+  }
+  b.changed.wait(lock, [&] { return !b.spares.empty() || b.buffers < kWriteBuffers; });
+  b.queue.push_back({std::move(writer.buffer), size, writer.file});
+  if (!b.spares.empty()) {
+    writer.buffer = std::move(b.spares.back());
+    b.spares.pop_back();
+  } else {
+    ++b.buffers;
+  }
+  lock.unlock();
+  b.changed.notify_all();
+  if (writer.buffer.data() == nullptr) writer.buffer = NewAlignedBytes(kWriteSize + kMaxWriteRoom);
+}
+
+int WriteOutcome(TextWriter& writer, uint64_t& inFile) {
+  inFile = writer.handed;
+  if (!writer.behind) return writer.error;
+  WriteBehind& b = *writer.behind;
+  std::lock_guard lock(b.mutex);
+  inFile = b.written;
+  return writer.error != 0 ? writer.error : b.error;
+}
+
+int SettleTextWriter(TextWriter& writer) {
+  if (!writer.behind) return writer.error;
+  WriteBehind& b = *writer.behind;
+  std::unique_lock lock(b.mutex);
+  WaitIdle(b, lock);
+  if (b.error != 0) {
+    if (writer.error == 0) writer.error = b.error;
+    writer.handed = b.written;  // what did reach the file
+  }
   return writer.error;
+}
+
+int FlushTextWriter(TextWriter& writer) {
+  HandOnTextWriter(writer);
+  return SettleTextWriter(writer);
 }
 
 int CloseTextWriter(TextWriter& writer) {

@@ -80,19 +80,29 @@ void CloseTextReader(TextReader& reader);
 // The identity of the open file (exists false when none is open).
 FileIdentity IdentityOfReader(const TextReader& reader);
 
-// The writer gathers what is written and hands it to the file about a
-// mebibyte at a time, from a buffer aligned as above.
-inline constexpr size_t kWriteSize = 1 << 20;     // handed to the file once this much is pending
+// The writer gathers what is written and hands it on about a mebibyte at a
+// time, from a buffer aligned as above. A second thread of the writer's own
+// writes what was handed on to the file while the next buffer is filled; a
+// write's outcome is known once the writer is settled (FlushTextWriter,
+// SettleTextWriter, TakeBackTo and CloseTextWriter settle it).
+inline constexpr size_t kWriteSize = 1 << 20;     // handed on once this much is pending
 inline constexpr size_t kMaxWriteRoom = 1 << 20;  // the most that WriteRoom gives at once
+
+// The writing thread and the buffer it writes from (defined in text_file.cc).
+struct WriteBehind;
+struct WriteBehindEnd {
+  void operator()(WriteBehind* behind) const;  // lets the thread finish its write, then ends it
+};
 
 struct TextWriter {
   RawFile file;
   AlignedBytes buffer;     // kWriteSize + kMaxWriteRoom bytes
-  size_t pending = 0;      // bytes of buffer written but not yet handed to the file
+  size_t pending = 0;      // bytes of buffer written but not yet handed on
   int error = 0;           // first result code met while writing; later writes are dropped
   uint64_t startSize = 0;  // the file's size when it was opened (after any cut)
-  uint64_t handed = 0;     // bytes handed to the file since then
+  uint64_t handed = 0;     // bytes handed on since then (after a failure: those written)
   bool cut = false;        // the file was cut by TakeBackTo: nothing more is written
+  std::unique_ptr<WriteBehind, WriteBehindEnd> behind;  // started at the first hand-on
 };
 
 // Creates `path` or empties it. Returns 0 or the result code of the failure.
@@ -126,9 +136,23 @@ inline uint64_t WrittenSoFar(const TextWriter& writer) {
 // result code of the cut.
 int TakeBackTo(TextWriter& writer, uint64_t written);
 
-// Hands everything written so far to the file. Returns 0 when every write so
-// far succeeded, otherwise the result code of the first failure.
+// Hands everything written so far to the file and waits for it. Returns 0
+// when every write so far succeeded, otherwise the result code of the first
+// failure.
 int FlushTextWriter(TextWriter& writer);
+
+// Hands everything written so far on to the writing thread without waiting
+// for the file; the outcome comes with the next settling.
+void HandOnTextWriter(TextWriter& writer);
+
+// What is known so far without waiting: the result code of the first failed
+// write (0 while none failed), and in `inFile` the bytes written to the file
+// since it was opened.
+int WriteOutcome(TextWriter& writer, uint64_t& inFile);
+
+// Waits until everything handed on is in the file. Returns what
+// FlushTextWriter returns, for what was handed on.
+int SettleTextWriter(TextWriter& writer);
 
 // Hands everything to the file and closes it. Returns 0 when every write and
 // the close succeeded, otherwise the result code of the first failure.

@@ -32,6 +32,7 @@ void FaultyFiles::FailWhere(std::function<bool(const std::string&)> which, const
 }
 
 int FaultyFiles::OpenFile(const std::string& path, RawOpenMode mode, RawFile& file) {
+  std::lock_guard lock(active_->mutex_);
   int result = System().open(path, mode, file);
   if (result != 0) return result;
   for (const Rule& rule : active_->rules_) {
@@ -44,6 +45,7 @@ int FaultyFiles::OpenFile(const std::string& path, RawOpenMode mode, RawFile& fi
 }
 
 int FaultyFiles::Read(RawFile& file, void* buffer, size_t count, size_t& done) {
+  std::lock_guard lock(active_->mutex_);
   auto it = active_->open_.find(file.handle);
   if (it == active_->open_.end()) return System().read(file, buffer, count, done);
   Open& open = it->second;
@@ -60,6 +62,7 @@ int FaultyFiles::Read(RawFile& file, void* buffer, size_t count, size_t& done) {
 }
 
 int FaultyFiles::Write(RawFile& file, const void* data, size_t count, size_t& done) {
+  std::lock_guard lock(active_->mutex_);
   auto it = active_->open_.find(file.handle);
   if (it == active_->open_.end()) return System().write(file, data, count, done);
   Open& open = it->second;
@@ -87,6 +90,7 @@ int FaultyFiles::ReadAt(RawFile& file, uint64_t offset, void* buffer, size_t cou
 }
 
 int FaultyFiles::Close(RawFile& file) {
+  std::lock_guard lock(active_->mutex_);
   auto it = active_->open_.find(file.handle);
   int injected = it == active_->open_.end() ? 0 : it->second.fault.closeError;
   if (it != active_->open_.end()) active_->open_.erase(it);

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -60,5 +61,6 @@ class FaultyFiles {
 
   std::vector<Rule> rules_;
   std::map<intptr_t, Open> open_;  // the faulted files now open, by handle
+  std::mutex mutex_;               // the text writer's thread writes while the test reads
   static FaultyFiles* active_;
 };

@@ -202,7 +202,31 @@ TEST(LineCollection, AFailedWriteIsReportedInPlaceOfTheReportLine) {
   EXPECT_EQ(console.output, "\n A write error (" + std::to_string(kDiskFullError) +
                                 ") occurred while writing Full.txt; the file is incomplete\n");
   EXPECT_EQ(dir.Read("Full.txt").size(), 1000u);
-  EXPECT_EQ(run.lines.lineCount, 0);
+  CloseTextWriter(run.destination);
+  CloseTextReader(run.source);
+}
+
+// A full table is handed on while the next one is read. When its write fails
+// and the source then fails too, only the write failure is reported: with a
+// flush that waits, the run would have stopped before that read.
+TEST(LineCollection, AFailedWriteComesBeforeALaterReadFailure) {
+  TempDir dir;
+  const std::string source = NumberedLines(40000, "\r\n");
+  dir.Write("source", source);
+  Console console = ScriptedConsole("");
+  LineRun run;
+  run.openWord = "written";
+  run.destinationName = "Full.txt";
+  FaultyFiles faults;
+  faults.Fail(dir.Path("Full.txt"), {.writeAfter = 20000});
+  faults.Fail(dir.Path("source"), {.readAfter = static_cast<long long>(source.size() / 2)});
+  ASSERT_EQ(OpenTextReader(run.source, dir.Path("source"), 4096), 0);
+  ASSERT_EQ(CreateTextFile(run.destination, dir.Path("Full.txt")), 0);
+  EXPECT_FALSE(CollectSourceLines(console, run));
+  EXPECT_EQ(console.output, "\n A write error (" + std::to_string(kDiskFullError) +
+                                ") occurred while writing Full.txt; the file is incomplete\n");
+  EXPECT_FALSE(run.readFailed);
+  EXPECT_EQ(dir.Read("Full.txt"), ("\r\n" + source).substr(0, 20000));
   CloseTextWriter(run.destination);
   CloseTextReader(run.source);
 }

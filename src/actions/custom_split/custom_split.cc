@@ -49,8 +49,7 @@ bool RunCustomSplit(Console& console, const Settings& settings) {
     }
     if (!CollectPieceLines(console, copy) || !FlushLineTable(console, copy)) {
       CloseTextWriter(copy.destination);  // the failure has been reported
-      if (copy.source.error == 0)
-        ReportEarlyStop(console, copy.linesWritten, "lines", copy.sourceName);
+      if (!copy.readFailed) ReportEarlyStop(console, copy.linesWritten, "lines", copy.sourceName);
       succeeded = false;
       break;
     }
