@@ -187,23 +187,44 @@ TEST(LineCollection, APieceOfMoreThanTheTableIsReportedOncePerFlush) {
   EXPECT_EQ(got.report, Reports({16000, 4001}, "D1") + Reports({2}, "D2"));
 }
 
+// A failed write is reported in place of the report line of the table whose
+// lines it did not take; the tables written before it are reported first,
+// also when several of them went to the file in one write.
 TEST(LineCollection, AFailedWriteIsReportedInPlaceOfTheReportLine) {
-  TempDir dir;
-  dir.Write("source", NumberedLines(20000, "\r\n"));
-  Console console = ScriptedConsole("");
-  LineRun run;
-  run.openWord = "written";
-  run.destinationName = "Full.txt";
-  FaultyFiles faults;
-  faults.Fail(dir.Path("Full.txt"), {.writeAfter = 1000});
-  ASSERT_EQ(OpenTextReader(run.source, dir.Path("source")), 0);
-  ASSERT_EQ(CreateTextFile(run.destination, dir.Path("Full.txt")), 0);
-  EXPECT_FALSE(CollectSourceLines(console, run));
-  EXPECT_EQ(console.output, "\n A write error (" + std::to_string(kDiskFullError) +
-                                ") occurred while writing Full.txt; the file is incomplete\n");
-  EXPECT_EQ(dir.Read("Full.txt").size(), 1000u);
-  CloseTextWriter(run.destination);
-  CloseTextReader(run.source);
+  const std::string source = NumberedLines(60000, "\r\n");
+  const long long table1 =
+      2 + NumberedLines(15999, "\r\n").size();  // the empty top slot, 15999 lines
+  const long long table2 = table1 + NumberedLines(16000, "\r\n", 16000).size();
+  struct Case {
+    long long writeAfter;
+    std::vector<int> reported;
+  };
+  const Case cases[] = {
+      {1000, {}},
+      {table1 - 1, {}},
+      {table1, {16000}},
+      {table2 + 5000, {16000, 16000}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.Write("source", source);
+    Console console = ScriptedConsole("");
+    LineRun run;
+    run.openWord = "written";
+    run.destinationName = "Full.txt";
+    FaultyFiles faults;
+    faults.Fail(dir.Path("Full.txt"), {.writeAfter = c.writeAfter});
+    ASSERT_EQ(OpenTextReader(run.source, dir.Path("source")), 0);
+    ASSERT_EQ(CreateTextFile(run.destination, dir.Path("Full.txt")), 0);
+    EXPECT_FALSE(CollectSourceLines(console, run));
+    EXPECT_EQ(console.output, Reports(c.reported, "Full.txt") + "\n A write error (" +
+                                  std::to_string(kDiskFullError) +
+                                  ") occurred while writing Full.txt; the file is incomplete\n")
+        << c.writeAfter;
+    CloseTextWriter(run.destination);
+    CloseTextReader(run.source);
+    EXPECT_EQ(dir.Read("Full.txt"), ("\r\n" + source).substr(0, c.writeAfter)) << c.writeAfter;
+  }
 }
 
 // A full table is handed on while the next one is read. When its write fails

@@ -5,7 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <random>
+#include <system_error>
+#include <thread>
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 #include "platform/plain_lines.h"
 #include "support/faulty_files.h"
@@ -322,5 +329,35 @@ TEST(TextWriter, ReportsAFailedWriteOrCloseAtClose) {
   EXPECT_EQ(CloseTextWriter(writer), kDiskFullError);
   EXPECT_EQ(CloseTextWriter(writer), NotOpenError());
 }
+
+// Without a second thread (here the address space has no room for its
+// stack) every write is made in place, with the same outcome.
+#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+TEST(TextWriterDeathTest, WritesInPlaceWhenNoThreadCanBeStarted) {
+  TempDir dir;
+  const std::string text(5 * kWriteSize + 777, 'g');
+  EXPECT_EXIT(
+      {
+        TextWriter writer;
+        if (CreateTextFile(writer, dir.Path("out")) != 0) std::_Exit(2);
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = pages * sysconf(_SC_PAGESIZE) + (1 << 20);
+        if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(3);
+        for (size_t at = 0; at < text.size(); at += 100000)
+          WriteText(writer, text.substr(at, 100000));
+        if (CloseTextWriter(writer) != 0) std::_Exit(4);
+        try {
+          std::thread([] {}).join();
+          std::_Exit(5);  // a thread could be started after all: nothing was shown
+        } catch (const std::system_error&) {
+        }
+        std::_Exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+  EXPECT_EQ(dir.Read("out"), text);
+}
+#endif
 
 }  // namespace
