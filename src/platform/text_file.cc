@@ -44,6 +44,100 @@ size_t FindStop(TextReader& r) {
   return std::min(base + std::countr_zero(bits), r.end);
 }
 
+}  // namespace
+
+// The reader's second thread: one read at a time, into the buffer the reader
+// is not using; the reader takes the result in place of a read of its own.
+// Every field but `thread` is shared, under `mutex`.
+struct ReadAhead {
+  std::mutex mutex;
+  std::condition_variable changed;
+  AlignedBytes bytes;   // the buffer read into
+  RawFile file;         // the file read from
+  size_t count = 0;     // bytes asked for
+  bool busy = false;    // a read is in hand
+  bool ending = false;  // the thread is to end when idle
+  size_t done = 0;      // the bytes the last read gave
+  int error = 0;        // its result code
+  std::thread thread;
+};
+
+void ReadAheadEnd::operator()(ReadAhead* a) const {
+  {
+    std::lock_guard lock(a->mutex);
+    a->ending = true;
+  }
+  a->changed.notify_all();
+  if (a->thread.joinable()) a->thread.join();
+  delete a;
+}
+
+namespace {
+
+void ReadAheadLoop(ReadAhead& a) {
+  std::unique_lock lock(a.mutex);
+  for (;;) {
+    a.changed.wait(lock, [&] { return a.busy || a.ending; });
+    if (!a.busy) return;
+    RawFile file = a.file;
+    char* into = a.bytes.data();
+    size_t count = a.count, done = 0;
+    lock.unlock();
+    int error = RawRead(file, into, count, done);
+    lock.lock();
+    a.done = done;
+    a.error = error;
+    a.busy = false;
+    a.changed.notify_all();
+  }
+}
+
+// Has the thread read the next part of the file; does nothing when no
+// thread can be started (the next part is then read in place).
+void AskReadAhead(TextReader& r) {
+  if (!r.ahead) {
+    auto a = std::unique_ptr<ReadAhead, ReadAheadEnd>(new ReadAhead);
+    try {
+      a->thread = std::thread(ReadAheadLoop, std::ref(*a));
+    } catch (const std::system_error&) {
+      return;
+    }
+    r.ahead = std::move(a);
+  }
+  ReadAhead& a = *r.ahead;
+  if (a.bytes.size != r.buffer.size) {
+    a.bytes = NewAlignedBytes(r.buffer.size);
+    std::memset(a.bytes.data(), 0, a.bytes.size);  // set, as the reader's own buffer is
+  }
+  {
+    std::lock_guard lock(a.mutex);
+    a.file = r.file;
+    a.count = r.capacity;
+    a.busy = true;
+  }
+  a.changed.notify_all();
+  r.readAsked = true;
+}
+
+// Waits for the read asked of the thread; its buffer becomes the reader's.
+size_t TakeReadAhead(TextReader& r) {
+  ReadAhead& a = *r.ahead;
+  std::unique_lock lock(a.mutex);
+  a.changed.wait(lock, [&] { return !a.busy; });
+  r.readAsked = false;
+  std::swap(r.buffer, a.bytes);
+  r.error = a.error;
+  return a.done;
+}
+
+// Waits for a read asked of the thread and drops what it read.
+void DropReadAhead(TextReader& r) {
+  if (!r.readAsked) return;
+  std::unique_lock lock(r.ahead->mutex);
+  r.ahead->changed.wait(lock, [&] { return !r.ahead->busy; });
+  r.readAsked = false;
+}
+
 // Replaces the buffer's content by the next bytes of the file. False when
 // there are none (or the read failed).
 bool Refill(TextReader& r) {
@@ -51,12 +145,16 @@ bool Refill(TextReader& r) {
   r.block = ~size_t{0};
   if (r.fileDone) return false;
   size_t n = 0;
-  r.error = RawRead(r.file, r.buffer.data(), r.capacity, n);
+  if (r.readAsked)
+    n = TakeReadAhead(r);
+  else
+    r.error = RawRead(r.file, r.buffer.data(), r.capacity, n);
   if (n == 0) {
     r.fileDone = true;
     return false;
   }
   r.end = n;
+  if (n == r.capacity && r.error == 0) AskReadAhead(r);  // more is likely to follow
   return true;
 }
 
@@ -98,9 +196,13 @@ AlignedBytes NewAlignedBytes(size_t size) {
 }
 
 int OpenTextReader(TextReader& reader, const std::string& path, size_t bufferSize) {
-  // The buffer of the file read before is kept when it has the size asked.
+  // The buffer of the file read before is kept when it has the size asked,
+  // and so is the thread that reads ahead.
+  DropReadAhead(reader);
   AlignedBytes buffer = std::move(reader.buffer);
+  auto ahead = std::move(reader.ahead);
   reader = TextReader{};
+  reader.ahead = std::move(ahead);
   int result = RawOpen(path, RawOpenMode::kRead, reader.file);
   if (result != 0) return result;
   reader.fastBlocks = FastBlocksHere();
@@ -162,10 +264,13 @@ std::string_view ReadTextLine(TextReader& r) {
 }
 
 void CloseTextReader(TextReader& reader) {
+  DropReadAhead(reader);
   if (IsOpen(reader.file)) RawClose(reader.file);
   AlignedBytes buffer = std::move(reader.buffer);
+  auto ahead = std::move(reader.ahead);
   reader = TextReader{};
   reader.buffer = std::move(buffer);  // for the next file
+  reader.ahead = std::move(ahead);
 }
 
 FileIdentity IdentityOfReader(const TextReader& reader) {

@@ -33,6 +33,13 @@ struct AlignedBytes {
 // `size` bytes, not set.
 AlignedBytes NewAlignedBytes(size_t size);
 
+// The reader's second thread, which reads the next part of a file while this
+// one is used (defined in text_file.cc).
+struct ReadAhead;
+struct ReadAheadEnd {
+  void operator()(ReadAhead* ahead) const;  // lets the thread finish its read, then ends it
+};
+
 struct TextReader {
   RawFile file;
   AlignedBytes
@@ -51,6 +58,10 @@ struct TextReader {
   // The scanners that take runs of lines use their fast build (see
   // byte_blocks.h) where it can run; the tests run both on the same input.
   bool fastBlocks = false;
+  // After a full buffer the next part of the file is read ahead, by a thread
+  // kept from file to file; a shorter file is read in place.
+  std::unique_ptr<ReadAhead, ReadAheadEnd> ahead;
+  bool readAsked = false;  // the thread is reading, or has read, the next part
 };
 
 // Opens `path` for reading, reading `bufferSize` bytes at a time. Returns 0

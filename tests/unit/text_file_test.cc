@@ -210,19 +210,23 @@ TEST(TextReader, ReadsThatGiveFewBytesAtATimeChangeNothing) {
   }
 }
 
+// Reads of four bytes: the failed read is the one after a short read (made
+// in place), or the one after a full read (made ahead by the reader's thread).
 TEST(TextReader, AFailedReadEndsTheTextAndIsKept) {
   TempDir dir;
   dir.Write("f", "one\r\ntwo\r\nthree\r\n");
-  FaultyFiles faults;
-  faults.Fail(dir.Path("f"), {.readAfter = 7});
-  TextReader reader;
-  ASSERT_EQ(OpenTextReader(reader, dir.Path("f"), 4), 0);
-  EXPECT_EQ(ReadTextLine(reader), "one");
-  EXPECT_FALSE(AtEndOfText(reader));
-  EXPECT_EQ(ReadTextLine(reader), "tw");
-  EXPECT_TRUE(AtEndOfText(reader));
-  EXPECT_EQ(reader.error, kReadFaultError);
-  CloseTextReader(reader);
+  for (auto [readAfter, lastLine] : {std::pair{7, "tw"}, std::pair{8, "two"}}) {
+    FaultyFiles faults;
+    faults.Fail(dir.Path("f"), {.readAfter = readAfter});
+    TextReader reader;
+    ASSERT_EQ(OpenTextReader(reader, dir.Path("f"), 4), 0);
+    EXPECT_EQ(ReadTextLine(reader), "one");
+    EXPECT_FALSE(AtEndOfText(reader));
+    EXPECT_EQ(ReadTextLine(reader), lastLine);
+    EXPECT_TRUE(AtEndOfText(reader));
+    EXPECT_EQ(reader.error, kReadFaultError);
+    CloseTextReader(reader);
+  }
 }
 
 TEST(TextWriter, WritesCrLfAndAppendsAfterCuttingTheEndMark) {
@@ -331,13 +335,17 @@ TEST(TextWriter, ReportsAFailedWriteOrCloseAtClose) {
 }
 
 // Without a second thread (here the address space has no room for its
-// stack) every write is made in place, with the same outcome.
+// stack) every read and write is made in place, with the same outcome.
 #if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-TEST(TextWriterDeathTest, WritesInPlaceWhenNoThreadCanBeStarted) {
+TEST(TextFilesDeathTest, ReadAndWriteInPlaceWhenNoThreadCanBeStarted) {
   TempDir dir;
-  const std::string text(5 * kWriteSize + 777, 'g');
+  const std::string line = std::string(99, 'g') + "\r\n";
+  std::string text;
+  while (text.size() < 5 * kWriteSize) text += line;
+  dir.Write("in", text);
   EXPECT_EXIT(
       {
+        TextReader reader;
         TextWriter writer;
         if (CreateTextFile(writer, dir.Path("out")) != 0) std::_Exit(2);
         long pages = 0;
@@ -345,9 +353,13 @@ TEST(TextWriterDeathTest, WritesInPlaceWhenNoThreadCanBeStarted) {
         rlimit limit{};
         limit.rlim_cur = limit.rlim_max = pages * sysconf(_SC_PAGESIZE) + (1 << 20);
         if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(3);
-        for (size_t at = 0; at < text.size(); at += 100000)
-          WriteText(writer, text.substr(at, 100000));
-        if (CloseTextWriter(writer) != 0) std::_Exit(4);
+        if (OpenTextReader(reader, dir.Path("in"), 4096) != 0) std::_Exit(2);
+        while (!AtEndOfText(reader)) {
+          WriteText(writer, ReadTextLine(reader));
+          WriteLineEnd(writer);
+        }
+        if (reader.error != 0 || CloseTextWriter(writer) != 0) std::_Exit(4);
+        CloseTextReader(reader);
         try {
           std::thread([] {}).join();
           std::_Exit(5);  // a thread could be started after all: nothing was shown
