@@ -189,7 +189,10 @@ TEST(LineCollection, APieceOfMoreThanTheTableIsReportedOncePerFlush) {
 
 // A failed write is reported in place of the report line of the table whose
 // lines it did not take; the tables written before it are reported first,
-// also when several of them went to the file in one write.
+// also when several of them went to the file in one write. A full table is
+// handed on while the next one is read: when its write fails and the source
+// then fails too, only the write failure is reported, as the run would have
+// stopped before that read had the flush waited.
 TEST(LineCollection, AFailedWriteIsReportedInPlaceOfTheReportLine) {
   const std::string source = NumberedLines(60000, "\r\n");
   const long long table1 =
@@ -198,12 +201,14 @@ TEST(LineCollection, AFailedWriteIsReportedInPlaceOfTheReportLine) {
   struct Case {
     long long writeAfter;
     std::vector<int> reported;
+    long long readAfter = -1;
   };
   const Case cases[] = {
       {1000, {}},
       {table1 - 1, {}},
       {table1, {16000}},
       {table2 + 5000, {16000, 16000}},
+      {20000, {}, table2 - 100},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -214,42 +219,19 @@ TEST(LineCollection, AFailedWriteIsReportedInPlaceOfTheReportLine) {
     run.destinationName = "Full.txt";
     FaultyFiles faults;
     faults.Fail(dir.Path("Full.txt"), {.writeAfter = c.writeAfter});
-    ASSERT_EQ(OpenTextReader(run.source, dir.Path("source")), 0);
+    faults.Fail(dir.Path("source"), {.readAfter = c.readAfter});
+    ASSERT_EQ(OpenTextReader(run.source, dir.Path("source"), 4096), 0);
     ASSERT_EQ(CreateTextFile(run.destination, dir.Path("Full.txt")), 0);
     EXPECT_FALSE(CollectSourceLines(console, run));
     EXPECT_EQ(console.output, Reports(c.reported, "Full.txt") + "\n A write error (" +
                                   std::to_string(kDiskFullError) +
                                   ") occurred while writing Full.txt; the file is incomplete\n")
         << c.writeAfter;
+    EXPECT_FALSE(run.readFailed);
     CloseTextWriter(run.destination);
     CloseTextReader(run.source);
     EXPECT_EQ(dir.Read("Full.txt"), ("\r\n" + source).substr(0, c.writeAfter)) << c.writeAfter;
   }
-}
-
-// A full table is handed on while the next one is read. When its write fails
-// and the source then fails too, only the write failure is reported: with a
-// flush that waits, the run would have stopped before that read.
-TEST(LineCollection, AFailedWriteComesBeforeALaterReadFailure) {
-  TempDir dir;
-  const std::string source = NumberedLines(40000, "\r\n");
-  dir.Write("source", source);
-  Console console = ScriptedConsole("");
-  LineRun run;
-  run.openWord = "written";
-  run.destinationName = "Full.txt";
-  FaultyFiles faults;
-  faults.Fail(dir.Path("Full.txt"), {.writeAfter = 20000});
-  faults.Fail(dir.Path("source"), {.readAfter = static_cast<long long>(source.size() / 2)});
-  ASSERT_EQ(OpenTextReader(run.source, dir.Path("source"), 4096), 0);
-  ASSERT_EQ(CreateTextFile(run.destination, dir.Path("Full.txt")), 0);
-  EXPECT_FALSE(CollectSourceLines(console, run));
-  EXPECT_EQ(console.output, "\n A write error (" + std::to_string(kDiskFullError) +
-                                ") occurred while writing Full.txt; the file is incomplete\n");
-  EXPECT_FALSE(run.readFailed);
-  EXPECT_EQ(dir.Read("Full.txt"), ("\r\n" + source).substr(0, 20000));
-  CloseTextWriter(run.destination);
-  CloseTextReader(run.source);
 }
 
 // A source that cannot be read to its end: the lines of the table that was
