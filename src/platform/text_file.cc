@@ -59,7 +59,7 @@ struct ReadAhead {
   bool ending = false;  // the thread is to end when idle
   size_t done = 0;      // the bytes the last read gave
   int error = 0;        // its result code
-  std::thread thread;
+  std::thread thread;   // not running when it could not be started
 };
 
 void ReadAheadEnd::operator()(ReadAhead* a) const {
@@ -92,18 +92,21 @@ void ReadAheadLoop(ReadAhead& a) {
   }
 }
 
-// Has the thread read the next part of the file; does nothing when no
-// thread can be started (the next part is then read in place).
-void AskReadAhead(TextReader& r) {
-  if (!r.ahead) {
-    auto a = std::unique_ptr<ReadAhead, ReadAheadEnd>(new ReadAhead);
-    try {
-      a->thread = std::thread(ReadAheadLoop, std::ref(*a));
-    } catch (const std::system_error&) {
-      return;
-    }
-    r.ahead = std::move(a);
+ReadAhead* StartReadAhead() {
+  auto* a = new ReadAhead;
+  try {
+    a->thread = std::thread(ReadAheadLoop, std::ref(*a));
+  } catch (const std::system_error&) {
+    // No thread to be had: every part of the file is read in place.
   }
+  return a;
+}
+
+// Has the thread read the next part of the file; does nothing when no
+// thread could be started (the next part is then read in place).
+void AskReadAhead(TextReader& r) {
+  if (!r.ahead) r.ahead.reset(StartReadAhead());
+  if (!r.ahead->thread.joinable()) return;
   ReadAhead& a = *r.ahead;
   if (a.bytes.size != r.buffer.size) {
     a.bytes = NewAlignedBytes(r.buffer.size);
