@@ -157,7 +157,8 @@ bool Refill(TextReader& r) {
     return false;
   }
   r.end = n;
-  if (n == r.capacity && r.error == 0) AskReadAhead(r);  // more is likely to follow
+  // A full buffer: more is likely to follow.
+  if (n == r.capacity && r.capacity >= kReadAheadSize && r.error == 0) AskReadAhead(r);
   return true;
 }
 

@@ -58,11 +58,16 @@ struct TextReader {
   // The scanners that take runs of lines use their fast build (see
   // byte_blocks.h) where it can run; the tests run both on the same input.
   bool fastBlocks = false;
-  // After a full buffer the next part of the file is read ahead, by a thread
-  // kept from file to file; a shorter file is read in place.
+  // After a full buffer (of at least kReadAheadSize) the next part of the
+  // file is read ahead, by a thread kept from file to file; a shorter file
+  // is read in place.
   std::unique_ptr<ReadAhead, ReadAheadEnd> ahead;
   bool readAsked = false;  // the thread is reading, or has read, the next part
 };
+
+// Buffers of at least this size are read ahead; smaller ones (the tests'
+// own) are read in place, as handing each part to the thread would cost more.
+inline constexpr size_t kReadAheadSize = 64 << 10;
 
 // Opens `path` for reading, reading `bufferSize` bytes at a time. Returns 0
 // or the result code of the failure. Only a regular file is opened (no open

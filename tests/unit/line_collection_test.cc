@@ -220,7 +220,7 @@ TEST(LineCollection, AFailedWriteIsReportedInPlaceOfTheReportLine) {
     FaultyFiles faults;
     faults.Fail(dir.Path("Full.txt"), {.writeAfter = c.writeAfter});
     faults.Fail(dir.Path("source"), {.readAfter = c.readAfter});
-    ASSERT_EQ(OpenTextReader(run.source, dir.Path("source"), 4096), 0);
+    ASSERT_EQ(OpenTextReader(run.source, dir.Path("source"), kReadAheadSize), 0);
     ASSERT_EQ(CreateTextFile(run.destination, dir.Path("Full.txt")), 0);
     EXPECT_FALSE(CollectSourceLines(console, run));
     EXPECT_EQ(console.output, Reports(c.reported, "Full.txt") + "\n A write error (" +

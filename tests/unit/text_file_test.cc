@@ -210,21 +210,39 @@ TEST(TextReader, ReadsThatGiveFewBytesAtATimeChangeNothing) {
   }
 }
 
-// Reads of four bytes: the failed read is the one after a short read (made
-// in place), or the one after a full read (made ahead by the reader's thread).
 TEST(TextReader, AFailedReadEndsTheTextAndIsKept) {
   TempDir dir;
   dir.Write("f", "one\r\ntwo\r\nthree\r\n");
-  for (auto [readAfter, lastLine] : {std::pair{7, "tw"}, std::pair{8, "two"}}) {
+  FaultyFiles faults;
+  faults.Fail(dir.Path("f"), {.readAfter = 7});
+  TextReader reader;
+  ASSERT_EQ(OpenTextReader(reader, dir.Path("f"), 4), 0);
+  EXPECT_EQ(ReadTextLine(reader), "one");
+  EXPECT_FALSE(AtEndOfText(reader));
+  EXPECT_EQ(ReadTextLine(reader), "tw");
+  EXPECT_TRUE(AtEndOfText(reader));
+  EXPECT_EQ(reader.error, kReadFaultError);
+  CloseTextReader(reader);
+}
+
+// Buffers large enough to be read ahead: the lines are those of the bytes
+// before the failure, whether the failed read is made in place (after a
+// short read) or ahead (after a full one).
+TEST(TextReader, AFailedReadAheadEndsTheTextWhereTheReadFailed) {
+  TempDir dir;
+  std::string bytes;
+  for (int i = 0; bytes.size() < 4 * kReadAheadSize; ++i)
+    bytes += std::string(i % 300, 'a' + i % 26) + (i % 3 == 0 ? "\n" : "\r\n");
+  dir.Write("f", bytes);
+  for (long long readAfter : {kReadAheadSize + 100, 2 * kReadAheadSize, 3 * kReadAheadSize + 7}) {
     FaultyFiles faults;
     faults.Fail(dir.Path("f"), {.readAfter = readAfter});
     TextReader reader;
-    ASSERT_EQ(OpenTextReader(reader, dir.Path("f"), 4), 0);
-    EXPECT_EQ(ReadTextLine(reader), "one");
-    EXPECT_FALSE(AtEndOfText(reader));
-    EXPECT_EQ(ReadTextLine(reader), lastLine);
-    EXPECT_TRUE(AtEndOfText(reader));
-    EXPECT_EQ(reader.error, kReadFaultError);
+    ASSERT_EQ(OpenTextReader(reader, dir.Path("f"), kReadAheadSize), 0);
+    std::vector<std::string> lines;
+    while (!AtEndOfText(reader)) lines.emplace_back(ReadTextLine(reader));
+    EXPECT_EQ(reader.error, kReadFaultError) << readAfter;
+    EXPECT_EQ(lines, ReferenceLines(bytes.substr(0, readAfter))) << readAfter;
     CloseTextReader(reader);
   }
 }
@@ -353,7 +371,7 @@ TEST(TextFilesDeathTest, ReadAndWriteInPlaceWhenNoThreadCanBeStarted) {
         rlimit limit{};
         limit.rlim_cur = limit.rlim_max = pages * sysconf(_SC_PAGESIZE) + (1 << 20);
         if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(3);
-        if (OpenTextReader(reader, dir.Path("in"), 4096) != 0) std::_Exit(2);
+        if (OpenTextReader(reader, dir.Path("in"), kReadAheadSize) != 0) std::_Exit(2);
         while (!AtEndOfText(reader)) {
           WriteText(writer, ReadTextLine(reader));
           WriteLineEnd(writer);
