@@ -44,6 +44,32 @@ size_t FindStop(TextReader& r) {
   return std::min(base + std::countr_zero(bits), r.end);
 }
 
+// The reader and the writer each have a worker: a thread and what it shares
+// under `mutex`. Starts one on `loop`; when no thread can be had, the worker
+// has none, and its work is done in place.
+template <class Worker>
+Worker* StartWorker(void (*loop)(Worker&)) {
+  auto* w = new Worker;
+  try {
+    w->thread = std::thread(loop, std::ref(*w));
+  } catch (const std::system_error&) {
+  }
+  return w;
+}
+
+// Lets the worker's thread finish what it has in hand, ends it, and frees
+// the worker.
+template <class Worker>
+void EndWorker(Worker* w) {
+  {
+    std::lock_guard lock(w->mutex);
+    w->ending = true;
+  }
+  w->changed.notify_all();
+  if (w->thread.joinable()) w->thread.join();
+  delete w;
+}
+
 }  // namespace
 
 // The reader's second thread: one read at a time, into the buffer the reader
@@ -63,13 +89,7 @@ struct ReadAhead {
 };
 
 void ReadAheadEnd::operator()(ReadAhead* a) const {
-  {
-    std::lock_guard lock(a->mutex);
-    a->ending = true;
-  }
-  a->changed.notify_all();
-  if (a->thread.joinable()) a->thread.join();
-  delete a;
+  EndWorker(a);
 }
 
 namespace {
@@ -92,20 +112,10 @@ void ReadAheadLoop(ReadAhead& a) {
   }
 }
 
-ReadAhead* StartReadAhead() {
-  auto* a = new ReadAhead;
-  try {
-    a->thread = std::thread(ReadAheadLoop, std::ref(*a));
-  } catch (const std::system_error&) {
-    // No thread to be had: every part of the file is read in place.
-  }
-  return a;
-}
-
 // Has the thread read the next part of the file; does nothing when no
 // thread could be started (the next part is then read in place).
 void AskReadAhead(TextReader& r) {
-  if (!r.ahead) r.ahead.reset(StartReadAhead());
+  if (!r.ahead) r.ahead.reset(StartWorker(ReadAheadLoop));
   if (!r.ahead->thread.joinable()) return;
   ReadAhead& a = *r.ahead;
   if (a.bytes.size != r.buffer.size) {
@@ -360,16 +370,6 @@ void ResetWriter(TextWriter& writer) {
   }
 }
 
-WriteBehind* StartWriteBehind() {
-  auto* b = new WriteBehind;
-  try {
-    b->thread = std::thread(WriteBehindLoop, std::ref(*b));
-  } catch (const std::system_error&) {
-    // No thread to be had: every write is made in place, as it is handed on.
-  }
-  return b;
-}
-
 int OpenWriter(TextWriter& writer, const std::string& path, RawOpenMode mode) {
   ResetWriter(writer);
   int result = RawOpen(path, mode, writer.file);
@@ -388,15 +388,7 @@ int Abandon(TextWriter& writer, int result) {
 }  // namespace
 
 void WriteBehindEnd::operator()(WriteBehind* b) const {
-  if (b->thread.joinable()) {
-    {
-      std::lock_guard lock(b->mutex);
-      b->ending = true;
-    }
-    b->changed.notify_all();
-    b->thread.join();
-  }
-  delete b;
+  EndWorker(b);
 }
 
 int CreateTextFile(TextWriter& writer, const std::string& path) {
@@ -471,7 +463,7 @@ void HandOnTextWriter(TextWriter& writer) {
   size_t size = writer.pending;
   writer.pending = 0;
   if (size == 0 || writer.error != 0 || writer.cut) return;  // a failed or cut file takes nothing
-  if (!writer.behind) writer.behind.reset(StartWriteBehind());
+  if (!writer.behind) writer.behind.reset(StartWorker(WriteBehindLoop));
   WriteBehind& b = *writer.behind;
   std::unique_lock lock(b.mutex);
   writer.handed += size;
