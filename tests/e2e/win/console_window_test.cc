@@ -3,14 +3,7 @@
 // window tests need a desktop (under wine, a display such as Xvfb gives);
 // without one they are skipped, and the console presentation of the message
 // window is what the other tests see.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <algorithm>
 #include <chrono>

@@ -2,15 +2,7 @@
 // console program, with its standard handles on a file or pipe for input and
 // pipes for its output. A user, an address space and a file size limit have
 // no counterpart here: a request that sets the last two is not started.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include "runner/process.h"
-
-#include <windows.h>
 
 #include <algorithm>
 #include <chrono>

@@ -1,13 +1,5 @@
 // The harness's Windows parts.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include "support/harness.h"
-
-#include <windows.h>
 
 #include <stdexcept>
 

@@ -2,26 +2,13 @@
 // attaches to that console, types into its input and reads its screen buffer.
 #include "support/terminal.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
 #include <chrono>
 #include <thread>
 
 #include "support/harness.h"
+#include "support/win/wide.h"
 
 namespace {
-
-std::wstring Wide(const std::string& text) {
-  std::wstring wide;
-  for (unsigned char c : text) wide += static_cast<wchar_t>(c);  // the tests type ASCII
-  return wide;
-}
 
 HANDLE OpenConsole(const wchar_t* name) {
   return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,

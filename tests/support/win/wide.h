@@ -1,6 +1,13 @@
-// UTF-8 text as the UTF-16 the Windows calls take, for the tests' Windows parts.
+// The system's header for the tests' Windows parts, without the macros that
+// would break ordinary code; and UTF-8 text as the UTF-16 its calls take.
 #pragma once
 
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
 
 #include <string>
