@@ -69,16 +69,21 @@ bool ReportWrittenTables(Console& console, LineRun& run, bool wait) {
   return false;
 }
 
-// The early flush of a full table: its lines are handed on with the rest of
-// the writer's buffer, and its report waits for them. The tables before it
-// whose lines are written are reported. False when a write failed.
-bool HandOnLineTable(Console& console, LineRun& run) {
+// Ends the table: its lines are handed on with the rest of the writer's
+// buffer, and its report waits behind those of the tables before it.
+void EndTable(LineRun& run) {
   LineTable& table = run.lines;
   if (table.lastSlotEmpty) WriteLineEnd(run.destination);  // every slot is written
   run.dueReports.push_back({table.lineCount, WrittenSoFar(run.destination)});
   table.lineCount = 0;
   table.lastSlotEmpty = false;
   table.start = WrittenSoFar(run.destination);
+}
+
+// The early flush of a full table, which does not wait for its write; the
+// tables whose lines are written are reported. False when a write failed.
+bool HandOnLineTable(Console& console, LineRun& run) {
+  EndTable(run);
   return ReportWrittenTables(console, run, false);
 }
 
@@ -210,21 +215,6 @@ bool CollectPieceLines(Console& console, LineRun& run) {
 }
 
 bool FlushLineTable(Console& console, LineRun& run) {
-  LineTable& table = run.lines;
-  if (table.lastSlotEmpty) WriteLineEnd(run.destination);  // every slot is written
-  int error = FlushTextWriter(run.destination);
-  uint16_t count = table.lineCount;
-  table.lineCount = 0;
-  table.lastSlotEmpty = false;
-  table.start = WrittenSoFar(run.destination);
-  if (error != 0) {
-    ReportWriteFailure(console, run.destinationName, error);
-    return false;
-  }
-  run.linesWritten += count;
-  ConsoleWrite(console, " ");
-  ConsoleWrite(console,
-               std::to_string(count) + " lines " + run.openWord + " to " + run.destinationName);
-  ConsoleEndLine(console);
-  return true;
+  EndTable(run);
+  return ReportWrittenTables(console, run, true);
 }

@@ -44,6 +44,14 @@ size_t FindStop(TextReader& r) {
   return std::min(base + std::countr_zero(bits), r.end);
 }
 
+// A reader's buffer for `capacity` bytes a read. Blocks look past what was
+// read; those bytes are never used, but are set.
+AlignedBytes NewReaderBuffer(size_t capacity) {
+  AlignedBytes bytes = NewAlignedBytes(capacity + kBlockSize);
+  std::memset(bytes.data(), 0, bytes.size);
+  return bytes;
+}
+
 // The reader and the writer each have a worker: a thread and what it shares
 // under `mutex`. Starts one on `loop`; when no thread can be had, the worker
 // has none, and its work is done in place.
@@ -118,10 +126,7 @@ void AskReadAhead(TextReader& r) {
   if (!r.ahead) r.ahead.reset(StartWorker(ReadAheadLoop));
   if (!r.ahead->thread.joinable()) return;
   ReadAhead& a = *r.ahead;
-  if (a.bytes.size != r.buffer.size) {
-    a.bytes = NewAlignedBytes(r.buffer.size);
-    std::memset(a.bytes.data(), 0, a.bytes.size);  // set, as the reader's own buffer is
-  }
+  if (a.bytes.size != r.buffer.size) a.bytes = NewReaderBuffer(r.capacity);
   {
     std::lock_guard lock(a.mutex);
     a.file = r.file;
@@ -145,10 +150,7 @@ size_t TakeReadAhead(TextReader& r) {
 
 // Waits for a read asked of the thread and drops what it read.
 void DropReadAhead(TextReader& r) {
-  if (!r.readAsked) return;
-  std::unique_lock lock(r.ahead->mutex);
-  r.ahead->changed.wait(lock, [&] { return !r.ahead->busy; });
-  r.readAsked = false;
+  if (r.readAsked) TakeReadAhead(r);
 }
 
 // Replaces the buffer's content by the next bytes of the file. False when
@@ -212,22 +214,13 @@ AlignedBytes NewAlignedBytes(size_t size) {
 int OpenTextReader(TextReader& reader, const std::string& path, size_t bufferSize) {
   // The buffer of the file read before is kept when it has the size asked,
   // and so is the thread that reads ahead.
-  DropReadAhead(reader);
-  AlignedBytes buffer = std::move(reader.buffer);
-  auto ahead = std::move(reader.ahead);
-  reader = TextReader{};
-  reader.ahead = std::move(ahead);
+  CloseTextReader(reader);
   int result = RawOpen(path, RawOpenMode::kRead, reader.file);
   if (result != 0) return result;
   reader.fastBlocks = FastBlocksHere();
   reader.capacity = bufferSize > 0 ? bufferSize : 1;
-  if (buffer.size == reader.capacity + kBlockSize) {
-    reader.buffer = std::move(buffer);
-  } else {
-    reader.buffer = NewAlignedBytes(reader.capacity + kBlockSize);
-    // Blocks look past what was read; those bytes are never used, but are set.
-    std::memset(reader.buffer.data(), 0, reader.buffer.size);
-  }
+  if (reader.buffer.size != reader.capacity + kBlockSize)
+    reader.buffer = NewReaderBuffer(reader.capacity);
   Refill(reader);
   NoteEnd(reader);
   return 0;
@@ -283,7 +276,7 @@ void CloseTextReader(TextReader& reader) {
   AlignedBytes buffer = std::move(reader.buffer);
   auto ahead = std::move(reader.ahead);
   reader = TextReader{};
-  reader.buffer = std::move(buffer);  // for the next file
+  reader.buffer = std::move(buffer);  // for the next file, with the thread
   reader.ahead = std::move(ahead);
 }
 
@@ -307,7 +300,6 @@ struct WriteBehind {
   std::condition_variable changed;
   std::deque<Piece> queue;           // handed on, not yet written; the first is being written
   std::vector<AlignedBytes> spares;  // written buffers, for the writer to fill again
-  size_t buffers = 1;                // buffers made so far, the writer's own included
   bool ending = false;               // the thread is to end when the queue is empty
   int error = 0;         // the first failure since the file was opened; later writes are dropped
   uint64_t written = 0;  // bytes written to the file since it was opened
@@ -471,13 +463,13 @@ void HandOnTextWriter(TextWriter& writer) {
     if (b.error == 0) b.error = WriteOut(writer.file, writer.buffer.data(), size, b.written);
     return;
   }
-  b.changed.wait(lock, [&] { return !b.spares.empty() || b.buffers < kWriteBuffers; });
+  // The buffers are the writer's, those queued and the spares; a new one is
+  // made while there are fewer than kWriteBuffers.
+  b.changed.wait(lock, [&] { return !b.spares.empty() || b.queue.size() + 1 < kWriteBuffers; });
   b.queue.push_back({std::move(writer.buffer), size, writer.file});
   if (!b.spares.empty()) {
     writer.buffer = std::move(b.spares.back());
     b.spares.pop_back();
-  } else {
-    ++b.buffers;
   }
   lock.unlock();
   b.changed.notify_all();
