@@ -215,10 +215,14 @@ std::string SourceLine(Random& r, const std::string& signal) {
   return line;
 }
 
-std::string Source(Random& r, const std::string& signal) {
+// A source of random lines; a huge one begins with a line of about 2.5 MiB,
+// so that the program's reads and writes of a mebibyte each cut through it.
+std::string Source(Random& r, const std::string& signal, bool huge = false) {
   static const std::vector<std::string> kEnds = {"\r\n", "\n", "\r"};
   const size_t style = r.Below(4);  // all CR LF, all LF, all CR, mixed
   std::string text;
+  while (huge && text.size() < (5u << 19)) text += r.Pick(kPieces) + " ";
+  if (huge) text += style < 3 ? kEnds[style] : r.Pick(kEnds);
   for (size_t n = r.Chance(5) ? 0 : r.Below(40); n > 0; --n) {
     text += SourceLine(r, signal);
     text += style < 3 ? kEnds[style] : r.Pick(kEnds);
@@ -297,7 +301,7 @@ TEST(Differential, SplitCutsGamesAsTheRulesSay) {
   Random r(Seed(0));
   int failures = 0;
   for (int i = 0; i < kCases && failures < 3; ++i) {
-    const std::string source = Source(r, "<<");
+    const std::string source = Source(r, "<<", i == 1);
     const int games = r.Pick(std::vector<int>{1, 1, 2, 3, 5, 200});
     TempDir dir;
     ASSERT_TRUE(MakeDirectory(dir.Path("d")));
@@ -330,7 +334,7 @@ TEST(Differential, CombineCopiesLinesAsTheRulesSay) {
     std::string typed = count == 1 ? "5 *\n" : "";
     std::string what = "seed " + std::to_string(Seed(1)) + ", case " + std::to_string(i);
     for (size_t k = 1; k <= std::max<size_t>(count, 2); ++k) {
-      std::string source = Source(r, "<<");
+      std::string source = Source(r, "<<", i == 1 && k == 1);
       dir.Write(TrialName(k), source);
       if (k > count) continue;
       sources.push_back(source);
@@ -356,7 +360,7 @@ TEST(Differential, CustomSplitCutsAtSignalLinesAsTheRulesSay) {
   for (int i = 0; i < kCases && failures < 3; ++i) {
     const std::string signal =
         r.Pick(std::vector<std::string>{"<<", "<<", "#", "x y", "<<x", "Zz"});
-    const std::string source = Source(r, signal);
+    const std::string source = Source(r, signal, i == 1);
     TempDir dir;
     ASSERT_TRUE(MakeDirectory(dir.Path("d")));
     dir.Write("d/src.txt", source);
