@@ -11,11 +11,11 @@
 #include <thread>
 
 #include "console/file_checks.h"
+#include "platform/win/windows_system.h"
 #include "runner/process.h"
 #include "settings/settings_file.h"
 #include "support/harness.h"
 #include "support/terminal.h"
-#include "support/win/wide.h"
 
 namespace {
 
@@ -138,8 +138,8 @@ TEST(WindowsFiles, SystemAndHiddenFilesAreNotFoundReadOnlyOnesAre) {
   TempDir dir;
   for (const char* name : {"plain.pgn", "system.pgn", "hidden.pgn", "readonly.pgn"})
     dir.Write(name, "x");
-  ASSERT_TRUE(SetFileAttributesW(Wide(dir.Path("system.pgn")).c_str(), FILE_ATTRIBUTE_SYSTEM));
-  ASSERT_TRUE(SetFileAttributesW(Wide(dir.Path("hidden.pgn")).c_str(), FILE_ATTRIBUTE_HIDDEN));
+  ASSERT_TRUE(SetFileAttributesW(WideText(dir.Path("system.pgn")).c_str(), FILE_ATTRIBUTE_SYSTEM));
+  ASSERT_TRUE(SetFileAttributesW(WideText(dir.Path("hidden.pgn")).c_str(), FILE_ATTRIBUTE_HIDDEN));
   ASSERT_TRUE(MakeReadOnly(dir.Path("readonly.pgn")));
   Console console = ScriptedConsole("");
   EXPECT_TRUE(FileExists(console, dir.Path("plain.pgn")));
@@ -164,7 +164,7 @@ TEST(WindowsFiles, TheSaveKeepsTheAttributesAndLeavesAReadOnlyFileAlone) {
   Settings s;
   SetDefaultSettings(s);
   CompactSettings(s);
-  const std::wstring path = Wide(dir.Path("Parvex.INI"));
+  const std::wstring path = WideText(dir.Path("Parvex.INI"));
   dir.Write("Parvex.INI", "old");
   ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN));
   SaveSettings(dir.Path("Parvex.INI"), s);

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <thread>
 
-#include "support/win/wide.h"
+#include "platform/win/windows_system.h"
 
 namespace {
 
@@ -118,11 +118,11 @@ ProgramRun RunProgram(const ProgramRequest& request) {
     if (ok) SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
   }
 
-  std::wstring commandLine = Quoted(Wide(request.binary));
-  for (const std::string& a : request.args) commandLine += L" " + Quoted(Wide(a));
+  std::wstring commandLine = Quoted(WideText(request.binary));
+  for (const std::string& a : request.args) commandLine += L" " + Quoted(WideText(a));
   std::wstring environment;
   if (request.environment) {
-    for (const std::string& entry : *request.environment) environment += Wide(entry) + L'\0';
+    for (const std::string& entry : *request.environment) environment += WideText(entry) + L'\0';
     environment += L'\0';
   }
   STARTUPINFOW startup{};
@@ -132,10 +132,10 @@ ProgramRun RunProgram(const ProgramRequest& request) {
   startup.hStdOutput = outWrite;
   startup.hStdError = request.mergeErrors ? outWrite : errWrite;
   PROCESS_INFORMATION process{};
-  ok = ok && CreateProcessW(Wide(request.binary).c_str(), commandLine.data(), nullptr, nullptr,
+  ok = ok && CreateProcessW(WideText(request.binary).c_str(), commandLine.data(), nullptr, nullptr,
                             TRUE, CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT,
                             request.environment ? environment.data() : nullptr,
-                            Wide(request.directory).c_str(), &startup, &process);
+                            WideText(request.directory).c_str(), &startup, &process);
   CloseIf(inRead);
   CloseIf(outWrite);
   CloseIf(errWrite);

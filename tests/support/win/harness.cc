@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-#include "support/win/wide.h"
+#include "platform/win/windows_system.h"
 
 namespace {}  // namespace
 
@@ -22,7 +22,7 @@ std::string ParvexBinary() {
 }
 
 bool MakeHidden(const std::string& path) {
-  const std::wstring wide = Wide(path);
+  const std::wstring wide = WideText(path);
   DWORD attributes = GetFileAttributesW(wide.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES &&
          SetFileAttributesW(wide.c_str(), attributes | FILE_ATTRIBUTE_HIDDEN);

@@ -5,8 +5,8 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/win/windows_system.h"
 #include "support/harness.h"
-#include "support/win/wide.h"
 
 namespace {
 
@@ -52,14 +52,15 @@ Terminal::Terminal(const std::string& directory, const std::vector<std::string>&
     reason_ = "no desktop, so no console window (under wine: run with a display, as Xvfb gives)";
     return;
   }
-  std::wstring binary = Wide(ParvexBinary());
+  std::wstring binary = WideText(ParvexBinary());
   std::wstring commandLine = L"\"" + binary + L"\"";
-  for (const std::string& a : args) commandLine += L" \"" + Wide(a) + L"\"";
+  for (const std::string& a : args) commandLine += L" \"" + WideText(a) + L"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
   if (!CreateProcessW(binary.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
-                      CREATE_NEW_CONSOLE, nullptr, Wide(directory).c_str(), &startup, &process)) {
+                      CREATE_NEW_CONSOLE, nullptr, WideText(directory).c_str(), &startup,
+                      &process)) {
     reason_ = "parvex.exe could not be started";
     return;
   }
