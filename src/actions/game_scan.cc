@@ -191,12 +191,11 @@ inline void KeepLines(ScanOutput<kCrLf>& s, size_t b, uint64_t ends, size_t& sta
 // other kind). Within a game, the lines before the first of these are taken
 // at once; the others, and the lines between games, one by one.
 template <class Blocks, bool kCrLf>
-inline size_t ScanLines(TextReader& r, GameScan& games, char* out, size_t& written) {
+inline size_t ScanLines(const char* data, size_t limit, GameScan& games, char* out, size_t& written,
+                        size_t& consumed) {
   using B = Blocks;
-  const char* data = r.buffer.data();
-  ScanOutput<kCrLf> s{data, out, r.pos, false, games};
-  const size_t limit = std::min(r.end, r.pos + kGameScanBytes);
-  size_t start = r.pos;  // the line now looked at begins here
+  ScanOutput<kCrLf> s{data, out, 0, false, games};
+  size_t start = 0;  // the line now looked at begins here
   size_t lines = 0;
   // What the line now looked at holds in the blocks before this one: a fault,
   // a fault other than blanks to drop, a candidate.
@@ -206,12 +205,12 @@ inline size_t ScanLines(TextReader& r, GameScan& games, char* out, size_t& writt
   // the byte before it counts as a line feed.
   char firstBefore[64];
   firstBefore[0] = '\n';
-  std::memcpy(firstBefore + 1, data + r.pos, 63);
+  std::memcpy(firstBefore + 1, data, 63);
   // A block is looked at only when a byte follows it, so that the end of the
   // text is known after the lines taken.
-  for (size_t b = r.pos; b + 64 < limit; b += 64) {
+  for (size_t b = 0; b + 64 < limit; b += 64) {
     const typename B::Lanes bytes = B::Load(data + b);
-    const typename B::Lanes before = B::Load(b == r.pos ? firstBefore : data + b - 1);
+    const typename B::Lanes before = B::Load(b == 0 ? firstBefore : data + b - 1);
     const typename B::Lanes lfs = B::Equal(bytes, '\n');
     const typename B::Lanes contentEnds = kCrLf ? B::Equal(bytes, '\r') : lfs;
     const typename B::Lanes blankBefore = B::Equal(before, ' ');
@@ -277,49 +276,57 @@ done:
   CopySpan(s, start);
   if (kCrLf && s.owed) PutLineEnd(s.to);
   written = s.to - out;
-  r.pos = start;
-  if (lines > 0 && data[start] == 26) r.textEnded = true;
+  consumed = start;
   return lines;
 }
 
 // The kind of the first line end decides which scan runs; a carriage return
 // alone, or a character 26 first, is left to the caller.
 template <class Blocks>
-inline size_t ScanAny(TextReader& r, GameScan& games, char* out, size_t& written) {
-  written = 0;
-  if (r.textEnded || games.gamesLeft < 1) return 0;
-  const char* data = r.buffer.data();
-  const size_t limit = std::min(r.end, r.pos + kGameScanBytes);
-  for (size_t b = r.pos; b + 64 < limit; b += 64) {
+inline size_t ScanAny(const char* data, size_t size, GameScan& games, char* out, size_t& written,
+                      size_t& consumed) {
+  const size_t limit = std::min(size, kGameScanBytes);
+  for (size_t b = 0; b + 64 < limit; b += 64) {
     const typename Blocks::Lanes block = Blocks::Load(data + b);
     const uint64_t stops =
         Blocks::Bits(Blocks::Or(Blocks::Or(Blocks::Equal(block, '\r'), Blocks::Equal(block, '\n')),
                                 Blocks::Equal(block, 26)));
     if (stops == 0) continue;
     const size_t at = b + std::countr_zero(stops);
-    if (data[at] == '\n') return ScanLines<Blocks, false>(r, games, out, written);
+    if (data[at] == '\n')
+      return ScanLines<Blocks, false>(data, limit, games, out, written, consumed);
     if (data[at] == '\r' && data[at + 1] == '\n')
-      return ScanLines<Blocks, true>(r, games, out, written);
+      return ScanLines<Blocks, true>(data, limit, games, out, written, consumed);
     return 0;
   }
   return 0;
 }
 
 #if PARVEX_FAST_BLOCKS
-PARVEX_FAST_ENTRY size_t ScanFast(TextReader& r, GameScan& games, char* out, size_t& written) {
-  return ScanAny<FastBlocks>(r, games, out, written);
+PARVEX_FAST_ENTRY size_t ScanFast(const char* data, size_t size, GameScan& games, char* out,
+                                  size_t& written, size_t& consumed) {
+  return ScanAny<FastBlocks>(data, size, games, out, written, consumed);
 }
 #endif
 
-[[gnu::flatten]] size_t ScanPortable(TextReader& r, GameScan& games, char* out, size_t& written) {
-  return ScanAny<PortableBlocks>(r, games, out, written);
+[[gnu::flatten]] size_t ScanPortable(const char* data, size_t size, GameScan& games, char* out,
+                                     size_t& written, size_t& consumed) {
+  return ScanAny<PortableBlocks>(data, size, games, out, written, consumed);
 }
 
 }  // namespace
 
 size_t ScanGames(TextReader& reader, GameScan& scan, char* out, size_t& written) {
+  written = 0;
+  const std::string_view text = BufferedText(reader);
+  if (scan.gamesLeft < 1) return 0;
+  size_t lines, consumed = 0;
 #if PARVEX_FAST_BLOCKS
-  if (reader.fastBlocks) return ScanFast(reader, scan, out, written);
+  if (FastBlocksChosen(reader))
+    lines = ScanFast(text.data(), text.size(), scan, out, written, consumed);
+  else
 #endif
-  return ScanPortable(reader, scan, out, written);
+    lines = ScanPortable(text.data(), text.size(), scan, out, written, consumed);
+  if (lines > 0) ConsumeText(reader, consumed);
+  return lines;
 }

@@ -132,10 +132,10 @@ bool CollectLines(Console& console, LineRun& run, bool pieces) {
   // A table handed on is settled first: had its flush waited, a failed write
   // would have stopped the run before this table was read.
   if (!ReportWrittenTables(console, run, true)) return false;
-  if (run.source.error != 0) {
+  if (ReadError(run.source) != 0) {
     // The lines of a table that is not flushed never reach the destination.
     TakeBackTo(run.destination, table.start);
-    ReportReadFailure(console, run.sourceName, run.source.error,
+    ReportReadFailure(console, run.sourceName, ReadError(run.source),
                       run.destinationName + " is incomplete");
     run.readFailed = true;
     return false;
