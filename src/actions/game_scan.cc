@@ -9,6 +9,7 @@
 #include "actions/game_reading.h"
 #include "console/text.h"
 #include "platform/byte_blocks.h"
+#include "platform/line_blocks.h"
 
 namespace {
 
@@ -201,16 +202,12 @@ inline size_t ScanLines(const char* data, size_t limit, GameScan& games, char* o
   // a fault other than blanks to drop, a candidate.
   bool earlierFault = false, earlierOdd = false, earlierCandidate = false;
   uint64_t dropBefore = 0;  // the blanks to drop in the block before
-  // The bytes before the first block: the read position begins a line, so
-  // the byte before it counts as a line feed.
-  char firstBefore[64];
-  firstBefore[0] = '\n';
-  std::memcpy(firstBefore + 1, data, 63);
+  const BlockPairs<B> pairs(data);
   // A block is looked at only when a byte follows it, so that the end of the
   // text is known after the lines taken.
   for (size_t b = 0; b + 64 < limit; b += 64) {
     const typename B::Lanes bytes = B::Load(data + b);
-    const typename B::Lanes before = B::Load(b == 0 ? firstBefore : data + b - 1);
+    const typename B::Lanes before = pairs.Before(b);
     const typename B::Lanes lfs = B::Equal(bytes, '\n');
     const typename B::Lanes contentEnds = kCrLf ? B::Equal(bytes, '\r') : lfs;
     const typename B::Lanes blankBefore = B::Equal(before, ' ');
@@ -218,8 +215,7 @@ inline size_t ScanLines(const char* data, size_t limit, GameScan& games, char* o
         B::And(B::Equal(bytes, ' '), B::Or(blankBefore, B::Equal(before, '\n')));
     const typename B::Lanes odd = B::Or(B::And(contentEnds, blankBefore), B::Equal(bytes, '\t'));
     const typename B::Lanes candidateLanes = B::And(contentEnds, B::Within(before, '*', '2'));
-    const typename B::Lanes refusedLanes = B::Or(
-        B::Equal(bytes, 26), kCrLf ? B::Xor(B::Equal(before, '\r'), lfs) : B::Equal(bytes, '\r'));
+    const typename B::Lanes refusedLanes = RefusedLanes<B, kCrLf>(bytes, before, lfs);
     const uint64_t lf = B::Bits(lfs);
     const bool earlier = earlierFault || earlierCandidate;
     if (B::None(B::Or(B::Or(drops, odd), B::Or(candidateLanes, refusedLanes))) && games.inGame &&
@@ -286,18 +282,13 @@ template <class Blocks>
 inline size_t ScanAny(const char* data, size_t size, GameScan& games, char* out, size_t& written,
                       size_t& consumed) {
   const size_t limit = std::min(size, kGameScanBytes);
-  for (size_t b = 0; b + 64 < limit; b += 64) {
-    const typename Blocks::Lanes block = Blocks::Load(data + b);
-    const uint64_t stops =
-        Blocks::Bits(Blocks::Or(Blocks::Or(Blocks::Equal(block, '\r'), Blocks::Equal(block, '\n')),
-                                Blocks::Equal(block, 26)));
-    if (stops == 0) continue;
-    const size_t at = b + std::countr_zero(stops);
-    if (data[at] == '\n')
+  switch (FirstLineEnding<Blocks>(data, limit)) {
+    case LineEnding::kLf:
       return ScanLines<Blocks, false>(data, limit, games, out, written, consumed);
-    if (data[at] == '\r' && data[at + 1] == '\n')
+    case LineEnding::kCrLf:
       return ScanLines<Blocks, true>(data, limit, games, out, written, consumed);
-    return 0;
+    case LineEnding::kNone:
+      break;
   }
   return 0;
 }

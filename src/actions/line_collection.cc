@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "actions/destination_opening.h"
+#include "actions/plain_lines.h"
 #include "console/text.h"
-#include "platform/plain_lines.h"
 
 namespace {
 

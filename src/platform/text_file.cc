@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/byte_blocks.h"
+#include "platform/line_blocks.h"
 
 namespace {
 
@@ -20,9 +21,7 @@ constexpr size_t kAlignment = 64;
 
 // The carriage returns, line feeds and characters 26 of the block at `bytes`.
 uint64_t StopsOf(const char* bytes) {
-  using B = PortableBlocks;
-  const B::Lanes b = B::Load(bytes);
-  return B::Bits(B::Or(B::Or(B::Equal(b, '\r'), B::Equal(b, '\n')), B::Equal(b, 26)));
+  return LineStops<PortableBlocks>(PortableBlocks::Load(bytes));
 }
 
 // A reader's buffer for `capacity` bytes a read. Blocks look past what was

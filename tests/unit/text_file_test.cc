@@ -14,7 +14,7 @@
 #include <unistd.h>
 #endif
 
-#include "platform/plain_lines.h"
+#include "actions/plain_lines.h"
 #include "support/faulty_files.h"
 #include "support/harness.h"
 #include "support/reference_lines.h"

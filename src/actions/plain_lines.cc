@@ -1,10 +1,11 @@
-#include "platform/plain_lines.h"
+#include "actions/plain_lines.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
 #include "platform/byte_blocks.h"
+#include "platform/line_blocks.h"
 
 namespace {
 
@@ -48,11 +49,7 @@ inline size_t TakeRun(const char* data, size_t limit, const PlainLineRule& rule,
   const size_t maxLines = rule.maxLines;
   const bool spacedEmpty = rule.spacedEmpty;
   const char first = static_cast<char>(rule.refusedFirst);
-  // The bytes before the first block: the read position begins a line, so
-  // the byte before it counts as a line feed.
-  char firstBefore[64];
-  firstBefore[0] = '\n';
-  std::memcpy(firstBefore + 1, data, 63);
+  const BlockPairs<B> pairs(data);
   uint64_t emptyBefore = 0;  // the ends of empty lines in the block before
   size_t counted = 0;        // lines ended in the blocks looked at so far
   // Where the last line a run may end with was seen: its block, the line
@@ -68,12 +65,11 @@ inline size_t TakeRun(const char* data, size_t limit, const PlainLineRule& rule,
     // than the run), and what follows the lines taken is cut off again.
     char* const to = out + b + (kCrLf ? 0 : counted);
     B::Store(to, bytes);
-    const typename B::Lanes before = B::Load(b == 0 ? firstBefore : data + b - 1);
+    const typename B::Lanes before = pairs.Before(b);
     const typename B::Lanes lfs = B::Equal(bytes, '\n');
     const typename B::Lanes lineStarts = B::Equal(before, '\n');
     const typename B::Lanes contentEnds = kCrLf ? B::Equal(bytes, '\r') : lfs;
-    typename B::Lanes stops = B::Or(
-        B::Equal(bytes, 26), kCrLf ? B::Xor(B::Equal(before, '\r'), lfs) : B::Equal(bytes, '\r'));
+    typename B::Lanes stops = RefusedLanes<B, kCrLf>(bytes, before, lfs);
     if constexpr (kFirst) stops = B::Or(stops, B::And(B::Equal(bytes, first), lineStarts));
     const uint64_t lf = B::Bits(lfs);
     const uint64_t empty = B::Bits(B::And(contentEnds, lineStarts));
@@ -141,20 +137,16 @@ inline size_t TakePlainLines(const char* data, size_t size, const PlainLineRule&
                              size_t& written, size_t& consumed) {
   using B = Blocks;
   const size_t limit = std::min(size, kPlainLinesBytes);
-  for (size_t b = 0; b + 64 < limit; b += 64) {
-    const typename B::Lanes block = B::Load(data + b);
-    const uint64_t stops =
-        B::Bits(B::Or(B::Or(B::Equal(block, '\r'), B::Equal(block, '\n')), B::Equal(block, 26)));
-    if (stops == 0) continue;
-    const size_t at = b + std::countr_zero(stops);
-    const bool refusedFirst = rule.refusedFirst >= 0;
-    if (data[at] == '\n')
+  const bool refusedFirst = rule.refusedFirst >= 0;
+  switch (FirstLineEnding<B>(data, limit)) {
+    case LineEnding::kLf:
       return refusedFirst ? TakeRun<B, false, true>(data, limit, rule, out, written, consumed)
                           : TakeRun<B, false, false>(data, limit, rule, out, written, consumed);
-    if (data[at] == '\r' && data[at + 1] == '\n')
+    case LineEnding::kCrLf:
       return refusedFirst ? TakeRun<B, true, true>(data, limit, rule, out, written, consumed)
                           : TakeRun<B, true, false>(data, limit, rule, out, written, consumed);
-    return 0;
+    case LineEnding::kNone:
+      break;
   }
   return 0;
 }
