@@ -16,10 +16,11 @@ struct LineFacts {
   bool openBrace = false, closeBrace = false;
 };
 
-// The game rule on what a line's facts tell of it.
+// The game rule (game_reading.h) on what a line's facts tell of it.
 bool EndsGame(const LineFacts& line) {
-  return EndsWithResult(std::string_view(line.last + 3 - line.lastCount, line.lastCount)) &&
-         (line.closeBrace || !line.openBrace);
+  return GameEndRule(
+      EndsWithResult(std::string_view(line.last + 3 - line.lastCount, line.lastCount)),
+      line.openBrace, line.closeBrace);
 }
 
 // Reads the next source line and writes its normal form, with its line end,

@@ -187,10 +187,11 @@ inline void KeepLines(ScanOutput<kCrLf>& s, size_t b, uint64_t ends, size_t& sta
 // it. That gives, one bit per byte: line feeds, which end every line; the
 // bytes a line may not hold where it is to be taken as it is (`faults`: a
 // tab, a blank at the start or the end of a line or after another blank);
-// line ends after a character a result may end with (`candidates`); and the
-// bytes the scan does not take (`refused`: a character 26, a line end of the
-// other kind). Within a game, the lines before the first of these are taken
-// at once; the others, and the lines between games, one by one.
+// line ends after a character a result may end with (`candidates`, from the
+// game rule's kResultEnds); and the bytes the scan does not take (`refused`:
+// a character 26, a line end of the other kind). Within a game, the lines
+// before the first of these are taken at once; the others, and the lines
+// between games, one by one.
 template <class Blocks, bool kCrLf>
 inline size_t ScanLines(const char* data, size_t limit, GameScan& games, char* out, size_t& written,
                         size_t& consumed) {
@@ -214,7 +215,8 @@ inline size_t ScanLines(const char* data, size_t limit, GameScan& games, char* o
     const typename B::Lanes drops =
         B::And(B::Equal(bytes, ' '), B::Or(blankBefore, B::Equal(before, '\n')));
     const typename B::Lanes odd = B::Or(B::And(contentEnds, blankBefore), B::Equal(bytes, '\t'));
-    const typename B::Lanes candidateLanes = B::And(contentEnds, B::Within(before, '*', '2'));
+    const typename B::Lanes candidateLanes =
+        B::And(contentEnds, B::Within(before, kResultEnds.low, kResultEnds.high));
     const typename B::Lanes refusedLanes = RefusedLanes<B, kCrLf>(bytes, before, lfs);
     const uint64_t lf = B::Bits(lfs);
     const bool earlier = earlierFault || earlierCandidate;
