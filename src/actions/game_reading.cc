@@ -60,10 +60,6 @@ void CountGames(SplitRun& run, int ended) {
 
 }  // namespace
 
-void ClearGames(GameTable& games) {
-  games.count = 0;
-}
-
 void ReadGameBatch(SplitRun& run, int count) {
   if (count < 1) count = 1;
   if (count > kMaxGamesPerBatch) count = kMaxGamesPerBatch;

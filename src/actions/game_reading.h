@@ -16,10 +16,10 @@
 // The most games one batch may hold.
 inline constexpr int kMaxGamesPerBatch = 16000;
 
-// What the writer keeps of the batch it writes: the games are in the
-// destination, each game's lines (blank-normalized, each ended by carriage
-// return and line feed) followed by one more line end; only their number is
-// kept, for the report.
+// The table of the batch now being read, which holds no game: each goes to
+// the destination as it is read (its lines blank-normalized, each ended by
+// carriage return and line feed, then one more line end), and the table
+// keeps their number for the batch's report.
 struct GameTable {
   int32_t count = 0;  // games of the current batch written so far
 };
@@ -28,7 +28,9 @@ inline size_t GameCount(const GameTable& games) {
   return games.count;
 }
 // Starts the table afresh for the next batch.
-void ClearGames(GameTable& games);
+inline void ClearGames(GameTable& games) {
+  games.count = 0;
+}
 
 // The state of one Split run.
 struct SplitRun {
