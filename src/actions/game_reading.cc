@@ -69,11 +69,11 @@ void ReadGameBatch(SplitRun& run, int count) {
   while (run.games.count < count && !run.endOfSource) {
     GameScan scan{count - run.games.count, inGame};
     size_t written;
-    size_t lines = ScanGames(run.source, scan, WriteRoom(run.destination, kGameScanRoom), written);
+    bool took = ScanGames(run.source, scan, WriteRoom(run.destination, kGameScanRoom), written);
     Wrote(run.destination, written);
     CountGames(run, count - run.games.count - scan.gamesLeft);
     inGame = scan.inGame;
-    if (lines != 0) {
+    if (took) {
       if (AtEndOfText(run.source)) run.endOfSource = true;
     } else if (!inGame) {
       // Empty lines between games belong to none; the first other line
