@@ -52,9 +52,19 @@ struct ScanOutput {
     }
   }
   // The lines whose line feeds are `lfs` (bits of the block at `b`), kept.
+  // The first three take no branch on how many there are: where there is
+  // none, the carriage return goes past the block, and what is stored there
+  // is stored again with the next block.
   void KeepLines(size_t b, uint64_t lfs) {
-    if constexpr (!kCrLf)
+    if constexpr (!kCrLf) {
+      for (int k = 0; k < 3; ++k, lfs &= lfs - 1) {
+        const size_t at = b + std::countr_zero(lfs);  // b + 64 when none is left
+        *At(at) = '\r';
+        shift += lfs != 0;
+        Restore(at);
+      }
       for (; lfs != 0; lfs &= lfs - 1) KeepLine(b + std::countr_zero(lfs));
+    }
   }
   // The source from `start` to `next` left out.
   void Drop(size_t start, size_t next) {
@@ -69,9 +79,18 @@ struct ScanOutput {
   }
 };
 
-// Writes [from, to) of the source to `to`, but for the bytes whose bits are
-// set in `drop`, a window of 128 bits for the source from `base` on; gives
-// the bytes written.
+// Copies `size` bytes, at most 128, 64 at a time: the room and the reader's
+// buffer have 64 bytes to spare past every line.
+template <class B>
+inline void CopyShort(char* to, const char* from, size_t size) {
+  B::Store(to, B::Load(from));
+  if (size > 64) B::Store(to + 64, B::Load(from + 64));
+}
+
+// Writes [from, to) of the source, at most 128 bytes, to `out`, but for the
+// bytes whose bits are set in `drop`, a window of 128 bits for the source
+// from `base` on; gives the bytes written.
+template <class B>
 inline size_t CopyKept(const char* source, size_t base, size_t from, size_t to,
                        const uint64_t drop[2], char* out) {
   char* const begin = out;
@@ -80,12 +99,12 @@ inline size_t CopyKept(const char* source, size_t base, size_t from, size_t to,
       size_t at = base + 64 * word + std::countr_zero(bits);
       if (at < from) continue;
       if (at >= to) break;
-      std::memcpy(out, source + from, at - from);
+      CopyShort<B>(out, source + from, at - from);
       out += at - from;
       from = at + 1;
     }
   }
-  std::memcpy(out, source + from, to - from);
+  CopyShort<B>(out, source + from, to - from);
   return out + (to - from) - begin;
 }
 
@@ -150,7 +169,7 @@ inline bool TakeLine(ScanOutput<B, kCrLf>& s, size_t start, size_t contentEnd, s
     char* text = s.At(start) + (separatorFirst ? 2 : 0);
     size_t length;
     if (fault.onlyDrops) {
-      length = CopyKept(s.source, fault.base, start, contentEnd, fault.drop, text);
+      length = CopyKept<B>(s.source, fault.base, start, contentEnd, fault.drop, text);
     } else {
       BlankNormalizing normal;
       length = NormalizeBlanksPiece(normal, line, text);
@@ -227,10 +246,9 @@ inline size_t ScanLines(const char* data, size_t limit, GameScan& games, char* o
     const uint64_t lf = B::Bits(lfs);
     if (B::None(B::Or(B::Or(drops, odd), B::Or(candidateLanes, refusedLanes))) && games.inGame &&
         !((earlierFault || earlierCandidate) && lf != 0)) {
-      if (lf != 0) {
-        s.KeepLines(b, lf);
-        start = b + 64 - std::countl_zero(lf);
-      }
+      s.KeepLines(b, lf);
+      const size_t next = b + 64 - std::countl_zero(lf);  // b when no line ends here
+      start = lf != 0 ? next : start;
       dropBefore = 0;
       continue;
     }
