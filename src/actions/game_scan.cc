@@ -247,7 +247,9 @@ inline size_t ScanLines(const char* data, size_t limit, GameScan& games, char* o
     if (B::None(B::Or(B::Or(drops, odd), B::Or(candidateLanes, refusedLanes))) && games.inGame &&
         !((earlierFault || earlierCandidate) && lf != 0)) {
       s.KeepLines(b, lf);
-      const size_t next = b + 64 - std::countl_zero(lf);  // b when no line ends here
+      // The start of the line after the last line feed, when there is one
+      // (no branch: the count of zeros is asked of a word that has a bit).
+      const size_t next = b + 64 - std::countl_zero(lf | 1);
       start = lf != 0 ? next : start;
       dropBefore = 0;
       continue;
