@@ -52,19 +52,9 @@ struct ScanOutput {
     }
   }
   // The lines whose line feeds are `lfs` (bits of the block at `b`), kept.
-  // The first three take no branch on how many there are: where there is
-  // none, the carriage return goes past the block, and what is stored there
-  // is stored again with the next block.
   void KeepLines(size_t b, uint64_t lfs) {
-    if constexpr (!kCrLf) {
-      for (int k = 0; k < 3; ++k, lfs &= lfs - 1) {
-        const size_t at = b + std::countr_zero(lfs);  // b + 64 when none is left
-        *At(at) = '\r';
-        shift += lfs != 0;
-        Restore(at);
-      }
+    if constexpr (!kCrLf)
       for (; lfs != 0; lfs &= lfs - 1) KeepLine(b + std::countr_zero(lfs));
-    }
   }
   // The source from `start` to `next` left out.
   void Drop(size_t start, size_t next) {
