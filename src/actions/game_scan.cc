@@ -19,8 +19,9 @@ namespace {
 // where the destination gets something else than the source (a line dropped
 // or in normal form, a carriage return or an empty line put in), the shift
 // changes there and the rest of the block is stored again, 64 bytes at once.
-// Hardly any copy depends on a line's length: the room has 64 bytes more than the
-// lines need, and the reader's buffer has 64 bytes past every block looked at.
+// So no copy but that of a long line's normal form depends on a length: the
+// room has 64 bytes more than the lines need, and the reader's buffer has 64
+// bytes past every block looked at.
 template <class B, bool kCrLf>
 struct ScanOutput {
   const char* source;
