@@ -21,6 +21,10 @@ bool FileExists(Console& console, std::string_view name) {
   return FindOrdinaryFile(UsableName(console, name));
 }
 
+bool SourceFileExists(Console& console, std::string_view name) {
+  return IsOrdinaryFile(UsableName(console, name));
+}
+
 bool CanCreateFile(Console& console, std::string_view name, bool& existed) {
   existed = false;
   std::string path = UsableName(console, name);

@@ -6,10 +6,13 @@
 #include "console/name_capacity.h"
 #include "console/text.h"
 #include "platform/characters.h"
+#include "platform/file_names.h"
 
 namespace {
 
 constexpr size_t kCapacity = kNameCapacity;
+// More than any path a user pastes.
+constexpr size_t kTypedRoom = 1 << 16;
 
 void WriteHints(Console& console, int pass) {
   if (pass != 3 && pass != 5 && pass != 7) return;
@@ -74,7 +77,10 @@ void UnderwriteEdit(Console& console, std::string_view label, std::string& text)
     ConsoleWrite(console, " ");
     ConsoleWrite(console, std::string(label.empty() ? 1 : CharacterCount(label), ' '));
     ConsoleWrite(console, " > ");
-    std::string typed = ConsoleReadAnswer(console, kCapacity);
+    // Read with room to spare, so that quotes around a pasted name are
+    // dropped before the line is cut to its 63 bytes.
+    std::string line = ConsoleReadAnswer(console, kTypedRoom);
+    std::string typed(WholeCharacters(WithoutNameQuotes(line), kCapacity));
     if (typed.empty()) return;
     if (typed.size() == 1 && (typed[0] == '*' || typed[0] == 'q' || typed[0] == 'Q')) {
       text.assign(1, typed[0] == '*' ? '*' : 'Q');

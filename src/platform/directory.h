@@ -14,6 +14,9 @@
 // character and for any run of characters; every other character matches
 // only itself.
 bool FindOrdinaryFile(const std::string& pattern);
+// True when `path`, taken literally ("?" and "*" are characters like any
+// other), names an ordinary file by the same rules: the file a run opens.
+bool IsOrdinaryFile(const std::string& path);
 
 enum class EntryKind { kNone, kRegularFile, kOther };
 // What the entry of exactly the name `path` is (links followed; no wildcards).

@@ -48,6 +48,12 @@ bool FindOrdinaryFile(const std::string& pattern) {
   return found;
 }
 
+bool IsOrdinaryFile(const std::string& path) {
+  // A name holding a wildcard is no file name on Windows, and the call fails.
+  DWORD attributes = GetFileAttributesW(WideText(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & kNotOrdinary) == 0;
+}
+
 EntryKind KindOfEntry(const std::string& path) {
   HANDLE handle = OpenToLookAt(path);
   if (handle == INVALID_HANDLE_VALUE) return EntryKind::kNone;
