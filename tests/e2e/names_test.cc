@@ -70,14 +70,14 @@ TEST(Names, EditedAndDerivedNamesCountCharacters) {
     EXPECT_EQ(run.status, 0) << run.output;
     std::string report;
     for (const std::string& name : c.destinations)
-      report += " Completed writing 1 games to " + Native(name) + "\n";
+      report += " Completed writing 1 games to " + name + "\n";
     EXPECT_NE(run.output.find(report + "\n Total games written: 3\n"), std::string::npos)
         << run.output;
     for (size_t i = 0; i < c.destinations.size(); ++i)
       EXPECT_EQ(dir.Read(c.destinations[i]), OneGame(static_cast<int>(i) + 1)) << c.destinations[i];
     // Stored as typed and derived: the named entries, then "+".
     Settings saved = LoadFrom(dir, c.args[0] == "./games.pgn" ? "Parvex.INI" : "d/Parvex.INI");
-    EXPECT_EQ(View(saved.splitDestinations[0]), Native(c.destinations[0]));
+    EXPECT_EQ(View(saved.splitDestinations[0]), c.destinations[0]);
   }
 }
 
@@ -103,8 +103,7 @@ TEST(Names, NoNameIsCutInsideACharacter) {
   SaveSettings(dir.Path("d/Parvex.INI"), settings);
   dir.Write("d/games.pgn", Games(1));
   run = RunParvex(dir, {"d/games.pgn"}, "q\n");
-  EXPECT_NE(run.output.find(" : " + Native("d/ab") + Letters("Ж", 29) + "\n"), std::string::npos)
-      << run.output;
+  EXPECT_NE(run.output.find(" : d/ab" + Letters("Ж", 29) + "\n"), std::string::npos) << run.output;
 }
 
 // A name that holds ESC, BEL, CR, LF, NUL, DEL, U+0085 and a lone 0x9B, as a
