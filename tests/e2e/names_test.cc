@@ -38,46 +38,60 @@ std::string Letters(const std::string& letter, int n) {
 }
 
 TEST(Names, EditedAndDerivedNamesCountCharacters) {
+  // "UP/" stands for "../" and the name of the test's own directory: a way
+  // up and back down into it.
   struct Case {
     const char* what;
-    std::vector<std::string> args;
+    std::string directory;                  // of the parameter, which names games.pgn
     std::string typed;                      // after "4 1", before the Enter that runs
     std::vector<std::string> destinations;  // as written, one game each
   } cases[] = {
       {"a letter of two bytes replaced by one of one byte, and three letters typed over three",
-       {"d/games.pgn"},
+       "d/",
        "5\n  Жук\n\n6 d/Müller01.txt\n   u\n\n",
        {"d/Жукal01.txt", "d/Muller01.txt", "d/Muller02.txt"}},
       {"the tail of a derived name keeps four characters",
-       {"d/games.pgn"},
+       "d/",
        "5 d/ab1.тхт\n\n6 *\n",
        {"d/ab1.тхт", "d/ab2.тхт", "d/ab3.тхт"}},
       {"the extension rule counts characters",
-       {"d/games.pgn"},
-       "5\n  Жук01.тхт\n\n",
-       {"d/Жук01.тхт", "d/Trial02.txt", "d/Trial03.txt"}},
+       "d/",
+       "5\n  ab.тхт\n\n",
+       {"d/ab.тхт", "d/Trial02.txt", "d/Trial03.txt"}},
       {"a leading ./ keeps its place before derived names",
-       {"./games.pgn"},
+       "./",
        "",
        {"./Trial01.txt", "./Trial02.txt", "./Trial03.txt"}},
+      {"so does a leading ../", "UP/", "", {"UP/Trial01.txt", "UP/Trial02.txt", "UP/Trial03.txt"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
+    const std::string up = "../" + dir.path.substr(dir.path.find_last_of("/\\") + 1) + "/";
+    auto shown = [&](const std::string& name) {
+      return name.compare(0, 3, "UP/") == 0 ? up + name.substr(3) : name;
+    };
+    // Where a shown name lies within the test's directory.
+    auto inside = [&](const std::string& name) {
+      if (name.compare(0, 3, "UP/") == 0) return name.substr(3);
+      if (name.compare(0, 2, "./") == 0) return name.substr(2);
+      return name;
+    };
     ASSERT_TRUE(MakeDirectory(dir.Path("d")));
-    dir.Write(c.args[0], Games(3));
-    RunResult run = RunParvex(dir, c.args, "4 1\n" + c.typed + "\n\n");
+    dir.Write(inside(c.directory) + "games.pgn", Games(3));
+    RunResult run = RunParvex(dir, {shown(c.directory) + "games.pgn"}, "4 1\n" + c.typed + "\n\n");
     EXPECT_EQ(run.status, 0) << run.output;
     std::string report;
     for (const std::string& name : c.destinations)
-      report += " Completed writing 1 games to " + name + "\n";
+      report += " Completed writing 1 games to " + shown(name) + "\n";
     EXPECT_NE(run.output.find(report + "\n Total games written: 3\n"), std::string::npos)
         << run.output;
     for (size_t i = 0; i < c.destinations.size(); ++i)
-      EXPECT_EQ(dir.Read(c.destinations[i]), OneGame(static_cast<int>(i) + 1)) << c.destinations[i];
-    // Stored as typed and derived: the named entries, then "+".
-    Settings saved = LoadFrom(dir, c.args[0] == "./games.pgn" ? "Parvex.INI" : "d/Parvex.INI");
-    EXPECT_EQ(View(saved.splitDestinations[0]), c.destinations[0]);
+      EXPECT_EQ(dir.Read(inside(c.destinations[i])), OneGame(static_cast<int>(i) + 1))
+          << c.destinations[i];
+    // Stored as typed.
+    Settings saved = LoadFrom(dir, inside(c.directory) + "Parvex.INI");
+    EXPECT_EQ(View(saved.splitDestinations[0]), shown(c.destinations[0]));
   }
 }
 
