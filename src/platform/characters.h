@@ -25,9 +25,10 @@ void CutToWholeCharacters(std::string& text, size_t capacity);
 // The text's characters, each as the bytes it is made of.
 std::vector<std::string_view> SplitCharacters(std::string_view text);
 
-// True for a character that makes a terminal act rather than show: bytes
-// below 32, 127, the controls U+0080 to U+009F, and the lone bytes 0x80 to
-// 0x9F (0x9B starts a control sequence on some terminals).
+// True for a character (one piece that SplitCharacters gives) that makes a
+// terminal act rather than show: bytes below 32, 127, the controls U+0080 to
+// U+009F, and the lone bytes 0x80 to 0x9F (0x9B starts a control sequence on
+// some terminals).
 bool IsControlCharacter(std::string_view character);
 
 // The text with each control character shown as "?"; the rest is unchanged.

@@ -49,9 +49,8 @@ bool FindOrdinaryFile(const std::string& pattern) {
 }
 
 bool IsOrdinaryFile(const std::string& path) {
-  // A name holding a wildcard is no file name on Windows, and the call fails.
-  DWORD attributes = GetFileAttributesW(WideText(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & kNotOrdinary) == 0;
+  // No Windows name holds a wildcard; without one the search is for the name alone.
+  return path.find_first_of("?*") == std::string::npos && FindOrdinaryFile(path);
 }
 
 EntryKind KindOfEntry(const std::string& path) {
