@@ -83,7 +83,9 @@ std::vector<std::string> Pieces(const std::string& input, const std::vector<size
 [[noreturn]] void StartChild(const ProgramRequest& request, char* const* argv, char* const* envp,
                              int in, int out, int err, int report) {
   setpgid(0, 0);
-  signal(SIGPIPE, SIG_DFL);  // an ignored signal would stay ignored across exec
+  // An ignored signal would stay ignored across exec: the program gets the
+  // default actions, as from a shell.
+  for (int ignorable : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM}) signal(ignorable, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -93,7 +95,6 @@ std::vector<std::string> Pieces(const std::string& input, const std::vector<size
     ok = setrlimit(RLIMIT_AS, &limit) == 0;
   }
   if (ok && request.fileSizeLimit) {
-    signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
     rlimit limit{*request.fileSizeLimit, *request.fileSizeLimit};
     ok = setrlimit(RLIMIT_FSIZE, &limit) == 0;
   }

@@ -9,8 +9,10 @@
 
 Console StandardConsole() {
   // A closed output pipe makes writes fail, and the run goes on without the
-  // console rather than being killed by the signal.
+  // console rather than being killed by the signal. A write past the
+  // file-size limit likewise fails (EFBIG) and is reported like a full disk.
   signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
   Console console;
   console.in = 0;
   console.out = 1;
