@@ -9,6 +9,7 @@ int main(int argc, char** argv) {
   try {
     CommandLine commandLine = ProgramCommandLine(argc, argv);
     AnswerOption(console, commandLine);  // --help and --version end here
+    SecureStandardStreams(console);
     RunProgram(console, commandLine);
   } catch (const std::bad_alloc&) {
     // The only exception the program meets: memory ran out. The run stops

@@ -223,6 +223,18 @@ TEST(HostileInput, AClosedOutputChangesNeitherTheRunNorItsStatus) {
   EXPECT_EQ(dir.Read("Trial01.txt"), kDestination);
 }
 
+// "parvex >&-": the first file the run opens would take descriptor 1, and
+// Combine's report lines would land in its destination.
+TEST(HostileInput, NoFileOfARunTakesAClosedStandardOutputsPlace) {
+  TempDir dir;
+  dir.Write("Trial01.txt", "one\n");
+  dir.Write("Trial02.txt", "two\n");
+  RunResult run = RunParvex(dir, {}, "\n\n", {.closedStreams = {1}});
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(dir.Read("Trial.txt"), "\r\none\r\n\r\ntwo\r\n");
+}
+
 TEST(HostileInput, AGamesCountNoScreenGivesIsReplacedByTheDefault) {
   for (int16_t damaged : {0, -1, -32768, 16001, 32767}) {
     TempDir dir;

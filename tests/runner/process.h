@@ -31,6 +31,9 @@ struct ProgramRequest {
   // Set: no file the child writes grows past this many bytes; a write beyond
   // fails (EFBIG) as on a full disk.
   std::optional<size_t> fileSizeLimit;
+  // These of the standard streams 0, 1 and 2 the child starts without, as
+  // after the shell's "n>&-" (on Windows: no handle for them).
+  std::vector<int> closedStreams;
   // Set: only this many bytes of standard output are read, then the reading
   // end of the pipe is closed (a reader that went away).
   std::optional<size_t> closeOutputAfter;

@@ -44,6 +44,9 @@ struct RunOptions {
   long long fileSizeLimit = -1;
   // Standard output is a pipe that nobody reads: every console write fails.
   bool closedOutput = false;
+  // The program starts without these of the standard streams 0, 1 and 2
+  // (closed, as after the shell's "1>&-"; on Windows: without a handle).
+  std::vector<int> closedStreams{};
 };
 
 // Runs parvex in `dir` with `args`; `typed` is the whole standard input.

@@ -2,6 +2,7 @@
 #include "platform/console.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -19,6 +20,14 @@ Console StandardConsole() {
   console.standard = true;
   console.outIsTerminal = isatty(1) == 1;
   return console;
+}
+
+void SecureStandardStreams(Console&) {
+  // The lowest free descriptor is the one opened, so each closed one in turn
+  // gets the null device.
+  for (int stream = 0; stream <= 2; ++stream)
+    if (fcntl(stream, F_GETFD) == -1 && errno == EBADF)
+      open("/dev/null", stream == 0 ? O_RDONLY : O_WRONLY);
 }
 
 ConsoleHandle StandardErrorHandle() {

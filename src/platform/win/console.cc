@@ -52,6 +52,29 @@ Console StandardConsole() {
   return console;
 }
 
+void SecureStandardStreams(Console& console) {
+  // A handle the process was started with but does not hold (absent, or a
+  // number that names nothing here) could be given to a file opened later:
+  // it is replaced by one on the null device, where writes vanish.
+  for (DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+    HANDLE handle = GetStdHandle(which);
+    DWORD flags = 0;
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE && GetHandleInformation(handle, &flags))
+      continue;
+    HANDLE null =
+        CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (null == INVALID_HANDLE_VALUE || !SetStdHandle(which, null)) continue;
+    if (which == STD_INPUT_HANDLE) {
+      console.in = reinterpret_cast<ConsoleHandle>(null);
+      console.inIsConsole = console.ctrlZEndsInput = false;
+    } else if (which == STD_OUTPUT_HANDLE) {
+      console.out = reinterpret_cast<ConsoleHandle>(null);
+      console.outIsTerminal = false;
+    }
+  }
+}
+
 ConsoleHandle StandardErrorHandle() {
   return StandardHandle(STD_ERROR_HANDLE);
 }
