@@ -364,8 +364,12 @@ void ResetWriter(TextWriter& writer) {
 
 int OpenWriter(TextWriter& writer, const std::string& path, RawOpenMode mode) {
   ResetWriter(writer);
+  writer.unfinished = MarkIncomplete(path);  // from before the file is touched until its close
   int result = RawOpen(path, mode, writer.file);
-  if (result != 0) return result;
+  if (result != 0) {
+    writer.unfinished = {};
+    return result;
+  }
   if (writer.buffer.data() == nullptr) writer.buffer = NewAlignedBytes(kWriteSize + kMaxWriteRoom);
   return 0;
 }

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "platform/directory.h"
+#include "platform/interruption.h"
 #include "platform/raw_file.h"
 
 // Bytes whose first one lies on a 64-byte boundary. The kernel copies to and
@@ -119,6 +120,7 @@ struct TextWriter {
   uint64_t handed = 0;     // bytes handed on since then (after a failure: those written)
   bool cut = false;        // the file was cut by TakeBackTo: nothing more is written
   std::unique_ptr<WriteBehind, WriteBehindEnd> behind;  // started at the first hand-on
+  InterruptionMark unfinished;  // the file is reported if the run is interrupted before its close
 };
 
 // Creates `path` or empties it. Returns 0 or the result code of the failure.

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #endif
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -233,6 +234,41 @@ TEST(HostileInput, NoFileOfARunTakesAClosedStandardOutputsPlace) {
   EXPECT_EQ(run.output, "");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(dir.Read("Trial.txt"), "\r\none\r\n\r\ntwo\r\n");
+}
+
+// Interrupted while Combine shows its progress: the program is held at a
+// console write with its destination open, whatever the machine's speed.
+TEST(HostileInput, AnInterruptedRunNamesItsIncompleteDestinationAndEndsByTheSignal) {
+  if (kWindows) GTEST_SKIP() << "no signals on Windows (its Ctrl-C is not sent to a test's child)";
+  TempDir dir;
+  // 400 reports of 16000 lines: far more than a pipe holds.
+  const int kLines = 400 * 16000;
+  std::string lines;
+  lines.reserve(2 * kLines);
+  for (int i = 0; i < kLines; ++i) lines += "x\n";
+  dir.Write("Trial01.txt", lines);
+  dir.Write("Trial02.txt", "y\n");
+  RunResult run =
+      RunParvex(dir, {}, "\n\n", {.interruptSignal = SIGTERM, .interruptAfter = " Beginning...\n"});
+  EXPECT_TRUE(run.interrupted);
+  EXPECT_EQ(run.status, 128 + SIGTERM);
+  const std::string report = " 16000 lines written to Trial.txt\n";
+  const std::string last = " Run interrupted: Trial.txt is incomplete\n";
+  const std::string beginning = " Beginning...\n";
+  const size_t start = run.output.find(beginning);
+  ASSERT_NE(start, std::string::npos) << run.output;
+  std::string progress = run.output.substr(start + beginning.size());
+  ASSERT_GE(progress.size(), 1 + last.size()) << progress;
+  EXPECT_EQ(progress.substr(progress.size() - last.size()), last) << progress;
+  // Between " Beginning..." and the last line: an empty line and reports only.
+  std::string reports = progress.substr(1, progress.size() - 1 - last.size());
+  size_t count = reports.size() / report.size();
+  EXPECT_GT(count, 0u);
+  EXPECT_LT(count, 400u);
+  std::string same;
+  for (size_t i = 0; i < count; ++i) same += report;
+  EXPECT_EQ(reports, same);
+  EXPECT_LT(dir.Read("Trial.txt").size(), 3u * kLines);
 }
 
 TEST(HostileInput, AGamesCountNoScreenGivesIsReplacedByTheDefault) {

@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -167,6 +168,13 @@ ProgramRun RunProgram(const ProgramRequest& request) {
 
   for (int fd : {inWrite, outRead, errRead})
     if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  // The smallest pipe there is: little output fills it.
+  int outputRoom = 0;
+  if (request.interruptAt) {
+    fcntl(outRead, F_SETPIPE_SZ, 4096);
+    outputRoom = fcntl(outRead, F_GETPIPE_SZ);
+  }
+  bool holdingOutput = false;
 
   const double start = Now();
   const double deadline = request.timeLimit > 0 ? start + request.timeLimit : INFINITY;
@@ -188,13 +196,26 @@ ProgramRun RunProgram(const ProgramRequest& request) {
       result.timedOut = true;
       break;
     }
+    if (holdingOutput) {
+      // Full but for less than a line of the child's (all are shorter than 128 bytes).
+      int held = 0;
+      if (ioctl(outRead, FIONREAD, &held) == 0 && held >= outputRoom - 128) {
+        kill(pid, request.interruptAt->signal);
+        result.interrupted = true;
+        holdingOutput = false;
+      } else if (siginfo_t info{}; waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                                   info.si_pid == pid) {
+        holdingOutput = false;  // it ended first; its output is read
+      }
+    }
     pollfd polled[3];
     int count = 0;
-    if (outRead >= 0) polled[count++] = {outRead, POLLIN, 0};
+    if (outRead >= 0 && !holdingOutput) polled[count++] = {outRead, POLLIN, 0};
     if (errRead >= 0) polled[count++] = {errRead, POLLIN, 0};
     bool inputDue = inWrite >= 0 && now >= nextPieceAt;
     if (inputDue) polled[count++] = {inWrite, POLLOUT, 0};
     double wake = result.killed ? deadline : std::min(deadline, killAt);
+    if (holdingOutput) wake = std::min(wake, now + 0.001);  // the pipe is looked at again
     if (inWrite >= 0 && !inputDue) wake = std::min(wake, nextPieceAt);
     int waitMs = std::isinf(wake) ? -1 : static_cast<int>(std::ceil((wake - now) * 1000));
     if (poll(polled, count, waitMs) < 0 && errno != EINTR) break;
@@ -208,6 +229,9 @@ ProgramRun RunProgram(const ProgramRequest& request) {
           open = false;
         }
         if (!open) CloseIf(outRead);
+        if (request.interruptAt && !result.interrupted &&
+            result.output.find(request.interruptAt->after) != std::string::npos)
+          holdingOutput = open;
       } else if (fd == errRead) {
         if (!Drain(errRead, result.errors)) CloseIf(errRead);
       } else if (fd == inWrite) {

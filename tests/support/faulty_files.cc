@@ -1,6 +1,7 @@
 #include "support/faulty_files.h"
 
 #include <algorithm>
+#include <csignal>
 
 FaultyFiles* FaultyFiles::active_ = nullptr;
 
@@ -53,6 +54,7 @@ int FaultyFiles::Read(RawFile& file, void* buffer, size_t count, size_t& done) {
   if (open.fault.readPiece > 0) count = std::min(count, open.fault.readPiece);
   if (open.fault.readAfter >= 0) {
     long long left = open.fault.readAfter - open.read;
+    if (left <= 0 && open.fault.signal != 0) std::raise(open.fault.signal);
     if (left <= 0) return open.fault.readError;
     count = std::min<size_t>(count, left);
   }
@@ -69,6 +71,7 @@ int FaultyFiles::Write(RawFile& file, const void* data, size_t count, size_t& do
   done = 0;
   if (open.fault.writeAfter >= 0) {
     long long left = open.fault.writeAfter - open.written;
+    if (left <= 0 && open.fault.signal != 0) std::raise(open.fault.signal);
     if (left <= 0) return open.fault.writeError;
     count = std::min<size_t>(count, left);
   }

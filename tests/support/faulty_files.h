@@ -21,6 +21,10 @@ struct FileFault {
   // `readError`; with 0 the file seems to end there, whatever its size says.
   long long readAfter = -1;
   int readError = kReadFaultError;
+  // Set: a read or write where the fault makes it fail (after `readAfter`
+  // or `writeAfter` bytes) first raises this signal, as a user who
+  // interrupts the run while that call is under way.
+  int signal = 0;
   // Each read gives at most this many bytes (0: as many as asked).
   size_t readPiece = 0;
   // The close fails with this code (0: it does not); the file is closed all the same.

@@ -114,8 +114,13 @@ size_t SystemConsoleRead(Console& console, char* buffer, size_t size) {
   if (pendingHighHalf != 0) typed[start++] = pendingHighHalf;
   pendingHighHalf = 0;
   DWORD got = 0;
-  if (!ReadConsoleW(in, typed + start, static_cast<DWORD>(units), &got, nullptr) || got == 0)
-    return 0;
+  // Ctrl-C or Ctrl-Break breaks off the read; the interruption ends the
+  // program meanwhile, so that is no end of input.
+  BOOL read;
+  while (!(read = ReadConsoleW(in, typed + start, static_cast<DWORD>(units), &got, nullptr)) &&
+         GetLastError() == ERROR_OPERATION_ABORTED) {
+  }
+  if (!read || got == 0) return 0;
   size_t end = start + got;
   if (typed[end - 1] >= 0xD800 && typed[end - 1] < 0xDC00) pendingHighHalf = typed[--end];
   std::string text = Utf8Text(std::wstring_view(typed, end));

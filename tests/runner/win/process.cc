@@ -94,7 +94,7 @@ void CloseIf(HANDLE& handle) {
 
 ProgramRun RunProgram(const ProgramRequest& request) {
   ProgramRun result;
-  if (request.fileSizeLimit || request.addressSpaceMiB > 0) {
+  if (request.fileSizeLimit || request.addressSpaceMiB > 0 || request.interruptAt) {
     result.started = false;
     return result;
   }
