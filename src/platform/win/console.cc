@@ -113,12 +113,15 @@ size_t SystemConsoleRead(Console& console, char* buffer, size_t size) {
   size_t start = 0;
   if (pendingHighHalf != 0) typed[start++] = pendingHighHalf;
   pendingHighHalf = 0;
+  // Ctrl-C or Ctrl-Break breaks off the read (it fails as aborted, or gives
+  // nothing); the interruption's own thread is ending the program meanwhile,
+  // so that is no end of input. Tried again for a second at most.
   DWORD got = 0;
-  // Ctrl-C or Ctrl-Break breaks off the read; the interruption ends the
-  // program meanwhile, so that is no end of input.
-  BOOL read;
-  while (!(read = ReadConsoleW(in, typed + start, static_cast<DWORD>(units), &got, nullptr)) &&
-         GetLastError() == ERROR_OPERATION_ABORTED) {
+  BOOL read = FALSE;
+  for (int tries = 0; tries < 100; ++tries) {
+    read = ReadConsoleW(in, typed + start, static_cast<DWORD>(units), &got, nullptr);
+    if ((read && got > 0) || (!read && GetLastError() != ERROR_OPERATION_ABORTED)) break;
+    Sleep(10);
   }
   if (!read || got == 0) return 0;
   size_t end = start + got;
