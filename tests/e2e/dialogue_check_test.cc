@@ -102,6 +102,30 @@ TEST(DialogueCheck, CatchesEachBrokenPromiseAndPassesAKeptOne) {
   }
 }
 
+// A clone in a directory that other users cannot enter (a 0700 home, or
+// mktemp -d): started as root, the check must not run the program as a user
+// who cannot reach it or the scratch directories.
+TEST(DialogueCheck, RunsWhereOtherUsersCannotReachTheProgramOrTheScratch) {
+  for (bool privateProgram : {true, false}) {
+    TempDir base;
+    const std::string place = base.Path("place");
+    ASSERT_TRUE(MakeDirectory(place));
+    ASSERT_EQ(chmod(place.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(base.path.c_str(), 0755), 0);
+    const std::string program = privateProgram ? place + "/program" : base.Path("program");
+    std::ofstream(program) << "#!/bin/sh\nprintf 'no run'\nexit 1\n";
+    ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+    DialogueCase c;
+    c.entries = {{CaseEntry::kFile, "games.pgn", "1. e4 *\r\n", 0644}};
+    CheckSetup setup;
+    setup.binary = program;
+    setup.base = privateProgram ? base.path : place;
+    CaseOutcome outcome = RunCase(c, setup);
+    EXPECT_EQ(outcome.verdict.kind, "") << privateProgram << "\n" << outcome.verdict.detail;
+    EXPECT_EQ(outcome.run.output, "no run");
+  }
+}
+
 TEST(DialogueCheck, ASourceOfCombineIsProtectedWhereverItStandsInTheList) {
   const std::string b = "                ";
   TempDir base;
