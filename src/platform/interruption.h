@@ -1,8 +1,8 @@
 // Interrupted runs. When the user interrupts the program (SIGINT or SIGTERM;
-// on Windows the console's Ctrl-C or Ctrl-Break), it writes
+// on Windows the console's Ctrl-C or Ctrl-Break), it writes an empty line and
 // " Run interrupted: NAME is incomplete" for each destination that is still
-// being written, removes the work file of a settings save in progress, and
-// then ends by that interruption, as it would have ended without all this.
+// being written (nothing when there is none), removes the work file of a settings save in progress,
+// and then ends by that interruption, as it would have ended without all this.
 //
 // What the interruption concerns is held in a small table of marks in static
 // storage, the only storage its handler can reach: the text writer holds one

@@ -91,20 +91,21 @@ TEST(InterruptedRunDeathTest, NamesEachDestinationNotYetWholeAndEndsByTheSignal)
   };
   const Case cases[] = {
       {"Split by SIGTERM", runSplit, dir.Path("games.pgn"), 20, 16, SIGTERM,
-       " Run interrupted: " + a01 + " is incomplete\n"},
+       "\n Run interrupted: " + a01 + " is incomplete\n"},
       {"Split in its second destination: the first is whole", runSplit, dir.Path("games.pgn"),
        static_cast<long long>(Game(1).size() + 20), 16, SIGINT,
-       " Completed writing 1 games to " + a01 + "\n Run interrupted: " + a02 + " is incomplete\n"},
+       " Completed writing 1 games to " + a01 + "\n\n Run interrupted: " + a02 +
+           " is incomplete\n"},
       {"Split before any destination is opened", runSplit, dir.Path("games.pgn"), 0, 16, SIGINT,
        ""},
       {"Combine in its second source", runCombine, dir.Path("two.txt"), 16, 16, SIGINT,
        "\n 2 lines written to " + dir.Path("all.txt") +
-           "\n Run interrupted: " + dir.Path("all.txt") + " is incomplete\n"},
+           "\n\n Run interrupted: " + dir.Path("all.txt") + " is incomplete\n"},
       // The signal comes on the thread that reads ahead, while the writer's
       // own thread may be writing.
       {"Combine in its third mebibyte", runCombineBig, dir.Path("big.txt"), 2 << 20, 0, SIGINT,
        "\n 2 lines written to " + dir.Path("all.txt") +
-           "\n Run interrupted: " + dir.Path("all.txt") + " is incomplete\n"},
+           "\n\n Run interrupted: " + dir.Path("all.txt") + " is incomplete\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -253,7 +253,7 @@ TEST(HostileInput, AnInterruptedRunNamesItsIncompleteDestinationAndEndsByTheSign
   EXPECT_TRUE(run.interrupted);
   EXPECT_EQ(run.status, 128 + SIGTERM);
   const std::string report = " 16000 lines written to Trial.txt\n";
-  const std::string last = " Run interrupted: Trial.txt is incomplete\n";
+  const std::string last = "\n Run interrupted: Trial.txt is incomplete\n";
   const std::string beginning = " Beginning...\n";
   const size_t start = run.output.find(beginning);
   ASSERT_NE(start, std::string::npos) << run.output;

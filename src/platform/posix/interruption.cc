@@ -29,8 +29,13 @@ void Remove(const char* path) {
   unlink(path);
 }
 
+// The lines are set apart by an empty line, as the program's messages are
+// (on a terminal, the line that shows the typed ^C ends there).
 void Report(const char* line, size_t size) {
+  static bool first = true;
   if (reportTo < 0) return;
+  if (first) WriteAll(lineEnd, lineEndSize);
+  first = false;
   WriteAll(line, size);
   WriteAll(lineEnd, lineEndSize);
 }

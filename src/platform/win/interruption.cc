@@ -18,8 +18,12 @@ void Remove(const char* path) {
   DeleteFileW(WideText(path).c_str());
 }
 
+// The lines are set apart by an empty line, as the program's messages are.
 void Report(const char* line, size_t size) {
+  static bool first = true;
   if (reportTo.out == kNoConsoleHandle) return;
+  if (first) SystemConsoleWrite(reportTo, reportTo.lineEnd);
+  first = false;
   SystemConsoleWrite(reportTo, std::string_view(line, size));
   SystemConsoleWrite(reportTo, reportTo.lineEnd);
 }
