@@ -241,34 +241,36 @@ TEST(HostileInput, NoFileOfARunTakesAClosedStandardOutputsPlace) {
 TEST(HostileInput, AnInterruptedRunNamesItsIncompleteDestinationAndEndsByTheSignal) {
   if (kWindows) GTEST_SKIP() << "no signals on Windows (its Ctrl-C is not sent to a test's child)";
   TempDir dir;
-  // 400 reports of 16000 lines: far more than a pipe holds.
-  const int kLines = 400 * 16000;
+  // A long name makes long report lines: 160 reports of 16000 lines are far
+  // more than the pipe holds.
+  const std::string name = "a-destination-whose-name-fills-most-of-sixty-three-bytes.txt";
+  const int kReports = 160, kLines = kReports * 16000;
   std::string lines;
   lines.reserve(2 * kLines);
   for (int i = 0; i < kLines; ++i) lines += "x\n";
   dir.Write("Trial01.txt", lines);
   dir.Write("Trial02.txt", "y\n");
-  RunResult run =
-      RunParvex(dir, {}, "\n\n", {.interruptSignal = SIGTERM, .interruptAfter = " Beginning...\n"});
+  RunResult run = RunParvex(dir, {}, "2 " + name + "\n\n\n",
+                            {.interruptSignal = SIGTERM, .interruptAfter = " Beginning...\n"});
   EXPECT_TRUE(run.interrupted);
   EXPECT_EQ(run.status, 128 + SIGTERM);
-  const std::string report = " 16000 lines written to Trial.txt\n";
-  const std::string last = "\n Run interrupted: Trial.txt is incomplete\n";
+  const std::string report = " 16000 lines written to " + name + "\n";
+  const std::string last = "\n Run interrupted: " + name + " is incomplete\n";
   const std::string beginning = " Beginning...\n";
   const size_t start = run.output.find(beginning);
   ASSERT_NE(start, std::string::npos) << run.output;
   std::string progress = run.output.substr(start + beginning.size());
   ASSERT_GE(progress.size(), 1 + last.size()) << progress;
   EXPECT_EQ(progress.substr(progress.size() - last.size()), last) << progress;
-  // Between " Beginning..." and the last line: an empty line and reports only.
+  // Between " Beginning..." and the last lines: an empty line and reports only.
   std::string reports = progress.substr(1, progress.size() - 1 - last.size());
   size_t count = reports.size() / report.size();
   EXPECT_GT(count, 0u);
-  EXPECT_LT(count, 400u);
+  EXPECT_LT(count, static_cast<size_t>(kReports));
   std::string same;
   for (size_t i = 0; i < count; ++i) same += report;
   EXPECT_EQ(reports, same);
-  EXPECT_LT(dir.Read("Trial.txt").size(), 3u * kLines);
+  EXPECT_LT(dir.Read(name).size(), 3u * kLines);
 }
 
 TEST(HostileInput, AGamesCountNoScreenGivesIsReplacedByTheDefault) {

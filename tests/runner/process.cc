@@ -54,13 +54,15 @@ void CloseIf(int& fd) {
   fd = -1;
 }
 
-// Reads what is there; false at the end of the stream.
-bool Drain(int fd, std::string& into) {
+// Reads what is there (with `once`, one read's worth); false at the end of
+// the stream.
+bool Drain(int fd, std::string& into, bool once = false) {
   char buffer[65536];
   for (;;) {
     ssize_t n = read(fd, buffer, sizeof buffer);
     if (n > 0) {
       into.append(buffer, static_cast<size_t>(n));
+      if (once) return true;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -223,14 +225,16 @@ ProgramRun RunProgram(const ProgramRequest& request) {
       if (polled[i].revents == 0) continue;
       int fd = polled[i].fd;
       if (fd == outRead) {
-        bool open = Drain(outRead, result.output);
+        // Until the child is to be interrupted, a read at a time, so that
+        // what follows `after` is left in the pipe.
+        const bool watching = request.interruptAt && !result.interrupted;
+        bool open = Drain(outRead, result.output, watching);
         if (request.closeOutputAfter && result.output.size() >= *request.closeOutputAfter) {
           result.output.resize(*request.closeOutputAfter);
           open = false;
         }
         if (!open) CloseIf(outRead);
-        if (request.interruptAt && !result.interrupted &&
-            result.output.find(request.interruptAt->after) != std::string::npos)
+        if (watching && result.output.find(request.interruptAt->after) != std::string::npos)
           holdingOutput = open;
       } else if (fd == errRead) {
         if (!Drain(errRead, result.errors)) CloseIf(errRead);
