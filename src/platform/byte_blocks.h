@@ -1,9 +1,9 @@
 // Scanning 64 bytes at a time. A block of bytes is compared with characters
 // and ranges of them, byte by byte; the comparisons are combined, still one
 // byte per lane, and turned into one bit per byte only where the scan needs
-// the bits. Used by the text reader for its line ends and by the scanners
-// that take runs of lines at once; and sixteen bytes at a time for the blanks
-// of short texts.
+// the bits. Used for line ends (line_blocks.h) by the text reader and by the
+// scanners that take runs of lines at once; and sixteen bytes at a time for
+// the blanks of short texts.
 //
 // The scanners are written once, as templates over a build of these
 // routines, and built twice: `PortableBlocks` for any processor (sixteen

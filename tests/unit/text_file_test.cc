@@ -14,7 +14,7 @@
 #include <unistd.h>
 #endif
 
-#include "platform/plain_lines.h"
+#include "actions/plain_lines.h"
 #include "support/faulty_files.h"
 #include "support/harness.h"
 #include "support/reference_lines.h"
@@ -221,7 +221,7 @@ TEST(TextReader, AFailedReadEndsTheTextAndIsKept) {
   EXPECT_FALSE(AtEndOfText(reader));
   EXPECT_EQ(ReadTextLine(reader), "tw");
   EXPECT_TRUE(AtEndOfText(reader));
-  EXPECT_EQ(reader.error, kReadFaultError);
+  EXPECT_EQ(ReadError(reader), kReadFaultError);
   CloseTextReader(reader);
 }
 
@@ -241,7 +241,7 @@ TEST(TextReader, AFailedReadAheadEndsTheTextWhereTheReadFailed) {
     ASSERT_EQ(OpenTextReader(reader, dir.Path("f"), kReadAheadSize), 0);
     std::vector<std::string> lines;
     while (!AtEndOfText(reader)) lines.emplace_back(ReadTextLine(reader));
-    EXPECT_EQ(reader.error, kReadFaultError) << readAfter;
+    EXPECT_EQ(ReadError(reader), kReadFaultError) << readAfter;
     EXPECT_EQ(lines, ReferenceLines(bytes.substr(0, readAfter))) << readAfter;
     CloseTextReader(reader);
   }
@@ -376,7 +376,7 @@ TEST(TextFilesDeathTest, ReadAndWriteInPlaceWhenNoThreadCanBeStarted) {
           WriteText(writer, ReadTextLine(reader));
           WriteLineEnd(writer);
         }
-        if (reader.error != 0 || CloseTextWriter(writer) != 0) std::_Exit(4);
+        if (ReadError(reader) != 0 || CloseTextWriter(writer) != 0) std::_Exit(4);
         CloseTextReader(reader);
         try {
           std::thread([] {}).join();

@@ -1,6 +1,7 @@
-// Runs of plain lines taken from a text reader's buffer at once, for the
-// actions that copy many lines unchanged: far fewer steps per line than
-// reading them one by one.
+// Runs of plain lines taken from a text reader's buffer at once, for line
+// collection (Combine and Custom Split), which copies most lines unchanged:
+// far fewer steps per line than reading them one by one. The rule says which
+// lines the collectors can take without looking at each.
 #pragma once
 
 #include <cstddef>
