@@ -5,12 +5,15 @@
 #   BENCH_RUNS=5       runs of each tool, taken in turns; the fastest counts (default 5)
 #   BENCH_CORPUS=dir   the games the inputs are made of (default: shared/corpus beside the clone)
 #   BENCH_DATA=dir     where inputs, builds and work files go (default: bench/data)
+#   BENCH_CORES="all one"  the timed runs on all cores, then on one (taskset -c 0)
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 data=${BENCH_DATA:-$repo/bench/data}
 corpus=${BENCH_CORPUS:-$repo/../shared/corpus}
 runs=${BENCH_RUNS:-5}
 work=$data/work
+# shellcheck disable=SC2034  # used by the scripts that source this one
+read -r -a core_modes <<<"${BENCH_CORES:-all one}"
 if ! compgen -G "$corpus/*.pgn" >/dev/null; then
   echo "no .pgn files in $corpus; set BENCH_CORPUS" >&2
   exit 1
@@ -80,4 +83,31 @@ best_of() {  # input clean check command...
 
 ratio() {  # a b
   awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'
+}
+
+# Sets `pin` to the prefix of every timed command for the core mode (all or
+# one): the tools of one line of the table run on the same cores.
+# shellcheck disable=SC2034
+set_pin() {  # mode
+  case $1 in
+    all) pin=() ;;
+    one) pin=(taskset -c 0) ;;
+    *) echo "unknown core mode $1 (all or one)" >&2; exit 1 ;;
+  esac
+}
+
+# The head of the table that `report` prints lines of.
+report_head() {
+  printf '%-5s %-4s %-22s %7s %-14s %7s %6s %6s %8s\n' style core action parvex "(user +system)" \
+    other ratio target "peak MiB"
+}
+
+# One line of the table: style, core mode, what is compared, the results of
+# parvex and of the other tool (see time_once), and the target ratio ("" for none).
+report() {  # style cores action parvex-result other-result target
+  local pt pm pu ps ct
+  read -r pt pm pu ps <<<"$4"
+  read -r ct _ <<<"$5"
+  printf '%-5s %-4s %-22s %7.2f (%4.2f +%5.2f) %7.2f %6s %6s %8d\n' "$1" "$2" "$3" "$pt" "$pu" \
+    "$ps" "$ct" "$(ratio "$pt" "$ct")" "$6" $((pm >> 10))
 }
