@@ -2,6 +2,8 @@
 # What bench/run and bench/combine_custom_split share; sourced by both, not run.
 #
 #   PARVEX=path        the binary to time (default: a Release build under bench/data/build)
+#   BENCH_PORTABLE=1   the default binary built with the portable scanners only
+#                      (-DPARVEX_PORTABLE_BLOCKS=ON, under bench/data/build-portable)
 #   BENCH_RUNS=5       runs of each tool, taken in turns; the fastest counts (default 5)
 #   BENCH_CORPUS=dir   the games the inputs are made of (default: shared/corpus beside the clone)
 #   BENCH_DATA=dir     where inputs, builds and work files go (default: bench/data)
@@ -21,9 +23,12 @@ fi
 mkdir -p "$data"
 
 if [[ -z ${PARVEX:-} ]]; then
-  cmake -S "$repo" -B "$data/build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-  cmake --build "$data/build" --target parvex -j "$(nproc)" >/dev/null
-  PARVEX=$data/build/parvex
+  build=$data/build portable=OFF
+  [[ ${BENCH_PORTABLE:-0} == 1 ]] && build=$data/build-portable portable=ON
+  cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    -DPARVEX_PORTABLE_BLOCKS=$portable >/dev/null
+  cmake --build "$build" --target parvex -j "$(nproc)" >/dev/null
+  PARVEX=$build/parvex
 fi
 # The tools run in the work directory, so a relative path is made absolute.
 PARVEX=$(cd "$(dirname "$PARVEX")" && pwd)/$(basename "$PARVEX")
