@@ -53,18 +53,25 @@ make_repeated() {  # style (lf or crlf) file bytes
 # "seconds peak-KiB user-seconds system-seconds". A failed run or check ends
 # the benchmark.
 time_once() {  # input clean check command...
-  local input=$1 clean=$2 check=$3 status=0
+  local input=$1 clean=$2 check=$3 status=0 start end
   shift 3
   mkdir -p "$work"
   (cd "$work" && eval "$clean")
-  (cd "$work" && /usr/bin/time -f "%e %M %U %S" -o "$data/time.out" "$@" <"$input" \
-    >"$work/console.out" 2>&1) || status=$?
+  # The wall time to the microsecond (time's own has hundredths only).
+  (
+    cd "$work"
+    start=$EPOCHREALTIME status=0
+    /usr/bin/time -f "%M %U %S" -o "$data/time.out" "$@" <"$input" >console.out 2>&1 || status=$?
+    echo "$start $EPOCHREALTIME" >"$data/wall.out"
+    exit "$status"
+  ) || status=$?
+  read -r start end <"$data/wall.out"
   if ((status != 0)) || ! (cd "$work" && eval "$check"); then
     echo "failed (exit status $status): $*" >&2
     tail -8 "$work/console.out" >&2
     return 1
   fi
-  tail -1 "$data/time.out"
+  echo "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }') $(tail -1 "$data/time.out")"
 }
 
 # The faster of two results of time_once (the first may be empty).
@@ -113,6 +120,6 @@ report() {  # style cores action parvex-result other-result target
   local pt pm pu ps ct
   read -r pt pm pu ps <<<"$4"
   read -r ct _ <<<"$5"
-  printf '%-5s %-4s %-22s %7.2f (%4.2f +%5.2f) %7.2f %6s %6s %8d\n' "$1" "$2" "$3" "$pt" "$pu" \
+  printf '%-5s %-4s %-22s %7.3f (%4.2f +%5.2f) %7.3f %6s %6s %8d\n' "$1" "$2" "$3" "$pt" "$pu" \
     "$ps" "$ct" "$(ratio "$pt" "$ct")" "$6" $((pm >> 10))
 }
