@@ -326,6 +326,8 @@ void WriteBehindLoop(WriteBehind& b) {
   for (;;) {
     b.changed.wait(lock, [&] { return !b.queue.empty() || b.ending; });
     if (b.queue.empty()) return;
+    // Used unlocked: only this thread pops the queue, and a deque's push_back
+    // leaves references to the elements already in it valid.
     WriteBehind::Piece& piece = b.queue.front();
     uint64_t written = 0;
     int error = b.error;
@@ -339,6 +341,14 @@ void WriteBehindLoop(WriteBehind& b) {
     b.changed.notify_all();
   }
 }
+
+// Hands everything written so far on to the writing thread without waiting
+// for the file; the outcome comes with the next settling.
+void HandOnTextWriter(TextWriter& writer);
+
+// Waits until everything handed on is in the file. Returns what
+// FlushTextWriter returns, for what was handed on.
+int SettleTextWriter(TextWriter& writer);
 
 // Waits until everything handed on is written.
 void WaitIdle(WriteBehind& b, std::unique_lock<std::mutex>& lock) {
@@ -451,6 +461,8 @@ int TakeBackTo(TextWriter& writer, uint64_t written) {
   return RawTruncate(writer.file, writer.startSize + written);
 }
 
+namespace {
+
 void HandOnTextWriter(TextWriter& writer) {
   size_t size = writer.pending;
   writer.pending = 0;
@@ -476,6 +488,8 @@ void HandOnTextWriter(TextWriter& writer) {
   if (writer.buffer.data() == nullptr) writer.buffer = NewAlignedBytes(kWriteSize + kMaxWriteRoom);
 }
 
+}  // namespace
+
 int WriteOutcome(TextWriter& writer, uint64_t& inFile) {
   inFile = writer.handed;
   if (!writer.behind) return writer.error;
@@ -484,6 +498,8 @@ int WriteOutcome(TextWriter& writer, uint64_t& inFile) {
   inFile = b.written;
   return writer.error != 0 ? writer.error : b.error;
 }
+
+namespace {
 
 int SettleTextWriter(TextWriter& writer) {
   if (!writer.behind) return writer.error;
@@ -496,6 +512,8 @@ int SettleTextWriter(TextWriter& writer) {
   }
   return writer.error;
 }
+
+}  // namespace
 
 int FlushTextWriter(TextWriter& writer) {
   HandOnTextWriter(writer);

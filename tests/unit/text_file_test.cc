@@ -309,6 +309,17 @@ TEST(TextWriter, LongTextsAndTextBuiltInPlaceArriveWhole) {
   EXPECT_EQ(dir.Read("out"), expected);
 }
 
+// Room past kMaxWriteRoom would run past the buffer: asking for it ends the
+// program in every build, NDEBUG or not.
+TEST(TextWriterDeathTest, RoomPastTheMostEndsTheProgram) {
+  TempDir dir;
+  TextWriter writer;
+  ASSERT_EQ(CreateTextFile(writer, dir.Path("out")), 0);
+  EXPECT_NE(WriteRoom(writer, kMaxWriteRoom), nullptr);
+  EXPECT_DEATH(WriteRoom(writer, kMaxWriteRoom + 1), "");
+  EXPECT_EQ(CloseTextWriter(writer), 0);
+}
+
 // What was written after a point is taken back: from the buffer while it is
 // there, and writing goes on; from the file once it was handed over, and then
 // nothing more is written. After an appended file's old content as after nothing.
