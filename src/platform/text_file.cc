@@ -337,10 +337,12 @@ constexpr uint64_t kReserveAhead = 16 << 20;
 
 // Reserves space ahead of the write of `size` bytes at `at` when it is not
 // reserved yet. Only full buffers reserve: a shorter piece is most likely the
-// last. A refusal is no failure: the writes find their space as they go, and
-// a full disk is reported by the write that meets it.
+// last. A file appended to reserves nothing: one marked append-only takes
+// the reservation but could not have its size set at close. A refusal is no
+// failure: the writes find their space as they go, and a full disk is
+// reported by the write that meets it.
 void ReserveFor(WriteBehind::Reserve& r, RawFile& file, uint64_t at, size_t size) {
-  if (r.refused || size < kWriteSize || at + size <= r.end) return;
+  if (r.refused || file.appending || size < kWriteSize || at + size <= r.end) return;
   uint64_t from = std::max(r.end, at), to = at + size + std::min(kReserveAhead, at + size);
   r.tried = true;
   if (RawReserve(file, from, to - from) != 0)

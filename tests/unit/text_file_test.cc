@@ -364,9 +364,10 @@ TEST(TextWriter, ReportsAFailedWriteOrCloseAtClose) {
   EXPECT_EQ(CloseTextWriter(writer), NotOpenError());
 }
 
-// Space is reserved ahead of the writes: a refused reservation ends every
-// run exactly as it would end without one, and what is reserved past the end
-// is given back at close, where a failure to set the size is the file's failure.
+// Space is reserved ahead of the writes to a new or emptied file: a refused
+// reservation ends every run exactly as it would end without one, and what is
+// reserved past the end is given back at close, where a failure to set the
+// size is the file's failure.
 TEST(TextWriter, ReservedSpaceChangesNoOutcomeAndIsGivenBackAtClose) {
   const std::string old = "old\r\n";
   std::string text;
@@ -379,14 +380,13 @@ TEST(TextWriter, ReservedSpaceChangesNoOutcomeAndIsGivenBackAtClose) {
     int closed;  // what the close gives
   } cases[] = {
       {false, 0, 0, -1, 0},
-      {true, 0, 0, -1, 0},
       {false, kDiskFullError, 0, -1, 0},
-      {true, kDiskFullError, 0, -1, 0},
       {false, 0, 0, partWritten, kDiskFullError},
       {false, kDiskFullError, 0, partWritten, kDiskFullError},
-      {true, kDiskFullError, 0, partWritten, kDiskFullError},
       {false, 0, kReadFaultError, -1, kReadFaultError},
-      {true, 0, kReadFaultError, -1, kReadFaultError},
+      {true, 0, 0, -1, 0},
+      {true, 0, 0, partWritten, kDiskFullError},
+      {true, 0, kReadFaultError, -1, 0},  // nothing reserved: no size to set
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "append " << c.append << ", reserve error " << c.reserveError
@@ -403,7 +403,9 @@ TEST(TextWriter, ReservedSpaceChangesNoOutcomeAndIsGivenBackAtClose) {
     ASSERT_EQ((c.append ? AppendTextFile : CreateTextFile)(writer, dir.Path("out")), 0);
     WriteText(writer, text);
     EXPECT_EQ(CloseTextWriter(writer), c.closed);
-    EXPECT_GT(faults.reserves, 0);
+    // An appended file reserves nothing (one marked append-only could not
+    // have its size set at close).
+    EXPECT_EQ(faults.reserves > 0, !c.append);
     const std::string expected = start + (c.writeAfter < 0 ? text : text.substr(0, c.writeAfter));
     EXPECT_EQ(dir.Read("out"), expected);
 #if !defined(_WIN32)
