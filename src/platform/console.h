@@ -31,6 +31,13 @@ struct Console {
 // not end the program; what is written then is lost.
 Console StandardConsole();
 
+// Keeps every file of the run apart from the standard streams: one that is
+// closed (descriptor 0, 1 or 2) or absent (a handle on Windows) is opened on
+// the null device, so that no file opened later takes its place and receives
+// console text. Called once, before any file is opened; --help and --version
+// are answered before it, so their output into a closed stream fails.
+void SecureStandardStreams(Console& console);
+
 // A console that reads the given typed text and keeps everything written.
 Console ScriptedConsole(std::string_view typed);
 

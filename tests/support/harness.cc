@@ -160,12 +160,17 @@ RunResult RunParvex(const TempDir& dir, const std::vector<std::string>& args,
   request.mergeErrors = true;
   if (options.fileSizeLimit >= 0) request.fileSizeLimit = options.fileSizeLimit;
   if (options.closedOutput) request.closeOutputAfter = 0;
+  request.closedStreams = options.closedStreams;
+  if (options.interruptSignal != 0)
+    request.interruptAt =
+        ProgramRequest::Interruption{options.interruptAfter, options.interruptSignal};
   ProgramRun run = RunProgram(request);
   RunResult result;
   result.bytes = run.output;
   // Console lines end with CR LF on Windows: given back as LF, one transcript serves both.
   result.output = kWindows ? WithoutCarriageReturns(run.output) : run.output;
   result.status = run.started ? run.status : 127;
+  result.interrupted = run.interrupted;
   return result;
 }
 
