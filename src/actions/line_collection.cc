@@ -121,6 +121,7 @@ bool CollectLines(Console& console, LineRun& run, bool pieces) {
     plain.maxLines = kLineSlots - table.lineCount;  // never more than the table has room for
     // A run begins with a text line, so an empty slot before it is written
     // first; it is taken back when no run is taken.
+    static_assert(kPlainLinesRoom + 2 <= kMaxWriteRoom);
     char* room = WriteRoom(run.destination, kPlainLinesRoom + 2);
     std::memcpy(room, "\r\n", 2);
     size_t before = table.lastSlotEmpty ? 2 : 0, written;

@@ -32,6 +32,7 @@ size_t ReadPlainLines(TextReader& reader, const PlainLineRule& rule, std::string
 // gives how many of them the lines took.
 size_t ReadPlainLines(TextReader& reader, const PlainLineRule& rule, char* out, size_t& written);
 
-// The most source bytes one call takes, and the room its lines need then.
-inline constexpr size_t kPlainLinesBytes = (kMaxWriteRoom - 128) / 2;
+// The most source bytes one call takes, and the room its lines need then;
+// with the empty line a caller may write before them, within kMaxWriteRoom.
+inline constexpr size_t kPlainLinesBytes = (kMaxWriteRoom - 256) / 2;
 inline constexpr size_t kPlainLinesRoom = 2 * kPlainLinesBytes + 128;

@@ -21,8 +21,10 @@
 #endif
 
 // The second build needs GCC's or Clang's target attributes and their
-// processor check, on x86-64 with ELF objects; MinGW gets the portable build only.
-#if defined(__x86_64__) && defined(__GNUC__) && defined(__ELF__)
+// processor check, on x86-64 with ELF objects; MinGW gets the portable build
+// only, and so does a build with PARVEX_PORTABLE_BLOCKS defined (CMake's
+// option of that name), for measuring it on a processor that has AVX2.
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__ELF__) && !defined(PARVEX_PORTABLE_BLOCKS)
 #define PARVEX_FAST_BLOCKS 1
 #include <immintrin.h>
 // A routine of the fast build, and a scanner's entry point into it, which

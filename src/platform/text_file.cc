@@ -358,7 +358,16 @@ struct WriteBehind {
   struct Piece {
     AlignedBytes bytes;
     size_t size = 0;
-    RawFile file;  // the file it goes to
+    RawFile file;     // the file it goes to
+    uint64_t at = 0;  // where in the file it goes
+  };
+  // Disk space reserved ahead of the writes, which costs the kernel less than
+  // finding it a page at a time. Used by whoever writes: the thread, or the
+  // writer while it has none.
+  struct Reserve {
+    uint64_t end = 0;      // reserved up to here
+    bool tried = false;    // space was asked for: the file may hold some past its end
+    bool refused = false;  // the file system refused: writes go on without
   };
   std::mutex mutex;
   std::condition_variable changed;
@@ -367,7 +376,8 @@ struct WriteBehind {
   bool ending = false;               // the thread is to end when the queue is empty
   int error = 0;         // the first failure since the file was opened; later writes are dropped
   uint64_t written = 0;  // bytes written to the file since it was opened
-  std::thread thread;    // not running when it could not be started: writes are made in place
+  Reserve reserve;
+  std::thread thread;  // not running when it could not be started: writes are made in place
 };
 
 namespace {
@@ -385,16 +395,41 @@ int WriteOut(RawFile& file, const char* data, size_t size, uint64_t& written) {
   return error;
 }
 
+// Reserved space reaches this far past the end of what is written, at most;
+// a file reserves about as much again as it holds up to this.
+constexpr uint64_t kReserveAhead = 16 << 20;
+
+// Reserves space ahead of the write of `size` bytes at `at` when it is not
+// reserved yet. Only full buffers reserve: a shorter piece is most likely the
+// last. A file appended to reserves nothing: one marked append-only takes
+// the reservation but could not have its size set at close. A refusal is no
+// failure: the writes find their space as they go, and a full disk is
+// reported by the write that meets it.
+void ReserveFor(WriteBehind::Reserve& r, RawFile& file, uint64_t at, size_t size) {
+  if (r.refused || file.appending || size < kWriteSize || at + size <= r.end) return;
+  uint64_t from = std::max(r.end, at), to = at + size + std::min(kReserveAhead, at + size);
+  r.tried = true;
+  if (RawReserve(file, from, to - from) != 0)
+    r.refused = true;
+  else
+    r.end = to;
+}
+
 void WriteBehindLoop(WriteBehind& b) {
   std::unique_lock lock(b.mutex);
   for (;;) {
     b.changed.wait(lock, [&] { return !b.queue.empty() || b.ending; });
     if (b.queue.empty()) return;
+    // Used unlocked: only this thread pops the queue, and a deque's push_back
+    // leaves references to the elements already in it valid.
     WriteBehind::Piece& piece = b.queue.front();
     uint64_t written = 0;
     int error = b.error;
     lock.unlock();
-    if (error == 0) error = WriteOut(piece.file, piece.bytes.data(), piece.size, written);
+    if (error == 0) {
+      ReserveFor(b.reserve, piece.file, piece.at, piece.size);
+      error = WriteOut(piece.file, piece.bytes.data(), piece.size, written);
+    }
     lock.lock();
     b.written += written;
     b.error = error;
@@ -403,6 +438,14 @@ void WriteBehindLoop(WriteBehind& b) {
     b.changed.notify_all();
   }
 }
+
+// Hands everything written so far on to the writing thread without waiting
+// for the file; the outcome comes with the next settling.
+void HandOnTextWriter(TextWriter& writer);
+
+// Waits until everything handed on is in the file. Returns what
+// FlushTextWriter returns, for what was handed on.
+int SettleTextWriter(TextWriter& writer);
 
 // Waits until everything handed on is written.
 void WaitIdle(WriteBehind& b, std::unique_lock<std::mutex>& lock) {
@@ -423,13 +466,18 @@ void ResetWriter(TextWriter& writer) {
     std::lock_guard lock(writer.behind->mutex);
     writer.behind->error = 0;
     writer.behind->written = 0;
+    writer.behind->reserve = {};
   }
 }
 
 int OpenWriter(TextWriter& writer, const std::string& path, RawOpenMode mode) {
   ResetWriter(writer);
+  writer.unfinished = MarkIncomplete(path);  // from before the file is touched until its close
   int result = RawOpen(path, mode, writer.file);
-  if (result != 0) return result;
+  if (result != 0) {
+    writer.unfinished = {};
+    return result;
+  }
   if (writer.buffer.data() == nullptr) writer.buffer = NewAlignedBytes(kWriteSize + kMaxWriteRoom);
   return 0;
 }
@@ -515,6 +563,8 @@ int TakeBackTo(TextWriter& writer, uint64_t written) {
   return RawTruncate(writer.file, writer.startSize + written);
 }
 
+namespace {
+
 void HandOnTextWriter(TextWriter& writer) {
   size_t size = writer.pending;
   writer.pending = 0;
@@ -522,15 +572,18 @@ void HandOnTextWriter(TextWriter& writer) {
   if (!writer.behind) writer.behind.reset(StartWorker(WriteBehindLoop));
   WriteBehind& b = *writer.behind;
   std::unique_lock lock(b.mutex);
+  const uint64_t at = writer.startSize + writer.handed;
   writer.handed += size;
   if (!b.thread.joinable()) {
-    if (b.error == 0) b.error = WriteOut(writer.file, writer.buffer.data(), size, b.written);
+    if (b.error != 0) return;
+    ReserveFor(b.reserve, writer.file, at, size);
+    b.error = WriteOut(writer.file, writer.buffer.data(), size, b.written);
     return;
   }
   // The buffers are the writer's, those queued and the spares; a new one is
   // made while there are fewer than kWriteBuffers.
   b.changed.wait(lock, [&] { return !b.spares.empty() || b.queue.size() + 1 < kWriteBuffers; });
-  b.queue.push_back({std::move(writer.buffer), size, writer.file});
+  b.queue.push_back({std::move(writer.buffer), size, writer.file, at});
   if (!b.spares.empty()) {
     writer.buffer = std::move(b.spares.back());
     b.spares.pop_back();
@@ -540,6 +593,8 @@ void HandOnTextWriter(TextWriter& writer) {
   if (writer.buffer.data() == nullptr) writer.buffer = NewAlignedBytes(kWriteSize + kMaxWriteRoom);
 }
 
+}  // namespace
+
 int WriteOutcome(TextWriter& writer, uint64_t& inFile) {
   inFile = writer.handed;
   if (!writer.behind) return writer.error;
@@ -548,6 +603,8 @@ int WriteOutcome(TextWriter& writer, uint64_t& inFile) {
   inFile = b.written;
   return writer.error != 0 ? writer.error : b.error;
 }
+
+namespace {
 
 int SettleTextWriter(TextWriter& writer) {
   if (!writer.behind) return writer.error;
@@ -561,6 +618,8 @@ int SettleTextWriter(TextWriter& writer) {
   return writer.error;
 }
 
+}  // namespace
+
 int FlushTextWriter(TextWriter& writer) {
   HandOnTextWriter(writer);
   return SettleTextWriter(writer);
@@ -569,6 +628,12 @@ int FlushTextWriter(TextWriter& writer) {
 int CloseTextWriter(TextWriter& writer) {
   if (!IsOpen(writer.file)) return NotOpenError();
   FlushTextWriter(writer);
+  // Space reserved past the end is given back: the file's size is set to
+  // what it holds. A failure is the destination's write failure.
+  if (writer.behind && writer.behind->reserve.tried) {
+    int fixed = RawTruncate(writer.file, writer.startSize + writer.handed);
+    if (writer.error == 0) writer.error = fixed;
+  }
   int closed = RawClose(writer.file);
   if (writer.error == 0) writer.error = closed;
   int result = writer.error;

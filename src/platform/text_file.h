@@ -9,11 +9,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/directory.h"
+#include "platform/interruption.h"
 #include "platform/raw_file.h"
 
 // Bytes whose first one lies on a 64-byte boundary. The kernel copies to and
@@ -97,7 +99,7 @@ FileIdentity IdentityOfReader(const TextReader& reader);
 // time, from a buffer aligned as above. A second thread of the writer's own
 // writes what was handed on to the file while the next buffer is filled; a
 // write's outcome is known once the writer is settled (FlushTextWriter,
-// SettleTextWriter, TakeBackTo and CloseTextWriter settle it).
+// TakeBackTo and CloseTextWriter wait for the thread).
 inline constexpr size_t kWriteSize = 1 << 20;     // handed on once this much is pending
 inline constexpr size_t kMaxWriteRoom = 1 << 20;  // the most that WriteRoom gives at once
 
@@ -116,6 +118,7 @@ struct TextWriter {
   uint64_t handed = 0;     // bytes handed on since then (after a failure: those written)
   bool cut = false;        // the file was cut by TakeBackTo: nothing more is written
   std::unique_ptr<WriteBehind, WriteBehindEnd> behind;  // started at the first hand-on
+  InterruptionMark unfinished;  // the file is reported if the run is interrupted before its close
 };
 
 // Creates `path` or empties it. Returns 0 or the result code of the failure.
@@ -131,9 +134,9 @@ int AppendTextFile(TextWriter& writer, const std::string& path);
 void WriteText(TextWriter& writer, std::string_view text);
 void WriteLineEnd(TextWriter& writer);  // carriage return, line feed
 
-// Room for `size` bytes (at most kMaxWriteRoom) right after what is pending,
-// for a caller that builds its text in place; `Wrote` then says how many of
-// them it filled. Nothing else may be written in between.
+// Room for `size` bytes (at most kMaxWriteRoom; more ends the program) right
+// after what is pending, for a caller that builds its text in place; `Wrote`
+// then says how many of them it filled. Nothing else may be written in between.
 inline char* WriteRoom(TextWriter& writer, size_t size);
 void Wrote(TextWriter& writer, size_t size);
 
@@ -154,18 +157,10 @@ int TakeBackTo(TextWriter& writer, uint64_t written);
 // failure.
 int FlushTextWriter(TextWriter& writer);
 
-// Hands everything written so far on to the writing thread without waiting
-// for the file; the outcome comes with the next settling.
-void HandOnTextWriter(TextWriter& writer);
-
 // What is known so far without waiting: the result code of the first failed
 // write (0 while none failed), and in `inFile` the bytes written to the file
 // since it was opened.
 int WriteOutcome(TextWriter& writer, uint64_t& inFile);
-
-// Waits until everything handed on is in the file. Returns what
-// FlushTextWriter returns, for what was handed on.
-int SettleTextWriter(TextWriter& writer);
 
 // Hands everything to the file and closes it. Returns 0 when every write and
 // the close succeeded, otherwise the result code of the first failure.
@@ -174,6 +169,8 @@ int CloseTextWriter(TextWriter& writer);
 // The identity of the open file (exists false when none is open).
 FileIdentity IdentityOfWriter(const TextWriter& writer);
 
-inline char* WriteRoom(TextWriter& writer, size_t) {
+inline char* WriteRoom(TextWriter& writer, size_t size) {
+  // Checked in every build (they define NDEBUG): more would run past the buffer.
+  if (size > kMaxWriteRoom) std::abort();
   return writer.buffer.data() + writer.pending;  // less than kWriteSize is ever pending here
 }
