@@ -87,7 +87,8 @@ std::vector<std::string> Pieces(const std::string& input, const std::vector<size
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
-  bool ok = dup2(in, 0) == 0 && dup2(out, 1) == 1 && dup2(err, 2) == 2;
+  bool ok = dup2(in, 0) == 0 && dup2(err, 2) == 2;
+  if (ok) ok = out < 0 ? close(1) == 0 || errno == EBADF : dup2(out, 1) == 1;
   if (ok && request.addressSpaceMiB > 0) {
     rlimit limit{request.addressSpaceMiB << 20, request.addressSpaceMiB << 20};
     ok = setrlimit(RLIMIT_AS, &limit) == 0;
@@ -134,7 +135,21 @@ ProgramRun RunProgram(const ProgramRequest& request) {
     return true;
   };
   bool ready = piped ? makePipe(inRead, inWrite) : (inRead = InputFile(request.input)) >= 0;
-  ready = ready && makePipe(outRead, outWrite) && makePipe(reportRead, reportWrite);
+  switch (request.output) {
+    case ProgramRequest::Output::kPipe:
+      ready = ready && makePipe(outRead, outWrite);
+      break;
+    case ProgramRequest::Output::kReaderGone:
+      ready = ready && makePipe(outRead, outWrite);
+      CloseIf(outRead);
+      break;
+    case ProgramRequest::Output::kFullDevice:
+      ready = ready && (outWrite = open("/dev/full", O_WRONLY | O_CLOEXEC)) >= 0;
+      break;
+    case ProgramRequest::Output::kClosed:
+      break;
+  }
+  ready = ready && makePipe(reportRead, reportWrite);
   if (ready && !request.mergeErrors) ready = makePipe(errRead, errWrite);
   if (!ready) {
     for (int* fd :

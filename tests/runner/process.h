@@ -34,6 +34,12 @@ struct ProgramRequest {
   // Set: only this many bytes of standard output are read, then the reading
   // end of the pipe is closed (a reader that went away).
   std::optional<size_t> closeOutputAfter;
+  // Standard output: a pipe read to its end; a pipe whose reading end is
+  // closed before the child starts (every write fails with EPIPE); the full
+  // device (every write fails with ENOSPC); or no descriptor 1 at all. POSIX
+  // only, but for the first.
+  enum class Output { kPipe, kReaderGone, kFullDevice, kClosed };
+  Output output = Output::kPipe;
   // Set: the child is killed after this many seconds, as a user who ends it
   // in the middle of its work (not counted as running out of time).
   std::optional<double> killAfter;

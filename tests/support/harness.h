@@ -34,6 +34,7 @@ struct TempDir {
 struct RunResult {
   std::string output;  // every byte written to standard output, each line end as "\n"
   std::string bytes;   // the same, as written (lines end with CR LF on Windows)
+  std::string errors;  // standard error, each line end as "\n", when kept apart
   int status = -1;     // exit status, as the parent sees it
 };
 
@@ -44,6 +45,8 @@ struct RunOptions {
   long long fileSizeLimit = -1;
   // Standard output is a pipe that nobody reads: every console write fails.
   bool closedOutput = false;
+  // Standard error kept apart from standard output, in `errors`.
+  bool separateErrors = false;
 };
 
 // Runs parvex in `dir` with `args`; `typed` is the whole standard input.
