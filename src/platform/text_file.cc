@@ -270,6 +270,10 @@ std::string_view ReadTextLine(TextReader& r) {
   return r.joined;
 }
 
+std::string_view FirstBytes(const TextReader& reader) {
+  return std::string_view(reader.buffer.data(), reader.end);
+}
+
 void CloseTextReader(TextReader& reader) {
   DropReadAhead(reader);
   if (IsOpen(reader.file)) RawClose(reader.file);

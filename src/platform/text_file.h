@@ -91,6 +91,10 @@ inline bool AtEndOfText(const TextReader& reader) {
   return reader.textEnded;
 }
 
+// The bytes the reader holds from the file's start, right after it was
+// opened (a buffer's worth at most, all of a shorter file). Reads nothing.
+std::string_view FirstBytes(const TextReader& reader);
+
 void CloseTextReader(TextReader& reader);
 
 // The identity of the open file (exists false when none is open).
