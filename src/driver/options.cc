@@ -23,6 +23,11 @@ constexpr std::string_view kUsage =
     "more than 63 bytes. A FILE that begins with \"-\" is given as ./-x.pgn or\n"
     "after --.\n"
     "\n"
+    "Options:\n"
+    "  -h, -?, --help  show this text and exit (on Windows also /?)\n"
+    "  -V, --version   show the name, version and licence and exit\n"
+    "  --              end the options: what follows is FILE\n"
+    "\n"
     "Settings: Parvex.INI in the current directory, or in FILE's directory;\n"
     "saved at each accepted run, offered again at the next start.\n"
     "\n"
@@ -32,10 +37,6 @@ constexpr std::string_view kUsage =
     "  2    an unknown option\n"
     "  231  a terminating error, closed through the message window\n"
     "       (999 on Windows)\n"
-    "\n"
-    "  -h, -?, --help  show this text and exit (on Windows also /?)\n"
-    "  -V, --version   show the name, version and licence and exit\n"
-    "  --              end the options: what follows is FILE\n"
     "\n"
     "More in: man parvex\n";
 
