@@ -12,8 +12,8 @@
 // that refuses it: "NAME is gzip-compressed, not text: decompress it first".
 std::string NotTextRefusal(std::string_view name, std::string_view start);
 
-// The same for the source `reader` has just opened, from the bytes it holds
-// already: nothing more is read.
+// The same for the source `reader` has just opened, from the bytes its first
+// read brought (then all of BufferedText): nothing more is read.
 inline std::string NotTextRefusal(std::string_view name, const TextReader& reader) {
-  return NotTextRefusal(name, FirstBytes(reader));
+  return NotTextRefusal(name, BufferedText(reader));
 }

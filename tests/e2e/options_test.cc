@@ -213,13 +213,14 @@ TEST(Options, AnAnswerThatCannotBeWrittenIsAFailureUnlessTheReaderLeft) {
   using Output = ProgramRequest::Output;
   struct Case {
     Output output;
+    bool closed;  // no descriptor 1 at all
     std::string errors;
     int status;
   };
   const Case cases[] = {
-      {Output::kFullDevice, "parvex: write error: No space left on device\n", 1},
-      {Output::kClosed, "parvex: write error: Bad file descriptor\n", 1},
-      {Output::kReaderGone, "", 0},
+      {Output::kFullDevice, false, "parvex: write error: No space left on device\n", 1},
+      {Output::kPipe, true, "parvex: write error: Bad file descriptor\n", 1},
+      {Output::kReaderGone, false, "", 0},
   };
   for (const Case& c : cases) {
     for (const char* option : {"--help", "-V"}) {
@@ -229,6 +230,7 @@ TEST(Options, AnAnswerThatCannotBeWrittenIsAFailureUnlessTheReaderLeft) {
       request.directory = dir.path;
       request.args = {option};
       request.output = c.output;
+      if (c.closed) request.closedStreams = {1};
       ProgramRun run = RunProgram(request);
       EXPECT_EQ(run.errors, c.errors) << option << " " << static_cast<int>(c.output);
       EXPECT_EQ(run.status, c.status) << option << " " << static_cast<int>(c.output);
