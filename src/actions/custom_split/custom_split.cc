@@ -5,6 +5,8 @@
 #include "actions/destination_naming.h"
 #include "actions/destination_opening.h"
 #include "actions/line_collection.h"
+#include "actions/source_kind.h"
+#include "console/fatal_error.h"
 #include "console/message_line.h"
 
 namespace {
@@ -16,9 +18,13 @@ struct CustomSplitRun {
   ProtectedFiles protectedFiles;
 };
 
-bool OpenPieceSource(CustomSplitRun& run, const Settings& settings) {
+// Opens the source; false when it cannot be opened. A source that is not
+// text ends the program, as in Split, before any destination is opened.
+bool OpenPieceSource(Console& console, CustomSplitRun& run, const Settings& settings) {
   run.copy.sourceName = View(settings.splitSource);
   if (OpenTextReader(run.copy.source, run.copy.sourceName) != 0) return false;
+  std::string refusal = NotTextRefusal(run.copy.sourceName, run.copy.source);
+  if (!refusal.empty()) FatalError(console, refusal);
   run.protectedFiles.sources.push_back(IdentityOfReader(run.copy.source));
   return true;
 }
@@ -30,7 +36,7 @@ bool RunCustomSplit(Console& console, const Settings& settings) {
   CustomSplitRun run;
   LineRun& copy = run.copy;
   copy.signalText = View(settings.signalString);
-  if (!OpenPieceSource(run, settings)) {
+  if (!OpenPieceSource(console, run, settings)) {
     WriteMessageLine(console, " Could not open " + copy.sourceName);
     return false;
   }
