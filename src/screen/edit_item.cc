@@ -4,6 +4,7 @@
 
 #include "console/message_line.h"
 #include "console/text.h"
+#include "platform/file_names.h"
 #include "screen/entry_checks.h"
 #include "screen/prompts.h"
 #include "screen/show_settings.h"
@@ -14,7 +15,7 @@ namespace {
 void EditSingleFile(Console& console, const std::string& data, Settings& settings) {
   bool combine = settings.action == kCombine;
   FileName& field = combine ? settings.combineDestination : settings.splitSource;
-  std::string name = data.empty() ? std::string(View(field)) : data;
+  std::string name(data.empty() ? View(field) : WithoutNameQuotes(data));
   if (combine)
     CheckDestinationEntry(console, "Destination file", name);
   else
@@ -29,7 +30,7 @@ void EditListEntry(Console& console, int k, const std::string& data, Settings& s
   bool combine = settings.action == kCombine;
   FileName& entry = combine ? settings.combineSources[k] : settings.splitDestinations[k];
   ShowDeleteHint(console, deleteHintPending);
-  std::string name = data.empty() ? std::string(View(entry)) : data;
+  std::string name(data.empty() ? View(entry) : WithoutNameQuotes(data));
   if (combine)
     CheckSourceEntry(console, "Source file", name);
   else

@@ -43,10 +43,10 @@ const Words kGamesValues = {"1",     "2",           "3",      "10",         "13"
 const Words kSignalValues = {"<<", "<<x", "#", "123456789012", "*", "Q", "{", "1-0", "<", "--"};
 const Words kAnswers = {"y",  "Y",          "yes", "n", "N", "x", "q",   "Q",  "c",  "C",
                         " y", "Yes please", "1",   "2", "3", "4", "200", "<<", "  ", "\t"};
-const Words kUnderwrites = {"ab",  "      x", "ab.pgn", "a.txt", "ab.pg",  "     ",
-                            "***", "x  ",     "**",     "*",     "q",      "Q",
-                            ".",   "*.pgn",   "[",      "?",     "Trial0", "  .pgn",
-                            "*  ", "0",       "01.pgn", "   ",   "9",      "d/x.pgn"};
+const Words kUnderwrites = {"ab",  "      x", "ab.pgn",  "a.txt",  "ab.pg", "     ",   "***",
+                            "x  ", "**",      "*",       "q",      "Q",     ".",       "*.pgn",
+                            "[",   "?",       "Trial0",  "  .pgn", "*  ",   "0",       "01.pgn",
+                            "   ", "9",       "d/x.pgn", "  Жук",  "   u",  "Жук.тхт", "ü"};
 const Words kHelp = {"h", "H", "help", "Hx", " h"};
 const Words kQuit = {"0", "q", "Q", " q ", "\t0", "0 "};
 const Words kItemNumbers = {
@@ -100,6 +100,10 @@ const Words kNames = {"games.pgn",
                       "ro.pgn",
                       "dir.pgn",
                       "dangling.pgn",
+                      "Жук01.txt",
+                      "d/Müller01.txt",
+                      "ab1.тхт",
+                      "./Trial01.txt",
                       "+",
                       "*",
                       "**",

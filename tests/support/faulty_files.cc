@@ -14,7 +14,7 @@ const RawFileCalls& System() {
 }  // namespace
 
 FaultyFiles::FaultyFiles() {
-  static const RawFileCalls calls{OpenFile, Read, Write, Size, Truncate, ReadAt, Close};
+  static const RawFileCalls calls{OpenFile, Read, Write, Size, Truncate, ReadAt, Close, Reserve};
   active_ = this;
   UseRawFileCalls(&calls);
 }
@@ -85,7 +85,20 @@ int FaultyFiles::Size(RawFile& file, uint64_t& bytes) {
 }
 
 int FaultyFiles::Truncate(RawFile& file, uint64_t bytes) {
+  std::lock_guard lock(active_->mutex_);
+  auto it = active_->open_.find(file.handle);
+  if (it != active_->open_.end() && it->second.fault.truncateError != 0)
+    return it->second.fault.truncateError;
   return System().truncate(file, bytes);
+}
+
+int FaultyFiles::Reserve(RawFile& file, uint64_t offset, uint64_t bytes) {
+  std::lock_guard lock(active_->mutex_);
+  ++active_->reserves;
+  auto it = active_->open_.find(file.handle);
+  if (it != active_->open_.end() && it->second.fault.reserveError != 0)
+    return it->second.fault.reserveError;
+  return System().reserve(file, offset, bytes);
 }
 
 int FaultyFiles::ReadAt(RawFile& file, uint64_t offset, void* buffer, size_t count, size_t& done) {

@@ -46,7 +46,7 @@ bool RunSplit(Console& console, const Settings& settings) {
   do {
     written = WriteGameBatch(console, run, settings);
   } while (written && !run.endOfSource);
-  int readError = run.source.error;
+  int readError = ReadError(run.source);
   CloseTextReader(run.source);
   if (!written) return false;  // reported with how far the run got
   if (readError != 0) {

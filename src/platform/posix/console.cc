@@ -53,7 +53,7 @@ size_t SystemConsoleRead(Console& console, char* buffer, size_t size) {
 }
 
 void SystemConsoleClear(Console& console) {
-  ConsoleWrite(console, "\x1b[H\x1b[2J");
+  console.output.append("\x1b[H\x1b[2J");  // written as it is: ConsoleWrite would defuse it
 }
 
 // A terminal has no window of its own to place nor a buffer to size.
