@@ -11,8 +11,6 @@
 namespace {
 
 constexpr size_t kCapacity = kNameCapacity;
-// More than any path a user pastes.
-constexpr size_t kTypedRoom = 1 << 16;
 
 void WriteHints(Console& console, int pass) {
   if (pass != 3 && pass != 5 && pass != 7) return;
@@ -77,9 +75,7 @@ void UnderwriteEdit(Console& console, std::string_view label, std::string& text)
     ConsoleWrite(console, " ");
     ConsoleWrite(console, std::string(label.empty() ? 1 : CharacterCount(label), ' '));
     ConsoleWrite(console, " > ");
-    // Read with room to spare, so that quotes around a pasted name are
-    // dropped before the line is cut to its 63 bytes.
-    std::string line = ConsoleReadAnswer(console, kTypedRoom);
+    std::string line = ConsoleReadAnswer(console, kQuotedLineRoom);
     std::string typed(WholeCharacters(WithoutNameQuotes(line), kCapacity));
     if (typed.empty()) return;
     if (typed.size() == 1 && (typed[0] == '*' || typed[0] == 'q' || typed[0] == 'Q')) {

@@ -4,6 +4,7 @@
 
 #include "console/message_line.h"
 #include "console/text.h"
+#include "platform/characters.h"
 #include "platform/file_names.h"
 #include "screen/entry_checks.h"
 #include "screen/prompts.h"
@@ -11,11 +12,13 @@
 
 namespace {
 
+constexpr size_t kTypedItemLine = 63;
+
 // Item 2: the action's single file. An excluded name falls back to the default.
 void EditSingleFile(Console& console, const std::string& data, Settings& settings) {
   bool combine = settings.action == kCombine;
   FileName& field = combine ? settings.combineDestination : settings.splitSource;
-  std::string name(data.empty() ? View(field) : WithoutNameQuotes(data));
+  std::string name = data.empty() ? std::string(View(field)) : data;
   if (combine)
     CheckDestinationEntry(console, "Destination file", name);
   else
@@ -30,7 +33,7 @@ void EditListEntry(Console& console, int k, const std::string& data, Settings& s
   bool combine = settings.action == kCombine;
   FileName& entry = combine ? settings.combineSources[k] : settings.splitDestinations[k];
   ShowDeleteHint(console, deleteHintPending);
-  std::string name(data.empty() ? View(entry) : WithoutNameQuotes(data));
+  std::string name = data.empty() ? std::string(View(entry)) : data;
   if (combine)
     CheckSourceEntry(console, "Source file", name);
   else
@@ -41,6 +44,20 @@ void EditListEntry(Console& console, int k, const std::string& data, Settings& s
 }
 
 }  // namespace
+
+std::string TypedItemLine(std::string_view typed) {
+  std::string line(typed);
+  size_t end = line.find_last_not_of(" \t");
+  size_t start = end == std::string::npos ? 0 : line.find_last_of(" \t", end);
+  if (start != std::string::npos && start > 0 && line.find_first_not_of(" \t") < start) {
+    std::string_view word = std::string_view(line).substr(start + 1, end - start);
+    std::string_view name = WithoutNameQuotes(word);
+    if (name.size() != word.size())
+      line = line.substr(0, start + 1) + std::string(name) + line.substr(end + 1);
+  }
+  CutToWholeCharacters(line, kTypedItemLine);
+  return line;
+}
 
 void ShowDeleteHint(Console& console, bool& deleteHintPending) {
   if (!deleteHintPending) return;

@@ -139,11 +139,23 @@ ProgramRun RunProgram(const ProgramRequest& request) {
     return true;
   };
   bool ready = piped ? makePipe(inRead, inWrite) : (inRead = InputFile(request.input)) >= 0;
-  ready = ready && makePipe(outRead, outWrite) && makePipe(reportRead, reportWrite);
+  switch (request.output) {
+    case ProgramRequest::Output::kPipe:
+      ready = ready && makePipe(outRead, outWrite);
+      break;
+    case ProgramRequest::Output::kReaderGone:
+      ready = ready && makePipe(outRead, outWrite);
+      CloseIf(outRead);
+      break;
+    case ProgramRequest::Output::kFullDevice:
+      ready = ready && (outWrite = open("/dev/full", O_WRONLY | O_CLOEXEC)) >= 0;
+      break;
+  }
+  ready = ready && makePipe(reportRead, reportWrite);
   // The smallest pipe there is, so that little output fills it; made so
   // before the child starts, as a pipe that holds more cannot shrink.
   int outputRoom = 0;
-  if (ready && request.interruptAt) {
+  if (ready && request.interruptAt && outRead >= 0) {
     fcntl(outRead, F_SETPIPE_SZ, 1);
     outputRoom = fcntl(outRead, F_GETPIPE_SZ);
   }

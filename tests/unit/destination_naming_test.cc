@@ -83,6 +83,8 @@ TEST(NextDestinationName, LeadingDotComponentsAreSetAsideAndPutBack) {
       {"..x/Trial02.txt", "~PXGm01.txt"},
       {"./", "~PXGm01.txt"},
       {"c:/my.dir/part1.pgn", "~PXGm01.txt"},
+      {"c:\\my.dir\\part1.pgn", "~PXGm01.txt"},
+      {"c:\\games\\part1.pgn", "c:\\games\\part2.pgn"},
       // Where the backslash separates, ".\" and "..\" are such components too.
       {".\\Trial02.txt", kWindows ? ".\\Trial03.txt" : "~PXGm01.txt"},
       {"..\\games\\Trial02.txt", kWindows ? "..\\games\\Trial03.txt" : "~PXGm01.txt"},

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/platform_outcomes.h"
+
 namespace {
 
 struct EditCase {
@@ -127,6 +129,13 @@ TEST(Underwrite, KeepsWholeCharactersOnlyWithin63Bytes) {
   EXPECT_EQ(merged, std::string(5, 'n') + letters.substr(0, 2 * 10) + std::string(38, 'n'));
   // The text given is cut the same way.
   EXPECT_EQ(Edit("n" + letters, {}), "n" + letters.substr(0, 62));
+}
+
+TEST(Underwrite, QuotesAroundATypedNameGoBeforeTheCutWhereNamesCannotHoldThem) {
+  const std::string name(63, 'n');
+  EXPECT_EQ(Edit("x.txt", {"\"" + name + "\""}), kWindows ? name : "\"" + name.substr(0, 62));
+  EXPECT_EQ(Edit("Trial01.txt", {"\"C:\\g\\a.pgn\""}),
+            kWindows ? "C:\\g\\a.pgn" : "\"C:\\g\\a.pgn\"");
 }
 
 TEST(Underwrite, AnEmptyTextStaysEmptyOrTakesTheTypedName) {
