@@ -293,6 +293,26 @@ TEST(HostileInput, AnInterruptedRunNamesItsIncompleteDestinationAndEndsByTheSign
   }
 }
 
+// Interrupted while its output is full and nobody reads it any more (a
+// reader that stopped for good): the report cannot be shown, and the program
+// still ends by the signal rather than wait on the reader.
+TEST(HostileInput, AnInterruptedRunWhoseOutputIsNoLongerReadEndsByTheSignal) {
+  if (kWindows) GTEST_SKIP() << "no signals on Windows (its Ctrl-C is not sent to a test's child)";
+  TempDir dir;
+  std::string lines;
+  for (int i = 0; i < 400 * 16000; ++i) lines += "x\n";
+  dir.Write("Trial01.txt", lines);
+  dir.Write("Trial02.txt", "y\n");
+  RunResult run = RunParvex(dir, {}, "\n\n\n",
+                            {.interruptSignal = SIGTERM,
+                             .interruptAfter = " Beginning...\n",
+                             .outputStopsAtInterruption = true,
+                             .timeLimit = 60});
+  EXPECT_TRUE(run.interrupted);
+  EXPECT_EQ(run.status, 128 + SIGTERM);
+  EXPECT_LT(dir.Read("Trial.txt").size(), lines.size());
+}
+
 TEST(HostileInput, AGamesCountNoScreenGivesIsReplacedByTheDefault) {
   for (int16_t damaged : {0, -1, -32768, 16001, 32767}) {
     TempDir dir;

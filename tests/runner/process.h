@@ -43,10 +43,12 @@ struct ProgramRequest {
   // and the output is read on. What the child shows after `after` is held
   // in the pipe, so a child that has more than a pipe's worth still to show
   // is interrupted before it has shown it, whatever the machine's speed.
-  // POSIX only.
+  // With `readOn` false the output is left unread until the child has ended,
+  // as a reader that stopped for good. POSIX only.
   struct Interruption {
     std::string after;
     int signal = 0;
+    bool readOn = true;
   };
   std::optional<Interruption> interruptAt;
   // Standard output: a pipe read to its end; a pipe whose reading end is

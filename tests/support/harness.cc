@@ -162,8 +162,9 @@ RunResult RunParvex(const TempDir& dir, const std::vector<std::string>& args,
   if (options.closedOutput) request.closeOutputAfter = 0;
   request.closedStreams = options.closedStreams;
   if (options.interruptSignal != 0)
-    request.interruptAt =
-        ProgramRequest::Interruption{options.interruptAfter, options.interruptSignal};
+    request.interruptAt = ProgramRequest::Interruption{
+        options.interruptAfter, options.interruptSignal, !options.outputStopsAtInterruption};
+  request.timeLimit = options.timeLimit;
   ProgramRun run = RunProgram(request);
   RunResult result;
   result.bytes = run.output;
