@@ -69,10 +69,14 @@ void ReadGameBatch(SplitRun& run, int count) {
   // Most lines are taken many at a time from the reader's buffer; the line
   // that the scan leaves is read here, in pieces, under the same rules.
   bool inGame = false;
-  while (run.games.count < count && !run.endOfSource) {
+  run.wholeGamesEnd = WrittenSoFar(run.destination);
+  while (run.games.count < count && !run.endOfSource && run.destination.error == 0) {
     GameScan scan{count - run.games.count, inGame};
     size_t written;
-    size_t lines = ScanGames(run.source, scan, WriteRoom(run.destination, kGameScanRoom), written);
+    char* room = WriteRoom(run.destination, kGameScanRoom);
+    const uint64_t before = WrittenSoFar(run.destination);
+    size_t lines = ScanGames(run.source, scan, room, written);
+    if (scan.endedAt != nullptr) run.wholeGamesEnd = before + (scan.endedAt - room);
     Wrote(run.destination, written);
     CountGames(run, count - run.games.count - scan.gamesLeft);
     inGame = scan.inGame;
@@ -82,14 +86,18 @@ void ReadGameBatch(SplitRun& run, int count) {
       // Empty lines between games belong to none; the first other line
       // begins a game, and is never taken as its end.
       inGame = !CopySourceLine(run, false).empty;
-    } else if (EndsGame(CopySourceLine(run, true))) {
+    } else if (EndsGame(CopySourceLine(run, true)) && !run.source.lineCut) {
       WriteLineEnd(run.destination);  // the empty line that follows every game
       CountGames(run, 1);
+      run.wholeGamesEnd = WrittenSoFar(run.destination);
       inGame = false;
     }
   }
-  if (inGame) {  // the source ended within a game, which counts like the others
+  // The source ended within a game, which counts like the others; not when
+  // a read failed there, which cut it short.
+  if (inGame && run.source.error == 0 && run.destination.error == 0) {
     WriteLineEnd(run.destination);
     CountGames(run, 1);
+    run.wholeGamesEnd = WrittenSoFar(run.destination);
   }
 }

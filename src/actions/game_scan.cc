@@ -156,12 +156,16 @@ inline bool TakeLine(ScanOutput<kCrLf>& s, size_t start, size_t contentEnd, size
   if (--games.gamesLeft == 0) {
     CopySpan(s, next);
     PutLineEnd(s.to);
+    games.endedAt = s.to;
     return true;
   }
-  if constexpr (kCrLf)
-    s.owed = true;
-  else
+  if constexpr (kCrLf) {
+    s.owed = true;  // the source up to `next` is still to be copied, then the empty line
+    games.endedAt = s.to + (next - s.span) + 2;
+  } else {
     PutLineEnd(s.to);
+    games.endedAt = s.to;
+  }
   return false;
 }
 
@@ -287,6 +291,7 @@ done:
 template <class Blocks>
 inline size_t ScanAny(TextReader& r, GameScan& games, char* out, size_t& written) {
   written = 0;
+  games.endedAt = nullptr;
   if (r.textEnded || games.gamesLeft < 1) return 0;
   const char* data = r.buffer.data();
   const size_t limit = std::min(r.end, r.pos + kGameScanBytes);

@@ -50,8 +50,8 @@ void WriteNormalForm(BlankNormalizing& normal, std::string_view piece, std::stri
 // destination, all of them when `wait`. When a write failed, the tables
 // written before it are reported, then the failure, and it gives false.
 bool ReportWrittenTables(Console& console, LineRun& run, bool wait) {
-  if (run.dueReports.empty()) return true;
-  if (wait) FlushTextWriter(run.destination);
+  if (run.dueReports.empty() && run.destination.error == 0) return true;
+  if (wait) (void)FlushTextWriter(run.destination);  // its outcome follows from WriteOutcome
   uint64_t inFile = 0;
   int error = WriteOutcome(run.destination, inFile);
   while (!run.dueReports.empty() && run.dueReports.front().end <= inFile) {
@@ -100,6 +100,9 @@ bool CollectLines(Console& console, LineRun& run, bool pieces) {
   table.start = WrittenSoFar(run.destination);
   AddEmptySlot(table);  // the empty line above the stretch's text
   while (!run.endOfSource) {
+    // A failed write stops the run at once: reported (false) after the
+    // tables written before it.
+    if (run.destination.error != 0) return ReportWrittenTables(console, run, true);
     plain.maxLines = kLineSlots - table.lineCount;  // never more than the table has room for
     // A run begins with a text line, so an empty slot before it is written
     // first; it is taken back when no run is taken.
@@ -133,8 +136,10 @@ bool CollectLines(Console& console, LineRun& run, bool pieces) {
   // would have stopped the run before this table was read.
   if (!ReportWrittenTables(console, run, true)) return false;
   if (run.source.error != 0) {
-    // The lines of a table that is not flushed never reach the destination.
-    TakeBackTo(run.destination, table.start);
+    // The lines of a table that is not flushed never reach the destination;
+    // when they cannot be taken back, the file is named as incomplete.
+    if (int taken = TakeBackTo(run.destination, table.start); taken != 0)
+      ReportWriteFailure(console, run.destinationName, taken);
     ReportReadFailure(console, run.sourceName, run.source.error,
                       run.destinationName + " is incomplete");
     run.readFailed = true;

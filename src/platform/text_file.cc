@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/byte_blocks.h"
+#include "platform/processors.h"
 
 namespace {
 
@@ -53,14 +54,22 @@ AlignedBytes NewReaderBuffer(size_t capacity) {
 }
 
 // The reader and the writer each have a worker: a thread and what it shares
-// under `mutex`. Starts one on `loop`; when no thread can be had, the worker
-// has none, and its work is done in place.
+// under `mutex`. Starts one on `loop`. Where the process may use one
+// processor only, or no thread can be had, the worker has none, and its work
+// is done in place; nullptr when not even the worker could be had.
 template <class Worker>
 Worker* StartWorker(void (*loop)(Worker&)) {
-  auto* w = new Worker;
+  Worker* w = nullptr;
+  try {
+    w = new Worker;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  if (UsableProcessors() < 2) return w;  // a second thread would only wait for the first
   try {
     w->thread = std::thread(loop, std::ref(*w));
   } catch (const std::system_error&) {
+  } catch (const std::bad_alloc&) {
   }
   return w;
 }
@@ -124,9 +133,16 @@ void ReadAheadLoop(ReadAhead& a) {
 // thread could be started (the next part is then read in place).
 void AskReadAhead(TextReader& r) {
   if (!r.ahead) r.ahead.reset(StartWorker(ReadAheadLoop));
-  if (!r.ahead->thread.joinable()) return;
+  if (!r.ahead || !r.ahead->thread.joinable()) return;
   ReadAhead& a = *r.ahead;
-  if (a.bytes.size != r.buffer.size) a.bytes = NewReaderBuffer(r.capacity);
+  if (a.bytes.size != r.buffer.size) {
+    a.bytes = AlignedBytes{};
+    try {
+      a.bytes = NewReaderBuffer(r.capacity);
+    } catch (const std::bad_alloc&) {
+      return;  // no second buffer: the next part is read in place
+    }
+  }
   {
     std::lock_guard lock(a.mutex);
     a.file = r.file;
@@ -231,6 +247,7 @@ std::string_view ReadLinePiece(TextReader& r, bool& lineEnded) {
   if (r.textEnded) return {};
   if (r.pos == r.end && !Refill(r)) {  // the last piece ended with the buffer
     r.textEnded = true;
+    r.lineCut = r.error != 0;  // a failed read, not the end of the file, ended the line
     return {};
   }
   size_t stop = FindStop(r);
@@ -272,7 +289,8 @@ std::string_view ReadTextLine(TextReader& r) {
 
 void CloseTextReader(TextReader& reader) {
   DropReadAhead(reader);
-  if (IsOpen(reader.file)) RawClose(reader.file);
+  // A source's failed close loses nothing of what was read.
+  if (IsOpen(reader.file)) (void)RawClose(reader.file);
   AlignedBytes buffer = std::move(reader.buffer);
   auto ahead = std::move(reader.ahead);
   reader = TextReader{};
@@ -304,6 +322,10 @@ struct WriteBehind {
   int error = 0;         // the first failure since the file was opened; later writes are dropped
   uint64_t written = 0;  // bytes written to the file since it was opened
   std::thread thread;    // not running when it could not be started: writes are made in place
+
+  // The thread adds to `spares` without ever allocating: an allocation that
+  // failed there could only end the program.
+  WriteBehind() { spares.reserve(kWriteBuffers); }
 };
 
 namespace {
@@ -340,6 +362,30 @@ void WriteBehindLoop(WriteBehind& b) {
   }
 }
 
+// The writer's worker when its writes are made by the thread; nullptr when
+// they are made in place.
+WriteBehind* WritingThread(const TextWriter& writer) {
+  WriteBehind* b = writer.behind.get();
+  return b != nullptr && b->thread.joinable() ? b : nullptr;
+}
+
+// The thread's first failure becomes the writer's: what reached the file is
+// what the thread wrote. Called under the worker's mutex.
+void TakeWriteFailure(TextWriter& writer, const WriteBehind& b) {
+  if (writer.error == 0) writer.error = b.error;
+  writer.handed = b.written;
+}
+
+// Gives the writer a buffer to fill. False when none can be had.
+bool NewWriteBuffer(TextWriter& writer) {
+  try {
+    writer.buffer = NewAlignedBytes(kWriteSize + kMaxWriteRoom);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
 // Waits until everything handed on is written.
 void WaitIdle(WriteBehind& b, std::unique_lock<std::mutex>& lock) {
   b.changed.wait(lock, [&] { return b.queue.empty(); });
@@ -349,7 +395,7 @@ void WaitIdle(WriteBehind& b, std::unique_lock<std::mutex>& lock) {
 // pages of a buffer taken afresh for each destination cost more than the
 // buffer's copy.
 void ResetWriter(TextWriter& writer) {
-  SettleTextWriter(writer);
+  (void)SettleTextWriter(writer);  // the outcome was the caller's to take, or goes with the file
   AlignedBytes buffer = std::move(writer.buffer);
   auto behind = std::move(writer.behind);
   writer = TextWriter{};
@@ -372,7 +418,7 @@ int OpenWriter(TextWriter& writer, const std::string& path, RawOpenMode mode) {
 
 // Closes the writer after a failed opening step.
 int Abandon(TextWriter& writer, int result) {
-  RawClose(writer.file);
+  (void)RawClose(writer.file);  // the failure reported is the step's
   ResetWriter(writer);
   return result;
 }
@@ -439,7 +485,11 @@ void Wrote(TextWriter& writer, size_t size) {
 }
 
 int TakeBackTo(TextWriter& writer, uint64_t written) {
-  SettleTextWriter(writer);
+  int failed = SettleTextWriter(writer);
+  if (failed != 0) {
+    writer.pending = 0;                          // what was not handed on never reaches the file
+    if (written > writer.handed) return failed;  // the file lacks some of those bytes
+  }
   if (written >= WrittenSoFar(writer)) return 0;
   if (written >= writer.handed) {
     writer.pending = written - writer.handed;
@@ -456,13 +506,20 @@ void HandOnTextWriter(TextWriter& writer) {
   writer.pending = 0;
   if (size == 0 || writer.error != 0 || writer.cut) return;  // a failed or cut file takes nothing
   if (!writer.behind) writer.behind.reset(StartWorker(WriteBehindLoop));
-  WriteBehind& b = *writer.behind;
-  std::unique_lock lock(b.mutex);
-  writer.handed += size;
-  if (!b.thread.joinable()) {
-    if (b.error == 0) b.error = WriteOut(writer.file, writer.buffer.data(), size, b.written);
+  WriteBehind* thread = WritingThread(writer);
+  if (thread == nullptr) {
+    uint64_t written = 0;
+    writer.error = WriteOut(writer.file, writer.buffer.data(), size, written);
+    writer.handed += written;
     return;
   }
+  WriteBehind& b = *thread;
+  std::unique_lock lock(b.mutex);
+  if (b.error != 0) {  // seen now, so that the caller stops at once
+    TakeWriteFailure(writer, b);
+    return;
+  }
+  writer.handed += size;
   // The buffers are the writer's, those queued and the spares; a new one is
   // made while there are fewer than kWriteBuffers.
   b.changed.wait(lock, [&] { return !b.spares.empty() || b.queue.size() + 1 < kWriteBuffers; });
@@ -473,27 +530,32 @@ void HandOnTextWriter(TextWriter& writer) {
   }
   lock.unlock();
   b.changed.notify_all();
-  if (writer.buffer.data() == nullptr) writer.buffer = NewAlignedBytes(kWriteSize + kMaxWriteRoom);
+  if (writer.buffer.data() != nullptr || NewWriteBuffer(writer)) return;
+  // No further buffer can be had: the one just handed on is filled again
+  // once it is written.
+  lock.lock();
+  b.changed.wait(lock, [&] { return !b.spares.empty(); });
+  writer.buffer = std::move(b.spares.back());
+  b.spares.pop_back();
 }
 
 int WriteOutcome(TextWriter& writer, uint64_t& inFile) {
   inFile = writer.handed;
-  if (!writer.behind) return writer.error;
-  WriteBehind& b = *writer.behind;
+  WriteBehind* thread = WritingThread(writer);
+  if (thread == nullptr) return writer.error;
+  WriteBehind& b = *thread;
   std::lock_guard lock(b.mutex);
   inFile = b.written;
   return writer.error != 0 ? writer.error : b.error;
 }
 
 int SettleTextWriter(TextWriter& writer) {
-  if (!writer.behind) return writer.error;
-  WriteBehind& b = *writer.behind;
+  WriteBehind* thread = WritingThread(writer);
+  if (thread == nullptr) return writer.error;
+  WriteBehind& b = *thread;
   std::unique_lock lock(b.mutex);
   WaitIdle(b, lock);
-  if (b.error != 0) {
-    if (writer.error == 0) writer.error = b.error;
-    writer.handed = b.written;  // what did reach the file
-  }
+  if (b.error != 0) TakeWriteFailure(writer, b);
   return writer.error;
 }
 
@@ -504,7 +566,7 @@ int FlushTextWriter(TextWriter& writer) {
 
 int CloseTextWriter(TextWriter& writer) {
   if (!IsOpen(writer.file)) return NotOpenError();
-  FlushTextWriter(writer);
+  (void)FlushTextWriter(writer);  // its failure stays in writer.error
   int closed = RawClose(writer.file);
   if (writer.error == 0) writer.error = closed;
   int result = writer.error;
