@@ -170,8 +170,9 @@ void DropReadAhead(TextReader& r) {
 }
 
 // Replaces the buffer's content by the next bytes of the file. False when
-// there are none (or the read failed).
-bool Refill(TextReader& r) {
+// there are none (or the read failed). After a full buffer the next is read
+// ahead, unless `mayAskAhead` is false.
+bool Refill(TextReader& r, bool mayAskAhead = true) {
   r.pos = r.end = 0;
   r.block = ~size_t{0};
   if (r.fileDone) return false;
@@ -186,7 +187,8 @@ bool Refill(TextReader& r) {
   }
   r.end = n;
   // A full buffer: more is likely to follow.
-  if (n == r.capacity && r.capacity >= kReadAheadSize && r.error == 0) AskReadAhead(r);
+  if (n == r.capacity && r.capacity >= kReadAheadSize && r.error == 0 && mayAskAhead)
+    AskReadAhead(r);
   return true;
 }
 
@@ -237,7 +239,10 @@ int OpenTextReader(TextReader& reader, const std::string& path, size_t bufferSiz
   reader.capacity = bufferSize > 0 ? bufferSize : 1;
   if (reader.buffer.size != reader.capacity + kBlockSize)
     reader.buffer = NewReaderBuffer(reader.capacity);
-  Refill(reader);
+  // The first reader of a run starts its thread only after its first part:
+  // by then the action's destination has its buffer, which a thread's stack
+  // taken first could leave no room for.
+  Refill(reader, reader.ahead != nullptr);
   NoteEnd(reader);
   return 0;
 }

@@ -149,6 +149,8 @@ RunResult RunParvex(const TempDir& dir, const std::vector<std::string>& args,
   request.mergeErrors = true;
   if (options.fileSizeLimit >= 0) request.fileSizeLimit = options.fileSizeLimit;
   if (options.closedOutput) request.closeOutputAfter = 0;
+  request.oneProcessor = options.oneProcessor;
+  request.addressSpaceMiB = options.addressSpaceMiB;
   ProgramRun run = RunProgram(request);
   RunResult result;
   result.bytes = run.output;

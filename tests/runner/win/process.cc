@@ -132,10 +132,12 @@ ProgramRun RunProgram(const ProgramRequest& request) {
   startup.hStdOutput = outWrite;
   startup.hStdError = request.mergeErrors ? outWrite : errWrite;
   PROCESS_INFORMATION process{};
-  ok = ok && CreateProcessW(WideText(request.binary).c_str(), commandLine.data(), nullptr, nullptr,
-                            TRUE, CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT,
-                            request.environment ? environment.data() : nullptr,
-                            WideText(request.directory).c_str(), &startup, &process);
+  ok = ok &&
+       CreateProcessW(WideText(request.binary).c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                      CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT |
+                          (request.oneProcessor ? CREATE_SUSPENDED : 0),
+                      request.environment ? environment.data() : nullptr,
+                      WideText(request.directory).c_str(), &startup, &process);
   CloseIf(inRead);
   CloseIf(outWrite);
   CloseIf(errWrite);
@@ -145,6 +147,16 @@ ProgramRun RunProgram(const ProgramRequest& request) {
     CloseIf(errRead);
     result.started = false;
     return result;
+  }
+  if (request.oneProcessor) {
+    // Held before its first instruction, then let run on our first processor only.
+    DWORD_PTR mine = 0, system = 0;
+    if (!GetProcessAffinityMask(GetCurrentProcess(), &mine, &system) || mine == 0) mine = 1;
+    if (!SetProcessAffinityMask(process.hProcess, mine & (~mine + 1))) {
+      TerminateProcess(process.hProcess, 1);
+      result.started = false;
+    }
+    ResumeThread(process.hThread);
   }
   CloseHandle(process.hThread);
 

@@ -1,0 +1,79 @@
+// The first failed write stops every action at once: the source is read no
+// further than the writer's next hand-on past the failure, not on to the end
+// of the batch of games or the table of lines that the failure fell in.
+#include <gtest/gtest.h>
+
+#include "actions/combine/combine.h"
+#include "actions/custom_split/custom_split.h"
+#include "actions/split/split.h"
+#include "settings/settings.h"
+#include "support/faulty_files.h"
+#include "support/harness.h"
+
+namespace {
+
+// Games of about 700 bytes: a batch of 16000 of them is some 11 MiB.
+std::string LongGames(int count) {
+  std::string moves;
+  for (int k = 1; moves.size() < 220; ++k) moves += std::to_string(k) + ".e4 e5 ";
+  std::string source;
+  for (int i = 1; i <= count; ++i)
+    source += "[Event \"g" + std::to_string(i) + "\"]\r\n\r\n" + moves + "\r\n" + moves + "\r\n" +
+              moves + "1-0\r\n\r\n";
+  return source;
+}
+
+TEST(FailedWrite, StopsEveryActionAtOnce) {
+  struct Case {
+    uint8_t action;
+    std::string source;  // one batch or one table of it holds more than 10 MiB
+  };
+  const Case cases[] = {
+      {kSplit, LongGames(16000)},
+      {kCombine, NumberedLines(16000, std::string(700, 'c') + "\r\n")},
+      {kCustomSplit, NumberedLines(16000, std::string(700, 'p') + "\r\n")},
+  };
+  OnBothIoPaths([&](bool oneProcessor) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message()
+                   << "action " << int(c.action) << ", one processor " << oneProcessor);
+      TempDir dir;
+      dir.Write("source", c.source);
+      Settings settings;
+      SetDefaultSettings(settings);
+      settings.action = c.action;
+      settings.outputOption = kOverwriteNoWarning;
+      settings.gamesPerFile = 16000;
+      Assign(settings.splitSource, dir.Path("source"));
+      Assign(settings.combineSources[0], dir.Path("source"));
+      Assign(settings.combineDestination, dir.Path("Out.txt"));
+      Assign(settings.splitDestinations[0], dir.Path("Out.txt"));
+      Console console = ScriptedConsole("");
+      int sourceReads = 0;
+      bool succeeded;
+      {
+        FaultyFiles faults;
+        faults.Fail(dir.Path("Out.txt"), {.writeAfter = 0});
+        faults.FailNthCall([&](const std::string& path) { return path == dir.Path("source"); },
+                           RawCall::kRead, 0, 0);
+        succeeded = c.action == kSplit     ? RunSplit(console, settings)
+                    : c.action == kCombine ? RunCombine(console, settings)
+                                           : RunCustomSplit(console, settings);
+        sourceReads = faults.CallsCounted();
+      }
+      EXPECT_FALSE(succeeded);
+      EXPECT_NE(console.output.find(" A write error (" + std::to_string(kDiskFullError) +
+                                    ") occurred while writing " + dir.Path("Out.txt") +
+                                    "; the file is incomplete\n"),
+                std::string::npos)
+          << console.output;
+      // A mebibyte is read at a time: the write that fails is that of the
+      // first, seen at the latest when the second is handed on, while a
+      // third may be read ahead.
+      EXPECT_LE(sourceReads, 4);
+      EXPECT_EQ(dir.Read("Out.txt"), "");
+    }
+  });
+}
+
+}  // namespace
