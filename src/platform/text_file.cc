@@ -520,14 +520,14 @@ void HandOnTextWriter(TextWriter& writer) {
   }
   WriteBehind& b = *thread;
   std::unique_lock lock(b.mutex);
+  // The buffers are the writer's, those queued and the spares; a new one is
+  // made while there are fewer than kWriteBuffers.
+  b.changed.wait(lock, [&] { return !b.spares.empty() || b.queue.size() + 1 < kWriteBuffers; });
   if (b.error != 0) {  // seen now, so that the caller stops at once
     TakeWriteFailure(writer, b);
     return;
   }
   writer.handed += size;
-  // The buffers are the writer's, those queued and the spares; a new one is
-  // made while there are fewer than kWriteBuffers.
-  b.changed.wait(lock, [&] { return !b.spares.empty() || b.queue.size() + 1 < kWriteBuffers; });
   b.queue.push_back({std::move(writer.buffer), size, writer.file});
   if (!b.spares.empty()) {
     writer.buffer = std::move(b.spares.back());

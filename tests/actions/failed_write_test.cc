@@ -12,10 +12,10 @@
 
 namespace {
 
-// Games of about 700 bytes: a batch of 16000 of them is some 11 MiB.
+// Games of about 1000 bytes: a batch of 16000 of them is some 16 MiB.
 std::string LongGames(int count) {
   std::string moves;
-  for (int k = 1; moves.size() < 220; ++k) moves += std::to_string(k) + ".e4 e5 ";
+  for (int k = 1; moves.size() < 320; ++k) moves += std::to_string(k) + ".e4 e5 ";
   std::string source;
   for (int i = 1; i <= count; ++i)
     source += "[Event \"g" + std::to_string(i) + "\"]\r\n\r\n" + moves + "\r\n" + moves + "\r\n" +
@@ -26,12 +26,12 @@ std::string LongGames(int count) {
 TEST(FailedWrite, StopsEveryActionAtOnce) {
   struct Case {
     uint8_t action;
-    std::string source;  // one batch or one table of it holds more than 10 MiB
+    std::string source;  // one batch or one table of it holds some 16 MiB
   };
   const Case cases[] = {
       {kSplit, LongGames(16000)},
-      {kCombine, NumberedLines(16000, std::string(700, 'c') + "\r\n")},
-      {kCustomSplit, NumberedLines(16000, std::string(700, 'p') + "\r\n")},
+      {kCombine, NumberedLines(16000, std::string(1000, 'c') + "\r\n")},
+      {kCustomSplit, NumberedLines(16000, std::string(1000, 'p') + "\r\n")},
   };
   OnBothIoPaths([&](bool oneProcessor) {
     for (const Case& c : cases) {
@@ -67,10 +67,12 @@ TEST(FailedWrite, StopsEveryActionAtOnce) {
                                     "; the file is incomplete\n"),
                 std::string::npos)
           << console.output;
-      // A mebibyte is read at a time: the write that fails is that of the
-      // first, seen at the latest when the second is handed on, while a
-      // third may be read ahead.
-      EXPECT_LE(sourceReads, 4);
+      // A mebibyte is read and written at a time. In place the first write
+      // fails as the second mebibyte is read. The writing thread may not have
+      // made the first write before the writer has handed on all four of its
+      // buffers, but then the writer waits for it: the run stops at the
+      // fourth hand-on, when at most five mebibytes were read, and one ahead.
+      EXPECT_LE(sourceReads, oneProcessor ? 3 : 7);
       EXPECT_EQ(dir.Read("Out.txt"), "");
     }
   });
