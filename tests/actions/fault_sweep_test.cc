@@ -13,10 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <vector>
 
@@ -305,22 +305,33 @@ void ExpectCleanRun(const TempDir& dir, const Scenario& s, const Outcome& run) {
   for (std::string line; std::getline(in, line);) EXPECT_FALSE(IsFailureLine(line)) << line;
 }
 
+// A report line: " Completed writing 12 games to NAME" (or "appending"), or
+// " 12 lines written to NAME" (or "appended"); gives the name and the count.
+bool ReportLine(const std::string& line, std::string& name, size_t& count) {
+  for (const char* unit : {" games to ", " lines written to ", " lines appended to "}) {
+    size_t at = line.find(unit);
+    if (at == std::string::npos) continue;
+    size_t digits = line.find_last_not_of("0123456789", at - 1) + 1;
+    if (digits == at) return false;
+    count = std::stoul(line.substr(digits, at - digits));
+    name = line.substr(at + std::strlen(unit));
+    return unit[1] == 'l' ? digits == 1 : line.starts_with(" Completed ");
+  }
+  return false;
+}
+
 // The promises of a run whose `nth` call failed.
 void ExpectFailedRun(const TempDir& dir, const Scenario& s, const Outcome& run) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.transcript.find("Total games written"), std::string::npos);
   std::map<std::string, size_t> reported;
   std::vector<std::string> failures;
-  static const std::regex games(R"( Completed (writing|appending) (\d+) games to (.*))");
-  static const std::regex lines(R"( (\d+) lines (written|appended) to (.*))");
   std::istringstream in(run.transcript);
   bool anyFailure = false;
   for (std::string line; std::getline(in, line);) {
-    std::smatch m;
-    if (std::regex_match(line, m, games))
-      reported[m[3]] += std::stoul(m[2]);
-    else if (std::regex_match(line, m, lines))
-      reported[m[3]] += std::stoul(m[1]);
+    std::string name;
+    size_t count = 0;
+    if (ReportLine(line, name, count)) reported[name] += count;
     if (IsFailureLine(line)) {
       anyFailure = true;
       failures.push_back(line);
