@@ -274,6 +274,16 @@ Outcome RunOnce(const TempDir& dir, const Scenario& s, Action action, Kind kind,
   return outcome;
 }
 
+// Whether two texts of up to megabytes are the same; tells where they part.
+testing::AssertionResult SameBytes(const std::string& got, const std::string& expected) {
+  if (got == expected) return testing::AssertionSuccess();
+  size_t at = 0;
+  while (at < got.size() && at < expected.size() && got[at] == expected[at]) ++at;
+  return testing::AssertionFailure()
+         << got.size() << " bytes where " << expected.size() << " were expected; they part at byte "
+         << at << ": \"" << got.substr(at, 40) << "\" for \"" << expected.substr(at, 40) << "\"";
+}
+
 std::string Joined(const std::vector<std::string>& units, size_t count) {
   std::string text;
   for (size_t i = 0; i < count && i < units.size(); ++i) text += units[i];
@@ -288,11 +298,11 @@ bool IsFailureLine(const std::string& line) {
 
 // What a run that did not fail gives: every destination whole, and its total.
 void ExpectCleanRun(const TempDir& dir, const Scenario& s, const Outcome& run) {
-  EXPECT_EQ(run.status, 0) << run.transcript;
+  EXPECT_EQ(run.status, 0) << run.transcript.substr(0, 2000);
   for (const std::string& name : s.destinations) {
     const std::vector<std::string>& units = s.units.at(name);
     std::string head = s.head.count(name) ? s.head.at(name) : "";
-    EXPECT_EQ(dir.Read(name), head + s.leading + Joined(units, units.size())) << name;
+    EXPECT_TRUE(SameBytes(dir.Read(name), head + s.leading + Joined(units, units.size()))) << name;
   }
   if (s.settings.action == kSplit) {
     size_t total = 0;
@@ -338,7 +348,7 @@ void ExpectFailedRun(const TempDir& dir, const Scenario& s, const Outcome& run) 
     }
   }
   EXPECT_TRUE(anyFailure) << "no failure reported";
-  for (const auto& [name, bytes] : s.sources) EXPECT_EQ(dir.Read(name), bytes) << name;
+  for (const auto& [name, bytes] : s.sources) EXPECT_TRUE(SameBytes(dir.Read(name), bytes)) << name;
   for (const std::string& name : s.destinations) {
     const std::string path = dir.Path(name);
     const std::vector<std::string>& units = s.units.at(name);
@@ -355,7 +365,7 @@ void ExpectFailedRun(const TempDir& dir, const Scenario& s, const Outcome& run) 
           << name << " holds " << content.size() << " bytes";
     } else if (reported.count(path) != 0) {
       EXPECT_LE(reported[path], units.size()) << name;
-      EXPECT_EQ(content, head + s.leading + Joined(units, reported[path])) << name;
+      EXPECT_TRUE(SameBytes(content, head + s.leading + Joined(units, reported[path]))) << name;
     } else {
       EXPECT_TRUE(untouched || content == head)
           << name << " holds " << content.size() << " bytes, and nothing was reported for it";
@@ -386,7 +396,6 @@ TEST_P(FaultSweep, EachCallFailsInItsTurn) {
       if (!EndsTheProgram(action, kind)) {
         EXPECT_GE(made, nth) << "the run changed before the failure";
       }
-      if (testing::Test::HasFailure()) return;  // the first run that broke a promise is enough
     }
   });
 }
