@@ -78,4 +78,49 @@ TEST(FailedWrite, StopsEveryActionAtOnce) {
   });
 }
 
+// After a failed read the lines or the game it cut short are taken back;
+// here they were already in the file, and cutting the file fails: the
+// destination is then named as incomplete, never taken to be whole.
+TEST(FailedWrite, ATakeBackThatFailsIsReported) {
+  std::string longLine;
+  while (longLine.size() < (3 << 20)) longLine += "1.e4 e5 2.Nf3 Nc6 ";
+  const std::string cases[] = {"[Event \"long\"]\r\n\r\n" + longLine + "1-0\r\n",
+                               NumberedLines(15000, std::string(200, 'x') + "\r\n")};
+  OnBothIoPaths([&](bool oneProcessor) {
+    for (uint8_t action : {kSplit, kCombine, kCustomSplit}) {
+      SCOPED_TRACE(testing::Message()
+                   << "action " << int(action) << ", one processor " << oneProcessor);
+      TempDir dir;
+      dir.Write("source", cases[action == kSplit ? 0 : 1]);
+      Settings settings;
+      SetDefaultSettings(settings);
+      settings.action = action;
+      settings.outputOption = kOverwriteNoWarning;
+      Assign(settings.splitSource, dir.Path("source"));
+      Assign(settings.combineSources[0], dir.Path("source"));
+      Assign(settings.combineDestination, dir.Path("Out.txt"));
+      Assign(settings.splitDestinations[0], dir.Path("Out.txt"));
+      Console console = ScriptedConsole("");
+      bool succeeded;
+      {
+        FaultyFiles faults;
+        faults.Fail(dir.Path("source"), {.readAfter = (5 << 20) / 2});
+        faults.FailNthCall([&](const std::string& path) { return path == dir.Path("Out.txt"); },
+                           RawCall::kTruncate, 1, kReadFaultError);
+        succeeded = action == kSplit     ? RunSplit(console, settings)
+                    : action == kCombine ? RunCombine(console, settings)
+                                         : RunCustomSplit(console, settings);
+        EXPECT_EQ(faults.CallsCounted(), 1) << "the file was to be cut once";
+      }
+      EXPECT_FALSE(succeeded);
+      EXPECT_NE(console.output.find(" A write error (" + std::to_string(kReadFaultError) +
+                                    ") occurred while writing " + dir.Path("Out.txt") +
+                                    "; the file is incomplete\n"),
+                std::string::npos)
+          << console.output;
+      EXPECT_EQ(console.output.find("Completed"), std::string::npos) << console.output;
+    }
+  });
+}
+
 }  // namespace
