@@ -16,10 +16,11 @@ struct LineFacts {
   bool openBrace = false, closeBrace = false;
 };
 
-// The game rule on what a line's facts tell of it.
+// The game rule (game_reading.h) on what a line's facts tell of it.
 bool EndsGame(const LineFacts& line) {
-  return EndsWithResult(std::string_view(line.last + 3 - line.lastCount, line.lastCount)) &&
-         (line.closeBrace || !line.openBrace);
+  return GameEndRule(
+      EndsWithResult(std::string_view(line.last + 3 - line.lastCount, line.lastCount)),
+      line.openBrace, line.closeBrace);
 }
 
 // Reads the next source line and writes its normal form, with its line end,
@@ -59,10 +60,6 @@ void CountGames(SplitRun& run, int ended) {
 
 }  // namespace
 
-void ClearGames(GameTable& games) {
-  games.count = 0;
-}
-
 void ReadGameBatch(SplitRun& run, int count) {
   if (count < 1) count = 1;
   if (count > kMaxGamesPerBatch) count = kMaxGamesPerBatch;
@@ -75,18 +72,18 @@ void ReadGameBatch(SplitRun& run, int count) {
     size_t written;
     char* room = WriteRoom(run.destination, kGameScanRoom);
     const uint64_t before = WrittenSoFar(run.destination);
-    size_t lines = ScanGames(run.source, scan, room, written);
+    bool took = ScanGames(run.source, scan, room, written);
     if (scan.endedAt != nullptr) run.wholeGamesEnd = before + (scan.endedAt - room);
     Wrote(run.destination, written);
     CountGames(run, count - run.games.count - scan.gamesLeft);
     inGame = scan.inGame;
-    if (lines != 0) {
+    if (took) {
       if (AtEndOfText(run.source)) run.endOfSource = true;
     } else if (!inGame) {
       // Empty lines between games belong to none; the first other line
       // begins a game, and is never taken as its end.
       inGame = !CopySourceLine(run, false).empty;
-    } else if (EndsGame(CopySourceLine(run, true)) && !run.source.lineCut) {
+    } else if (EndsGame(CopySourceLine(run, true)) && !LastLineCut(run.source)) {
       WriteLineEnd(run.destination);  // the empty line that follows every game
       CountGames(run, 1);
       run.wholeGamesEnd = WrittenSoFar(run.destination);
@@ -95,7 +92,7 @@ void ReadGameBatch(SplitRun& run, int count) {
   }
   // The source ended within a game, which counts like the others; not when
   // a read failed there, which cut it short.
-  if (inGame && run.source.error == 0 && run.destination.error == 0) {
+  if (inGame && ReadError(run.source) == 0 && run.destination.error == 0) {
     WriteLineEnd(run.destination);
     CountGames(run, 1);
     run.wholeGamesEnd = WrittenSoFar(run.destination);

@@ -3,12 +3,15 @@
 #include "console/message_line.h"
 #include "driver/options.h"
 #include "driver/program.h"
+#include "platform/interruption.h"
 
 int main(int argc, char** argv) {
   Console console = StandardConsole();
   try {
     CommandLine commandLine = ProgramCommandLine(argc, argv);
     AnswerOption(console, commandLine);  // --help and --version end here
+    SecureStandardStreams(console);
+    CatchInterruptions(console);
     RunProgram(console, commandLine);
   } catch (const std::bad_alloc&) {
     // The only exception the program meets: memory ran out. The run stops

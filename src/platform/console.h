@@ -31,12 +31,22 @@ struct Console {
 // not end the program; what is written then is lost.
 Console StandardConsole();
 
+// Keeps every file of the run apart from the standard streams: one that is
+// closed (descriptor 0, 1 or 2) or absent (a handle on Windows) is opened on
+// the null device, so that no file opened later takes its place and receives
+// console text. Called once, before any file is opened; --help and --version
+// are answered before it, so their output into a closed stream fails.
+void SecureStandardStreams(Console& console);
+
 // A console that reads the given typed text and keeps everything written.
 Console ScriptedConsole(std::string_view typed);
 
 // The handle of standard error, where a test may send a console's output.
 ConsoleHandle StandardErrorHandle();
 
+// Writes `text`, each control character in it (see IsControlCharacter) as
+// "?": whatever a name holds, the terminal only shows it. Only the bell, the
+// line end and the clearing reach the console as control characters.
 void ConsoleWrite(Console& console, std::string_view text);
 // Writes `c` in a field of `width` characters: width - 1 blanks, then c.
 void ConsoleWriteField(Console& console, char c, int width);
@@ -44,7 +54,8 @@ void ConsoleWriteField(Console& console, char c, int width);
 void ConsoleEndLine(Console& console);
 void ConsoleFlush(Console& console);
 
-// Reads one typed line, keeping at most `maxChars` characters of it. A line
+// Reads one typed line, keeping at most `maxChars` bytes of it, whole
+// characters only (the cut falls before the first that does not fit). A line
 // ends at line feed; a carriage return right before it is dropped. Flushes
 // first, so the prompt is visible. Returns false once the input has ended.
 bool ConsoleReadLine(Console& console, size_t maxChars, std::string& line);

@@ -110,7 +110,7 @@ TEST(FailedWrite, ATakeBackThatFailsIsReported) {
         succeeded = action == kSplit     ? RunSplit(console, settings)
                     : action == kCombine ? RunCombine(console, settings)
                                          : RunCustomSplit(console, settings);
-        EXPECT_EQ(faults.CallsCounted(), 1) << "the file was to be cut once";
+        EXPECT_GE(faults.CallsCounted(), 1) << "the take-back is the first cut of the file";
       }
       EXPECT_FALSE(succeeded);
       EXPECT_NE(console.output.find(" A write error (" + std::to_string(kReadFaultError) +

@@ -5,7 +5,8 @@
 // sources and the old text of appended destinations keep every byte; each
 // destination holds exactly the whole games or lines reported for it, unless
 // a failure line names it, and then still a prefix of what it would hold. A
-// source's failed close loses nothing and may pass unreported.
+// source's failed close and a refused reservation of disk space lose nothing
+// and may pass unreported.
 //
 // The sources are about 2.5 MiB and the program's own mebibyte buffers are
 // used, so the read-ahead and write-behind threads are at work; every run is
@@ -68,6 +69,8 @@ const char* CallName(RawCall c) {
       return "Truncate";
     case RawCall::kClose:
       return "Close";
+    case RawCall::kReserve:
+      return "Reserve";
   }
   return "";
 }
@@ -388,8 +391,10 @@ TEST_P(FaultSweep, EachCallFailsInItsTurn) {
       SCOPED_TRACE(testing::Message() << "call " << nth << " of " << calls << " fails");
       int made = 0;
       Outcome run = RunOnce(dir, s, action, kind, nth, &made);
-      if (kind.ofSources && kind.call == RawCall::kClose) {
-        ExpectCleanRun(dir, s, run);  // nothing is lost, and it may pass unreported
+      // A source's failed close and a refused reservation of space lose
+      // nothing, and pass unreported.
+      if ((kind.ofSources && kind.call == RawCall::kClose) || kind.call == RawCall::kReserve) {
+        ExpectCleanRun(dir, s, run);
         continue;
       }
       ExpectFailedRun(dir, s, run);
@@ -410,7 +415,7 @@ std::vector<Kind> AllKinds() {
   std::vector<Kind> kinds;
   for (bool ofSources : {true, false})
     for (RawCall call : {RawCall::kOpen, RawCall::kRead, RawCall::kReadAt, RawCall::kSize,
-                         RawCall::kWrite, RawCall::kTruncate, RawCall::kClose})
+                         RawCall::kWrite, RawCall::kTruncate, RawCall::kClose, RawCall::kReserve})
       kinds.push_back({call, ofSources});
   return kinds;
 }

@@ -58,30 +58,27 @@ TEST(Program, QuitCommandsEndAtOnceWithStatusZero) {
   }
 }
 
-TEST(Program, ALongerLineBeginningWithQIsAnItemCommand) {
-  TempDir dir;
-  RunResult run = RunParvex(dir, {}, "quit\n0\n");
+TEST(Program, LinesThatAreNotQuitCommands) {
   const std::string screen = DefaultCombineScreen() + kItemPrompt;
-  EXPECT_EQ(run.output, BannerText() + screen + "\n invalid entry\n" + screen);
-  EXPECT_EQ(run.status, 0);
-}
-
-TEST(Program, LinesBeginningWithHShowTheHelp) {
-  TempDir dir;
-  RunResult run = RunParvex(dir, {}, "h\ntyped at the pause\n\nHelp me please\n\n\n0\n");
-  const std::string screen = DefaultCombineScreen() + kItemPrompt;
-  EXPECT_EQ(run.output, BannerText() + screen + kHelp + screen + kHelp + screen);
-  EXPECT_EQ(run.status, 0);
-}
-
-TEST(Program, ACtrlZTypedThroughAPipeIsAnOrdinaryLine) {
-  // Only a line typed at a console window ends the input with Ctrl-Z; piped
-  // bytes pass unchanged on both platforms.
-  TempDir dir;
-  RunResult run = RunParvex(dir, {}, "\x1a\r\n0\n");
-  const std::string screen = DefaultCombineScreen() + kItemPrompt;
-  EXPECT_EQ(run.output, BannerText() + screen + "\n invalid entry\n" + screen);
-  EXPECT_EQ(run.status, 0);
+  struct Case {
+    const char* what;
+    std::string typed, shown;  // shown after the banner
+  } cases[] = {
+      {"a longer line beginning with q is an item command", "quit\n0\n",
+       screen + "\n invalid entry\n" + screen},
+      {"lines beginning with h show the help", "h\ntyped at the pause\n\nHelp me please\n\n\n0\n",
+       screen + kHelp + screen + kHelp + screen},
+      // Only a line typed at a console window ends the input with Ctrl-Z;
+      // piped bytes pass unchanged on both platforms.
+      {"a Ctrl-Z typed through a pipe is an ordinary line", "\x1a\r\n0\n",
+       screen + "\n invalid entry\n" + screen},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    RunResult run = RunParvex(dir, {}, c.typed);
+    EXPECT_EQ(run.output, BannerText() + c.shown) << c.what;
+    EXPECT_EQ(run.status, 0) << c.what;
+  }
 }
 
 TEST(Program, EndOfInputEndsWithStatusOneAndSavesNothing) {

@@ -24,14 +24,22 @@ struct FileFault {
   // `readError`; with 0 the file seems to end there, whatever its size says.
   long long readAfter = -1;
   int readError = kReadFaultError;
+  // Set: a read or write where the fault makes it fail (after `readAfter`
+  // or `writeAfter` bytes) first raises this signal, as a user who
+  // interrupts the run while that call is under way.
+  int signal = 0;
   // Each read gives at most this many bytes (0: as many as asked).
   size_t readPiece = 0;
   // The close fails with this code (0: it does not); the file is closed all the same.
   int closeError = 0;
+  // Reserving space fails with this code (0: it does not, and the system's
+  // call is made), and so does setting the size (truncate).
+  int reserveError = 0;
+  int truncateError = 0;
 };
 
 // The raw calls, each of which can be made to fail.
-enum class RawCall { kOpen, kRead, kReadAt, kSize, kWrite, kTruncate, kClose };
+enum class RawCall { kOpen, kRead, kReadAt, kSize, kWrite, kTruncate, kClose, kReserve };
 
 class FaultyFiles {
  public:
@@ -55,8 +63,10 @@ class FaultyFiles {
   // How many threads made the reads and writes of faulted or counted files.
   size_t CallingThreads();
 
-  // How many files a fault was given to so far.
+  // How many files a fault was given to so far, and how many reservations
+  // of space were asked for of any file.
   int faultedOpens = 0;
+  int reserves = 0;
 
  private:
   struct Rule {
@@ -87,6 +97,7 @@ class FaultyFiles {
   Counted counted_;
   std::map<intptr_t, bool> countedOpen_;  // the files now open whose calls are counted
   std::set<std::thread::id> threads_;     // those that read or wrote such files
+  static int Reserve(RawFile& file, uint64_t offset, uint64_t bytes);
 
   std::vector<Rule> rules_;
   std::map<intptr_t, Open> open_;  // the faulted files now open, by handle

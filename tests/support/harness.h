@@ -32,9 +32,10 @@ struct TempDir {
 };
 
 struct RunResult {
-  std::string output;  // every byte written to standard output, each line end as "\n"
-  std::string bytes;   // the same, as written (lines end with CR LF on Windows)
-  int status = -1;     // exit status, as the parent sees it
+  std::string output;        // every byte written to standard output, each line end as "\n"
+  std::string bytes;         // the same, as written (lines end with CR LF on Windows)
+  int status = -1;           // exit status, as the parent sees it
+  bool interrupted = false;  // given the signal of RunOptions, before it ended by itself
 };
 
 // How the program's surroundings differ from a plain run.
@@ -49,6 +50,13 @@ struct RunOptions {
   bool oneProcessor = false;
   // With more than 0, the program's address space in MiB. POSIX only.
   size_t addressSpaceMiB = 0;
+  // The program starts without these of the standard streams 0, 1 and 2
+  // (closed, as after the shell's "1>&-"; on Windows: without a handle).
+  std::vector<int> closedStreams{};
+  // Set: the program gets this signal once it has shown `interruptAfter`
+  // and then a pipe's worth of output more (see ProgramRequest). POSIX only.
+  int interruptSignal = 0;
+  std::string interruptAfter{};
 };
 
 // Runs parvex in `dir` with `args`; `typed` is the whole standard input.

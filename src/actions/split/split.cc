@@ -27,7 +27,7 @@ bool WriteGameBatch(Console& console, SplitRun& run, const Settings& settings) {
   size_t written = GameCount(run.games);
   // After a failed read the destination keeps its whole games only: the
   // game the failure cut short is taken back.
-  int takenBack = run.source.error != 0 ? TakeBackTo(run.destination, run.wholeGamesEnd) : 0;
+  int takenBack = ReadError(run.source) != 0 ? TakeBackTo(run.destination, run.wholeGamesEnd) : 0;
   bool closed = CloseDestination(console, run.destination, run.destinationName);
   if (closed && takenBack != 0) ReportWriteFailure(console, run.destinationName, takenBack);
   if (!closed || takenBack != 0) {
@@ -51,7 +51,7 @@ bool RunSplit(Console& console, const Settings& settings) {
   do {
     written = WriteGameBatch(console, run, settings);
   } while (written && !run.endOfSource);
-  int readError = run.source.error;
+  int readError = ReadError(run.source);
   CloseTextReader(run.source);
   if (!written) return false;  // reported with how far the run got
   if (readError != 0) {

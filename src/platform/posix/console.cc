@@ -2,6 +2,7 @@
 #include "platform/console.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -9,14 +10,24 @@
 
 Console StandardConsole() {
   // A closed output pipe makes writes fail, and the run goes on without the
-  // console rather than being killed by the signal.
+  // console rather than being killed by the signal. A write past the
+  // file-size limit likewise fails (EFBIG) and is reported like a full disk.
   signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
   Console console;
   console.in = 0;
   console.out = 1;
   console.standard = true;
   console.outIsTerminal = isatty(1) == 1;
   return console;
+}
+
+void SecureStandardStreams(Console&) {
+  // The lowest free descriptor is the one opened, so each closed one in turn
+  // gets the null device.
+  for (int stream = 0; stream <= 2; ++stream)
+    if (fcntl(stream, F_GETFD) == -1 && errno == EBADF)
+      open("/dev/null", stream == 0 ? O_RDONLY : O_WRONLY);
 }
 
 ConsoleHandle StandardErrorHandle() {
@@ -42,7 +53,7 @@ size_t SystemConsoleRead(Console& console, char* buffer, size_t size) {
 }
 
 void SystemConsoleClear(Console& console) {
-  ConsoleWrite(console, "\x1b[H\x1b[2J");
+  console.output.append("\x1b[H\x1b[2J");  // written as it is: ConsoleWrite would defuse it
 }
 
 // A terminal has no window of its own to place nor a buffer to size.

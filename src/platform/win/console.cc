@@ -52,6 +52,29 @@ Console StandardConsole() {
   return console;
 }
 
+void SecureStandardStreams(Console& console) {
+  // A handle the process was started with but does not hold (absent, or a
+  // number that names nothing here) could be given to a file opened later:
+  // it is replaced by one on the null device, where writes vanish.
+  for (DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+    HANDLE handle = GetStdHandle(which);
+    DWORD flags = 0;
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE && GetHandleInformation(handle, &flags))
+      continue;
+    HANDLE null =
+        CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (null == INVALID_HANDLE_VALUE || !SetStdHandle(which, null)) continue;
+    if (which == STD_INPUT_HANDLE) {
+      console.in = reinterpret_cast<ConsoleHandle>(null);
+      console.inIsConsole = console.ctrlZEndsInput = false;
+    } else if (which == STD_OUTPUT_HANDLE) {
+      console.out = reinterpret_cast<ConsoleHandle>(null);
+      console.outIsTerminal = false;
+    }
+  }
+}
+
 ConsoleHandle StandardErrorHandle() {
   return StandardHandle(STD_ERROR_HANDLE);
 }
@@ -90,9 +113,17 @@ size_t SystemConsoleRead(Console& console, char* buffer, size_t size) {
   size_t start = 0;
   if (pendingHighHalf != 0) typed[start++] = pendingHighHalf;
   pendingHighHalf = 0;
+  // Ctrl-C or Ctrl-Break breaks off the read (it fails as aborted, or gives
+  // nothing); the interruption's own thread is ending the program meanwhile,
+  // so that is no end of input. Tried again for a second at most.
   DWORD got = 0;
-  if (!ReadConsoleW(in, typed + start, static_cast<DWORD>(units), &got, nullptr) || got == 0)
-    return 0;
+  BOOL read = FALSE;
+  for (int tries = 0; tries < 100; ++tries) {
+    read = ReadConsoleW(in, typed + start, static_cast<DWORD>(units), &got, nullptr);
+    if ((read && got > 0) || (!read && GetLastError() != ERROR_OPERATION_ABORTED)) break;
+    Sleep(10);
+  }
+  if (!read || got == 0) return 0;
   size_t end = start + got;
   if (typed[end - 1] >= 0xD800 && typed[end - 1] < 0xDC00) pendingHighHalf = typed[--end];
   std::string text = Utf8Text(std::wstring_view(typed, end));

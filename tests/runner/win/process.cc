@@ -94,7 +94,7 @@ void CloseIf(HANDLE& handle) {
 
 ProgramRun RunProgram(const ProgramRequest& request) {
   ProgramRun result;
-  if (request.fileSizeLimit || request.addressSpaceMiB > 0) {
+  if (request.fileSizeLimit || request.addressSpaceMiB > 0 || request.interruptAt) {
     result.started = false;
     return result;
   }
@@ -131,6 +131,10 @@ ProgramRun RunProgram(const ProgramRequest& request) {
   startup.hStdInput = inRead;
   startup.hStdOutput = outWrite;
   startup.hStdError = request.mergeErrors ? outWrite : errWrite;
+  for (int stream : request.closedStreams)
+    (stream == 0   ? startup.hStdInput
+     : stream == 1 ? startup.hStdOutput
+                   : startup.hStdError) = nullptr;
   PROCESS_INFORMATION process{};
   ok = ok &&
        CreateProcessW(WideText(request.binary).c_str(), commandLine.data(), nullptr, nullptr, TRUE,
