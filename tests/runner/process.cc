@@ -149,7 +149,19 @@ ProgramRun RunProgram(const ProgramRequest& request) {
     return true;
   };
   bool ready = piped ? makePipe(inRead, inWrite) : (inRead = InputFile(request.input)) >= 0;
-  ready = ready && makePipe(outRead, outWrite) && makePipe(reportRead, reportWrite);
+  switch (request.output) {
+    case ProgramRequest::Output::kPipe:
+      ready = ready && makePipe(outRead, outWrite);
+      break;
+    case ProgramRequest::Output::kReaderGone:
+      ready = ready && makePipe(outRead, outWrite);
+      CloseIf(outRead);
+      break;
+    case ProgramRequest::Output::kFullDevice:
+      ready = ready && (outWrite = open("/dev/full", O_WRONLY | O_CLOEXEC)) >= 0;
+      break;
+  }
+  ready = ready && makePipe(reportRead, reportWrite);
   if (ready && !request.mergeErrors) ready = makePipe(errRead, errWrite);
   if (!ready) {
     for (int* fd :
