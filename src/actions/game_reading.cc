@@ -25,11 +25,11 @@ bool EndsGame(const LineFacts& line) {
 
 // Reads the next source line and writes its normal form, with its line end,
 // to the destination, unless it is empty and `keepEmpty` is false. A line of
-// any length passes in pieces, none of it held.
+// any length passes in pieces, none of it held; a failed write stops it.
 LineFacts CopySourceLine(SplitRun& run, bool keepEmpty) {
   LineFacts line;
   BlankNormalizing normal;
-  for (bool ended = false; !ended;) {
+  for (bool ended = false; !ended && run.destination.error == 0;) {
     std::string_view piece = ReadLinePiece(run.source, ended);
     while (!piece.empty()) {
       std::string_view part = piece.substr(0, kMaxWriteRoom - 1);

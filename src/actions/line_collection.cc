@@ -169,7 +169,7 @@ bool CollectLines(Console& console, LineRun& run, bool pieces) {
 
 LineKind ReadSourceLine(LineRun& run) {
   bool ended = false, text = false;
-  while (!ended) {
+  while (!ended && run.destination.error == 0) {  // a failed write stops even a long line
     std::string_view piece = ReadLinePiece(run.source, ended);
     if (piece.empty()) continue;
     if (!text) BeginTextSlot(run);
@@ -190,7 +190,7 @@ LineKind ReadPieceLine(LineRun& run) {
     BeginTextSlot(run);
     for (;;) {
       WriteText(run.destination, piece);
-      if (ended) break;
+      if (ended || run.destination.error != 0) break;  // a failed write stops even a long line
       piece = ReadLinePiece(run.source, ended);
     }
     WriteLineEnd(run.destination);
@@ -213,7 +213,7 @@ LineKind ReadPieceLine(LineRun& run) {
         text = true;
       }
     }
-    if (ended) break;
+    if (ended || (text && run.destination.error != 0)) break;
     piece = ReadLinePiece(run.source, ended);
   }
   // Only a signal whose first character is a blank or tab can normalize a line to nothing.

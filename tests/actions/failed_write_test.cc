@@ -26,12 +26,18 @@ std::string LongGames(int count) {
 TEST(FailedWrite, StopsEveryActionAtOnce) {
   struct Case {
     uint8_t action;
-    std::string source;  // one batch or one table of it holds some 16 MiB
+    std::string source;  // one batch, one table or one line of it holds some 16 MiB
   };
+  const std::string longLine(16 << 20, 'l');
   const Case cases[] = {
       {kSplit, LongGames(16000)},
       {kCombine, NumberedLines(16000, std::string(1000, 'c') + "\r\n")},
       {kCustomSplit, NumberedLines(16000, std::string(1000, 'p') + "\r\n")},
+      // One line of 16 MiB is not read on either.
+      {kSplit, "[Event \"long\"]\r\n" + longLine + " 1-0\r\n"},
+      {kCombine, longLine + "\r\n"},
+      {kCustomSplit, longLine + "\r\n"},
+      {kCustomSplit, "<" + longLine + "\r\n"},  // begins as the signal may
   };
   OnBothIoPaths([&](bool oneProcessor) {
     for (const Case& c : cases) {
