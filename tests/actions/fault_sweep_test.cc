@@ -140,7 +140,9 @@ Scenario MakeScenario(Action action, const TempDir& dir) {
     s.settings = BaseSettings(kSplit, option);
     std::vector<std::string> games;
     s.sources["games.pgn"] = Games(kSource, games);
-    const size_t kGamesPerFile = games.size() / 4 + 1;  // four destinations
+    // Three destinations, the first two of more than a mebibyte, so that
+    // their writes are handed on while their games are read.
+    const size_t kGamesPerFile = std::min<size_t>(kMaxGamesPerBatch, games.size() * 9 / 20 + 1);
     s.settings.gamesPerFile = static_cast<int16_t>(kGamesPerFile);
     Assign(s.settings.splitSource, dir.Path("games.pgn"));
     Assign(s.settings.splitDestinations[0], dir.Path("D1.pgn"));
@@ -214,7 +216,8 @@ bool RunAction(Console& console, const Settings& settings) {
 }
 
 // Split ends the program when its source or a destination cannot be opened:
-// those runs are made in a child.
+// the runs of the kinds of calls that opening makes are made in a child (a
+// destination's truncate may also come at its close, and its run returns).
 bool EndsTheProgram(Action action, Kind kind) {
   if (!IsSplit(action)) return false;
   if (kind.ofSources) return kind.call == RawCall::kOpen;
@@ -262,7 +265,7 @@ Outcome RunOnce(const TempDir& dir, const Scenario& s, Action action, Kind kind,
           console.out = StandardErrorHandle();
           bool succeeded = RunAction(console, s.settings);
           ConsoleFlush(console);
-          std::_Exit(succeeded ? 0 : 3);  // a run that returns should have ended the program
+          std::_Exit(succeeded ? 0 : 1);  // a failed run that returns ends with the same status
         },
         testing::ExitedWithCode(1),
         testing::Matcher<const std::string&>(new Capture(&outcome.transcript)));
