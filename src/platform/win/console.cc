@@ -120,9 +120,29 @@ void SetConsoleWindowGeometry(Console& console, int left, int top, int width, in
                               int columns, int lines) {
   if (!console.outIsTerminal) return;  // no console window
   HANDLE out = Handle(console.out);
-  if (HWND window = GetConsoleWindow()) MoveWindow(window, left, top, width, height, TRUE);
+  HWND window = GetConsoleWindow();
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (!GetConsoleScreenBufferInfo(out, &info)) return;
+  if (!console.found.kept) {
+    ConsoleWindowFound& found = console.found;
+    found.kept = true;
+    RECT placed;
+    found.placed = window != nullptr && GetWindowRect(window, &placed);
+    if (found.placed) {
+      found.left = placed.left;
+      found.top = placed.top;
+      found.width = placed.right - placed.left;
+      found.height = placed.bottom - placed.top;
+    }
+    found.windowColumns = info.srWindow.Right - info.srWindow.Left + 1;
+    found.windowLines = info.srWindow.Bottom - info.srWindow.Top + 1;
+    found.columns = info.dwSize.X;
+    found.lines = info.dwSize.Y;
+  }
+  if (window != nullptr) {
+    MoveWindow(window, left, top, width, height, TRUE);
+    GetConsoleScreenBufferInfo(out, &info);  // the window's cells follow its pixels
+  }
   // The window must lie within the buffer: it is moved to the buffer's top
   // and made small enough first, else the buffer cannot shrink around it.
   SMALL_RECT fit{
@@ -130,4 +150,47 @@ void SetConsoleWindowGeometry(Console& console, int left, int top, int width, in
       static_cast<SHORT>(std::min(info.srWindow.Bottom - info.srWindow.Top, lines - 1))};
   SetConsoleWindowInfo(out, TRUE, &fit);
   SetConsoleScreenBufferSize(out, COORD{static_cast<SHORT>(columns), static_cast<SHORT>(lines)});
+}
+
+void RestoreConsoleWindowGeometry(Console& console) {
+  if (!console.found.kept) return;
+  const ConsoleWindowFound found = console.found;
+  console.found.kept = false;
+  // The window's place and size first: the console may fit its size to the
+  // cells set below.
+  if (HWND window = GetConsoleWindow(); found.placed && window != nullptr)
+    MoveWindow(window, found.left, found.top, found.width, found.height, TRUE);
+  HANDLE out = Handle(console.out);
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(out, &info)) return;
+  const int columns = found.columns, lines = found.lines;
+  // A shorter buffer keeps its top lines, so the text is first moved up far
+  // enough that the cursor's line and the lines above it stay.
+  int cursorLine = info.dwCursorPosition.Y;
+  if (cursorLine >= lines) {
+    const int dropped = cursorLine - lines + 1;
+    SMALL_RECT moved{0, static_cast<SHORT>(dropped), static_cast<SHORT>(info.dwSize.X - 1),
+                     static_cast<SHORT>(info.dwSize.Y - 1)};
+    CHAR_INFO blank;
+    blank.Char.UnicodeChar = L' ';
+    blank.Attributes = info.wAttributes;
+    ScrollConsoleScreenBufferW(out, &moved, nullptr, COORD{0, 0}, &blank);
+    cursorLine -= dropped;
+    SetConsoleCursorPosition(out, COORD{info.dwCursorPosition.X, static_cast<SHORT>(cursorLine)});
+  }
+  // The window lies within the buffer at every step: made small enough for
+  // both buffers, then the buffer is sized, then the window gets its size
+  // back, placed so that the cursor's line is in view.
+  const int nowColumns = info.srWindow.Right - info.srWindow.Left + 1;
+  const int nowLines = info.srWindow.Bottom - info.srWindow.Top + 1;
+  SMALL_RECT fit{0, 0, static_cast<SHORT>(std::min(nowColumns, columns) - 1),
+                 static_cast<SHORT>(std::min(nowLines, lines) - 1)};
+  SetConsoleWindowInfo(out, TRUE, &fit);
+  SetConsoleScreenBufferSize(out, COORD{static_cast<SHORT>(columns), static_cast<SHORT>(lines)});
+  const int windowColumns = std::min(found.windowColumns, columns);
+  const int windowLines = std::min(found.windowLines, lines);
+  const int windowTop = std::max(0, cursorLine - windowLines + 1);
+  SMALL_RECT window{0, static_cast<SHORT>(windowTop), static_cast<SHORT>(windowColumns - 1),
+                    static_cast<SHORT>(windowTop + windowLines - 1)};
+  SetConsoleWindowInfo(out, TRUE, &window);
 }

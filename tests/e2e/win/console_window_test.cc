@@ -56,6 +56,117 @@ TEST(ConsoleWindowOnDesktop, GeometryIsSetAtStart) {
   EXPECT_EQ(terminal.WaitForExit(), 0);
 }
 
+// The console window's geometry: the buffer, the window in cells and in pixels.
+struct Geometry {
+  COORD buffer{};
+  SMALL_RECT cells{};
+  RECT placed{};
+  COORD cursor{};
+};
+
+Geometry GeometryNow() {
+  Geometry g;
+  HANDLE out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (GetConsoleScreenBufferInfo(out, &info)) {
+    g.buffer = info.dwSize;
+    g.cells = info.srWindow;
+    g.cursor = info.dwCursorPosition;
+  }
+  CloseHandle(out);
+  if (HWND window = GetConsoleWindow()) GetWindowRect(window, &g.placed);
+  return g;
+}
+
+// A console window of the test process's own, as a user may have set it up:
+// a buffer of `columns` x `lines`, a window of `windowColumns` x `windowLines`
+// cells, moved off the screen's corner. False when there is none to be had.
+bool UsersConsole(SHORT columns, SHORT lines, SHORT windowColumns, SHORT windowLines) {
+  FreeConsole();
+  if (!AllocConsole()) return false;
+  HANDLE out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  // The window fits the buffer at each step: shrunk, the buffer set, then sized.
+  SMALL_RECT corner{0, 0, 9, 4};
+  SMALL_RECT window{0, 0, static_cast<SHORT>(windowColumns - 1),
+                    static_cast<SHORT>(windowLines - 1)};
+  bool ok = SetConsoleWindowInfo(out, TRUE, &corner) &&
+            SetConsoleScreenBufferSize(out, COORD{columns, lines}) &&
+            SetConsoleWindowInfo(out, TRUE, &window);
+  CloseHandle(out);
+  RECT placed;
+  HWND console = GetConsoleWindow();
+  return ok && console != nullptr && GetWindowRect(console, &placed) &&
+         MoveWindow(console, 40, 30, placed.right - placed.left, placed.bottom - placed.top, TRUE);
+}
+
+TEST(ConsoleWindowOnDesktop, TheUsersGeometryIsPutBackAtEveryEnd) {
+  const char* kItem = "Change item number? >";
+  struct Case {
+    const char* end;
+    std::vector<std::string> args;
+    std::vector<std::string> earlier;  // lines typed at the first item prompt and after
+    const char* prompt;                // the last prompt, as the screen shows it,
+    int seen;                          // seen this often,
+    const char* typed;                 // answered by this and Enter
+    int status;
+    SHORT columns, lines;  // the user's buffer, seen through a window of 80 x 25
+  };
+  const Case cases[] = {
+      {"the quit command", {}, {}, kItem, 1, "0", 0, 120, 300},
+      {"the end of a run", {"d\\games.pgn"}, {""}, " Done. Press Enter...", 1, "", 0, 120, 300},
+      {"a terminating error", {"a.pgn", "b.pgn"}, {}, "Press Enter to Halt...", 1, "", 1, 120, 300},
+      {"the end of input", {}, {}, kItem, 1, "\x1a", 1, 120, 300},
+      // A buffer narrower and shorter than the program's, the cursor below its
+      // last line: the text is cut at the right, and moved up so that the
+      // last lines stay.
+      {"the quit command, a small buffer", {}, {"x"}, kItem, 2, "0", 0, 80, 25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.end);
+    TempDir dir;
+    ASSERT_TRUE(MakeDirectory(dir.Path("d")));
+    dir.Write("d/games.pgn", "[Event \"x\"]\r\n\r\n1. e4 e5 1-0\r\n");
+    if (!HaveDesktop()) GTEST_SKIP() << "no desktop, so no console window";
+    ASSERT_TRUE(UsersConsole(c.columns, c.lines, 80, 25));
+    const Geometry before = GeometryNow();
+    Terminal terminal(dir.path, c.args, true);
+    ASSERT_TRUE(terminal.Started()) << terminal.Reason();
+    ASSERT_TRUE(terminal.WaitFor(c.args.size() == 2 ? c.prompt : kItem));
+    const Geometry during = GeometryNow();
+    EXPECT_EQ(during.buffer.X, 100);
+    EXPECT_EQ(during.buffer.Y, 100);
+    EXPECT_EQ(during.placed.left, 0);
+    for (const std::string& line : c.earlier) {
+      terminal.Type(line);
+      terminal.Enter();
+    }
+    ASSERT_TRUE(terminal.WaitFor(c.prompt, c.seen)) << terminal.Screen();
+    terminal.Type(c.typed);
+    terminal.Enter();
+    EXPECT_EQ(terminal.WaitForExit(), c.status) << terminal.Screen();
+
+    const Geometry after = GeometryNow();
+    EXPECT_EQ(after.buffer.X, before.buffer.X);
+    EXPECT_EQ(after.buffer.Y, before.buffer.Y);
+    EXPECT_EQ(after.cells.Right - after.cells.Left, before.cells.Right - before.cells.Left);
+    EXPECT_EQ(after.cells.Bottom - after.cells.Top, before.cells.Bottom - before.cells.Top);
+    EXPECT_LE(after.cells.Top, after.cursor.Y);
+    EXPECT_GE(after.cells.Bottom, after.cursor.Y) << "the cursor's line is in view";
+    EXPECT_EQ(after.placed.left, before.placed.left);
+    EXPECT_EQ(after.placed.top, before.placed.top);
+    // The console fits its window's pixels to whole cells, by its own rounding.
+    EXPECT_NEAR(after.placed.right, before.placed.right, 16);
+    EXPECT_NEAR(after.placed.bottom, before.placed.bottom, 16);
+    // The last prompt and its answer stand right above the cursor.
+    std::vector<std::string> lines = terminal.Lines();
+    ASSERT_GE(after.cursor.Y, 1);
+    ASSERT_GT(lines.size(), static_cast<size_t>(after.cursor.Y - 1)) << terminal.Screen();
+    EXPECT_NE(lines[after.cursor.Y - 1].find(c.prompt), std::string::npos) << terminal.Screen();
+  }
+}
+
 TEST(ConsoleWindowOnDesktop, TheHelpStartsOnAClearedWindow) {
   TempDir dir;
   Terminal terminal(dir.path);

@@ -47,7 +47,8 @@ bool HaveDesktop() {
   return true;
 }
 
-Terminal::Terminal(const std::string& directory, const std::vector<std::string>& args) {
+Terminal::Terminal(const std::string& directory, const std::vector<std::string>& args,
+                   bool inTestConsole) {
   if (!HaveDesktop()) {
     reason_ = "no desktop, so no console window (under wine: run with a display, as Xvfb gives)";
     return;
@@ -58,14 +59,22 @@ Terminal::Terminal(const std::string& directory, const std::vector<std::string>&
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
+  if (inTestConsole && GetConsoleWindow() == nullptr) {
+    reason_ = "the test process has no console window to share";
+    return;
+  }
   if (!CreateProcessW(binary.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
-                      CREATE_NEW_CONSOLE, nullptr, WideText(directory).c_str(), &startup,
-                      &process)) {
+                      inTestConsole ? 0 : CREATE_NEW_CONSOLE, nullptr, WideText(directory).c_str(),
+                      &startup, &process)) {
     reason_ = "parvex.exe could not be started";
     return;
   }
   CloseHandle(process.hThread);
   process_ = process.hProcess;
+  if (inTestConsole) {
+    started_ = true;
+    return;
+  }
   FreeConsole();
   for (int attempt = 0; attempt < 200 && !started_; ++attempt) {
     started_ = AttachConsole(process.dwProcessId) != 0;
