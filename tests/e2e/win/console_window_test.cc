@@ -1,5 +1,6 @@
 // What only Windows has: the console window's geometry, its clearing and its
-// Ctrl-Z line, the message box on the desktop, and the file attributes. The
+// Ctrl-Z line, the message box on the desktop, the file attributes, and the
+// version resource of parvex.exe. The
 // window tests need a desktop (under wine, a display such as Xvfb gives);
 // without one they are skipped, and the console presentation of the message
 // window is what the other tests see.
@@ -11,6 +12,7 @@
 #include <thread>
 
 #include "console/file_checks.h"
+#include "driver/version.h"
 #include "platform/win/windows_system.h"
 #include "runner/process.h"
 #include "settings/settings_file.h"
@@ -290,6 +292,43 @@ TEST(WindowsFiles, TheSaveKeepsTheAttributesAndLeavesAReadOnlyFileAlone) {
   SaveSettings(dir.Path("locked.INI"), s);
   EXPECT_EQ(dir.Read("locked.INI"), "old");
   EXPECT_EQ(console.output, "");
+}
+
+// The text `name` of the version resource in `info` (U.S. English, UTF-16).
+std::string VersionText(std::vector<char>& info, const wchar_t* name) {
+  std::wstring path = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
+  wchar_t* text = nullptr;
+  UINT size = 0;
+  if (!VerQueryValueW(info.data(), path.c_str(), reinterpret_cast<void**>(&text), &size))
+    return "(none)";
+  return Utf8Text(std::wstring_view(text, size > 0 ? size - 1 : 0));
+}
+
+TEST(WindowsProgramFile, CarriesItsVersionAndCopyright) {
+  const std::wstring binary = WideText(ParvexBinary());
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeW(binary.c_str(), &ignored);
+  ASSERT_GT(size, 0u) << "parvex.exe has no version resource";
+  std::vector<char> info(size);
+  ASSERT_TRUE(GetFileVersionInfoW(binary.c_str(), 0, size, info.data()));
+  EXPECT_EQ(VersionText(info, L"FileVersion"), PARVEX_VERSION);
+  EXPECT_EQ(VersionText(info, L"ProductVersion"), PARVEX_VERSION);
+  EXPECT_EQ(VersionText(info, L"ProductName"), "Parvex");
+  EXPECT_EQ(VersionText(info, L"OriginalFilename"), "parvex.exe");
+  EXPECT_EQ(VersionText(info, L"FileDescription").rfind("Parvex: ", 0), 0u);
+  EXPECT_EQ(VersionText(info, L"LegalCopyright"),
+            "Copyright (c) 2026 The Parvex authors (MIT License)");
+  // The numeric versions, which Windows compares, are the same numbers.
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT fixedSize = 0;
+  ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &fixedSize));
+  const std::string numbers = std::to_string(HIWORD(fixed->dwFileVersionMS)) + "." +
+                              std::to_string(LOWORD(fixed->dwFileVersionMS)) + "." +
+                              std::to_string(HIWORD(fixed->dwFileVersionLS));
+  EXPECT_EQ(numbers, PARVEX_VERSION);
+  EXPECT_EQ(fixed->dwProductVersionMS, fixed->dwFileVersionMS);
+  EXPECT_EQ(fixed->dwProductVersionLS, fixed->dwFileVersionLS);
+  EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
 }
 
 }  // namespace
