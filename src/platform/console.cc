@@ -99,6 +99,6 @@ void ConsoleClear(Console& console) {
 
 void ConsoleExit(Console& console, int status) {
   ConsoleFlush(console);
-  RestoreConsoleWindowGeometry(console);
+  RestoreConsoleWindowGeometry();
   std::exit(status);
 }

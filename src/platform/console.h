@@ -11,17 +11,6 @@
 using ConsoleHandle = intptr_t;
 inline constexpr ConsoleHandle kNoConsoleHandle = -1;
 
-// The console window's geometry as the program found it, kept to be put back
-// at exit: the window's place and size in pixels, its size in character
-// cells, and the screen buffer's columns and lines.
-struct ConsoleWindowFound {
-  bool kept = false;    // nothing to put back until the geometry was changed
-  bool placed = false;  // the console has a window whose place was taken
-  int left = 0, top = 0, width = 0, height = 0;
-  int windowColumns = 0, windowLines = 0;
-  int columns = 0, lines = 0;
-};
-
 struct Console {
   ConsoleHandle in = kNoConsoleHandle;   // none: input comes only from `input`
   ConsoleHandle out = kNoConsoleHandle;  // none: output is kept in `output` and never written out
@@ -35,8 +24,7 @@ struct Console {
   std::string input;                // bytes read but not yet taken as lines
   size_t inputPos = 0;
   bool inputEnded = false;
-  std::string output;        // bytes written but not yet flushed (all of them without `out`)
-  ConsoleWindowFound found;  // what SetConsoleWindowGeometry changed
+  std::string output;  // bytes written but not yet flushed (all of them without `out`)
 };
 
 // The program's console: standard input and output. A closed output does
@@ -74,14 +62,15 @@ void ConsoleClear(Console& console);
 // Places the console's window at `left`, `top` (in pixels) with the size
 // `width` x `height`, and gives it a screen buffer of `columns` x `lines`.
 // Does nothing where the console has no such window or buffer. What it finds
-// is kept in `console.found`, the first time only.
+// the first time is kept to be put back, also when Ctrl-C or Ctrl-Break ends
+// the program.
 void SetConsoleWindowGeometry(Console& console, int left, int top, int width, int height,
                               int columns, int lines);
 // Puts back the window and buffer SetConsoleWindowGeometry found, with the
 // cursor's line in view; lines the program's smaller buffer dropped stay
-// lost. Does nothing when nothing was changed or it was put back already.
-// Every end of the program calls it (ConsoleExit does).
-void RestoreConsoleWindowGeometry(Console& console);
+// lost. Does nothing when nothing was changed or it was put back already;
+// safe on any thread. Every end of the program calls it (ConsoleExit does).
+void RestoreConsoleWindowGeometry();
 
 // The program's exit statuses: a normal end (also one the user asked for), an
 // end after a reported failure or at the end of input, and an end through the

@@ -8,6 +8,7 @@
 #include <io.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <string>
 
@@ -34,6 +35,29 @@ bool IsConsoleWindow(ConsoleHandle handle) {
 
 // The high half of a UTF-16 pair whose low half is still to be read.
 wchar_t pendingHighHalf = 0;
+
+// The console window as SetConsoleWindowGeometry found it: its place and
+// size in pixels, its size in character cells, and the screen buffer's
+// columns and lines. Kept here, where the handler of Ctrl-C can reach it;
+// written once, before that handler is installed.
+struct {
+  bool kept = false;
+  HANDLE out = nullptr;
+  bool placed = false;  // the console has a window whose place was taken
+  int left = 0, top = 0, width = 0, height = 0;
+  int windowColumns = 0, windowLines = 0;
+  int columns = 0, lines = 0;
+} found;
+// Set while the geometry found is still to be put back; whoever clears it
+// puts it back, so that it happens once.
+std::atomic<bool> restorePending{false};
+
+// Ctrl-C and Ctrl-Break end the program on a thread the system starts: the
+// window is put back first, then the next handler (or the system's) ends it.
+BOOL WINAPI RestoreOnInterruption(DWORD event) {
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) RestoreConsoleWindowGeometry();
+  return FALSE;
+}
 
 }  // namespace
 
@@ -123,9 +147,9 @@ void SetConsoleWindowGeometry(Console& console, int left, int top, int width, in
   HWND window = GetConsoleWindow();
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (!GetConsoleScreenBufferInfo(out, &info)) return;
-  if (!console.found.kept) {
-    ConsoleWindowFound& found = console.found;
+  if (!found.kept) {
     found.kept = true;
+    found.out = out;
     RECT placed;
     found.placed = window != nullptr && GetWindowRect(window, &placed);
     if (found.placed) {
@@ -138,6 +162,8 @@ void SetConsoleWindowGeometry(Console& console, int left, int top, int width, in
     found.windowLines = info.srWindow.Bottom - info.srWindow.Top + 1;
     found.columns = info.dwSize.X;
     found.lines = info.dwSize.Y;
+    restorePending = true;
+    SetConsoleCtrlHandler(RestoreOnInterruption, TRUE);
   }
   if (window != nullptr) {
     MoveWindow(window, left, top, width, height, TRUE);
@@ -152,15 +178,13 @@ void SetConsoleWindowGeometry(Console& console, int left, int top, int width, in
   SetConsoleScreenBufferSize(out, COORD{static_cast<SHORT>(columns), static_cast<SHORT>(lines)});
 }
 
-void RestoreConsoleWindowGeometry(Console& console) {
-  if (!console.found.kept) return;
-  const ConsoleWindowFound found = console.found;
-  console.found.kept = false;
+void RestoreConsoleWindowGeometry() {
+  if (!restorePending.exchange(false)) return;
   // The window's place and size first: the console may fit its size to the
   // cells set below.
   if (HWND window = GetConsoleWindow(); found.placed && window != nullptr)
     MoveWindow(window, found.left, found.top, found.width, found.height, TRUE);
-  HANDLE out = Handle(console.out);
+  HANDLE out = found.out;
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (!GetConsoleScreenBufferInfo(out, &info)) return;
   const int columns = found.columns, lines = found.lines;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -103,23 +104,30 @@ bool UsersConsole(SHORT columns, SHORT lines, SHORT windowColumns, SHORT windowL
          MoveWindow(console, 40, 30, placed.right - placed.left, placed.bottom - placed.top, TRUE);
 }
 
+// Keeps the test process alive through the Ctrl-C it sends to its console.
+BOOL WINAPI IgnoreCtrlC(DWORD event) {
+  return event == CTRL_C_EVENT;
+}
+
 TEST(ConsoleWindowOnDesktop, TheUsersGeometryIsPutBackAtEveryEnd) {
   const char* kItem = "Change item number? >";
+  ASSERT_TRUE(SetConsoleCtrlHandler(IgnoreCtrlC, TRUE));
   struct Case {
     const char* end;
     std::vector<std::string> args;
     std::vector<std::string> earlier;  // lines typed at the first item prompt and after
     const char* prompt;                // the last prompt, as the screen shows it,
     int seen;                          // seen this often,
-    const char* typed;                 // answered by this and Enter
-    int status;
-    SHORT columns, lines;  // the user's buffer, seen through a window of 80 x 25
+    const char* typed;                 // answered by this and Enter; none: Ctrl-C
+    std::optional<int> status;         // none: the interruption's own, which its tests check
+    SHORT columns, lines;              // the user's buffer, seen through a window of 80 x 25
   };
   const Case cases[] = {
       {"the quit command", {}, {}, kItem, 1, "0", 0, 120, 300},
       {"the end of a run", {"d\\games.pgn"}, {""}, " Done. Press Enter...", 1, "", 0, 120, 300},
       {"a terminating error", {"a.pgn", "b.pgn"}, {}, "Press Enter to Halt...", 1, "", 1, 120, 300},
       {"the end of input", {}, {}, kItem, 1, "\x1a", 1, 120, 300},
+      {"Ctrl-C", {}, {}, kItem, 1, nullptr, std::nullopt, 120, 300},
       // A buffer narrower and shorter than the program's, the cursor below its
       // last line: the text is cut at the right, and moved up so that the
       // last lines stay.
@@ -145,9 +153,18 @@ TEST(ConsoleWindowOnDesktop, TheUsersGeometryIsPutBackAtEveryEnd) {
       terminal.Enter();
     }
     ASSERT_TRUE(terminal.WaitFor(c.prompt, c.seen)) << terminal.Screen();
-    terminal.Type(c.typed);
-    terminal.Enter();
-    EXPECT_EQ(terminal.WaitForExit(), c.status) << terminal.Screen();
+    if (c.typed != nullptr) {
+      terminal.Type(c.typed);
+      terminal.Enter();
+    } else {
+      // To every process of the console: the test's own handler keeps it.
+      ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
+    }
+    const int status = terminal.WaitForExit();
+    EXPECT_NE(status, -1) << "the program did not end";
+    if (c.status) {
+      EXPECT_EQ(status, *c.status) << terminal.Screen();
+    }
 
     const Geometry after = GeometryNow();
     EXPECT_EQ(after.buffer.X, before.buffer.X);
@@ -161,12 +178,14 @@ TEST(ConsoleWindowOnDesktop, TheUsersGeometryIsPutBackAtEveryEnd) {
     // The console fits its window's pixels to whole cells, by its own rounding.
     EXPECT_NEAR(after.placed.right, before.placed.right, 16);
     EXPECT_NEAR(after.placed.bottom, before.placed.bottom, 16);
-    // The last prompt and its answer stand right above the cursor.
+    // The last prompt and its answer stand right above the cursor (on its
+    // line after Ctrl-C).
     std::vector<std::string> lines = terminal.Lines();
-    ASSERT_GE(after.cursor.Y, 1);
-    ASSERT_GT(lines.size(), static_cast<size_t>(after.cursor.Y - 1)) << terminal.Screen();
-    EXPECT_NE(lines[after.cursor.Y - 1].find(c.prompt), std::string::npos) << terminal.Screen();
+    const size_t promptLine = after.cursor.Y - (c.typed != nullptr ? 1 : 0);
+    ASSERT_GT(lines.size(), promptLine) << terminal.Screen();
+    EXPECT_NE(lines[promptLine].find(c.prompt), std::string::npos) << terminal.Screen();
   }
+  SetConsoleCtrlHandler(IgnoreCtrlC, FALSE);
 }
 
 TEST(ConsoleWindowOnDesktop, TheHelpStartsOnAClearedWindow) {
