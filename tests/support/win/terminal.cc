@@ -3,6 +3,8 @@
 #include "support/terminal.h"
 
 #include <chrono>
+#include <cstdio>
+#include <string>
 #include <thread>
 
 #include "platform/win/windows_system.h"
@@ -63,12 +65,20 @@ Terminal::Terminal(const std::string& directory, const std::vector<std::string>&
     reason_ = "the test process has no console window to share";
     return;
   }
-  if (!CreateProcessW(binary.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
-                      inTestConsole ? 0 : CREATE_NEW_CONSOLE, nullptr, WideText(directory).c_str(),
-                      &startup, &process)) {
-    reason_ = "parvex.exe could not be started";
-    return;
+  // A start that wine itself fails (ERROR_INTERNAL_ERROR) made no process:
+  // it is tried again, as the runner does, and said so.
+  for (int attempt = 1;; ++attempt) {
+    if (CreateProcessW(binary.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                       inTestConsole ? 0 : CREATE_NEW_CONSOLE, nullptr, WideText(directory).c_str(),
+                       &startup, &process))
+      break;
+    const DWORD error = GetLastError();
+    reason_ = "parvex.exe could not be started (system error " + std::to_string(error) + ")";
+    if (error != ERROR_INTERNAL_ERROR || attempt == 3) return;
+    std::fprintf(stderr, "terminal: %s; the program did not run, so it is started again\n",
+                 reason_.c_str());
   }
+  reason_.clear();
   CloseHandle(process.hThread);
   process_ = process.hProcess;
   if (inTestConsole) {
