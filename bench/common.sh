@@ -2,15 +2,20 @@
 # What bench/run and bench/combine_custom_split share; sourced by both, not run.
 #
 #   PARVEX=path        the binary to time (default: a Release build under bench/data/build)
+#   BENCH_PORTABLE=1   the default binary built with the portable scanners only
+#                      (-DPARVEX_PORTABLE_BLOCKS=ON, under bench/data/build-portable)
 #   BENCH_RUNS=5       runs of each tool, taken in turns; the fastest counts (default 5)
 #   BENCH_CORPUS=dir   the games the inputs are made of (default: shared/corpus beside the clone)
 #   BENCH_DATA=dir     where inputs, builds and work files go (default: bench/data)
+#   BENCH_CORES="all one"  the timed runs on all cores, then on one (taskset -c 0)
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 data=${BENCH_DATA:-$repo/bench/data}
 corpus=${BENCH_CORPUS:-$repo/../shared/corpus}
 runs=${BENCH_RUNS:-5}
 work=$data/work
+# shellcheck disable=SC2034  # used by the scripts that source this one
+read -r -a core_modes <<<"${BENCH_CORES:-all one}"
 if ! compgen -G "$corpus/*.pgn" >/dev/null; then
   echo "no .pgn files in $corpus; set BENCH_CORPUS" >&2
   exit 1
@@ -18,9 +23,12 @@ fi
 mkdir -p "$data"
 
 if [[ -z ${PARVEX:-} ]]; then
-  cmake -S "$repo" -B "$data/build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-  cmake --build "$data/build" --target parvex -j "$(nproc)" >/dev/null
-  PARVEX=$data/build/parvex
+  build=$data/build portable=OFF
+  [[ ${BENCH_PORTABLE:-0} == 1 ]] && build=$data/build-portable portable=ON
+  cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    -DPARVEX_PORTABLE_BLOCKS=$portable >/dev/null
+  cmake --build "$build" --target parvex -j "$(nproc)" >/dev/null
+  PARVEX=$build/parvex
 fi
 # The tools run in the work directory, so a relative path is made absolute.
 PARVEX=$(cd "$(dirname "$PARVEX")" && pwd)/$(basename "$PARVEX")
@@ -45,18 +53,25 @@ make_repeated() {  # style (lf or crlf) file bytes
 # "seconds peak-KiB user-seconds system-seconds". A failed run or check ends
 # the benchmark.
 time_once() {  # input clean check command...
-  local input=$1 clean=$2 check=$3 status=0
+  local input=$1 clean=$2 check=$3 status=0 start end
   shift 3
   mkdir -p "$work"
   (cd "$work" && eval "$clean")
-  (cd "$work" && /usr/bin/time -f "%e %M %U %S" -o "$data/time.out" "$@" <"$input" \
-    >"$work/console.out" 2>&1) || status=$?
+  # The wall time to the microsecond (time's own has hundredths only).
+  (
+    cd "$work"
+    start=$EPOCHREALTIME status=0
+    /usr/bin/time -f "%M %U %S" -o "$data/time.out" "$@" <"$input" >console.out 2>&1 || status=$?
+    echo "$start $EPOCHREALTIME" >"$data/wall.out"
+    exit "$status"
+  ) || status=$?
+  read -r start end <"$data/wall.out"
   if ((status != 0)) || ! (cd "$work" && eval "$check"); then
     echo "failed (exit status $status): $*" >&2
     tail -8 "$work/console.out" >&2
     return 1
   fi
-  tail -1 "$data/time.out"
+  echo "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }') $(tail -1 "$data/time.out")"
 }
 
 # The faster of two results of time_once (the first may be empty).
@@ -80,4 +95,31 @@ best_of() {  # input clean check command...
 
 ratio() {  # a b
   awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'
+}
+
+# Sets `pin` to the prefix of every timed command for the core mode (all or
+# one): the tools of one line of the table run on the same cores.
+# shellcheck disable=SC2034
+set_pin() {  # mode
+  case $1 in
+    all) pin=() ;;
+    one) pin=(taskset -c 0) ;;
+    *) echo "unknown core mode $1 (all or one)" >&2; exit 1 ;;
+  esac
+}
+
+# The head of the table that `report` prints lines of.
+report_head() {
+  printf '%-5s %-4s %-22s %7s %-14s %7s %6s %6s %8s\n' style core action parvex "(user +system)" \
+    other ratio target "peak MiB"
+}
+
+# One line of the table: style, core mode, what is compared, the results of
+# parvex and of the other tool (see time_once), and the target ratio ("" for none).
+report() {  # style cores action parvex-result other-result target
+  local pt pm pu ps ct
+  read -r pt pm pu ps <<<"$4"
+  read -r ct _ <<<"$5"
+  printf '%-5s %-4s %-22s %7.3f (%4.2f +%5.2f) %7.3f %6s %6s %8d\n' "$1" "$2" "$3" "$pt" "$pu" \
+    "$ps" "$ct" "$(ratio "$pt" "$ct")" "$6" $((pm >> 10))
 }

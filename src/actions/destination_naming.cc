@@ -1,6 +1,10 @@
 #include "actions/destination_naming.h"
 
+#include <vector>
+
 #include "console/text.h"
+#include "platform/characters.h"
+#include "platform/file_names.h"
 
 void ChooseDestinationName(const Settings& settings, int16_t& usedEntries,
                            std::string& destinationName) {
@@ -12,18 +16,38 @@ void ChooseDestinationName(const Settings& settings, int16_t& usedEntries,
   destinationName = View(settings.splitDestinations[usedEntries++]);
 }
 
+namespace {
+
+// The length of the leading "./" and "../" components of a name: their dots
+// belong to no file name, so they take no part in the derivation.
+size_t LeadingDotComponents(std::string_view name) {
+  size_t at = 0;
+  for (;;) {
+    size_t dots = 0;
+    while (dots < 2 && at + dots < name.size() && name[at + dots] == '.') ++dots;
+    if (dots == 0 || at + dots >= name.size() || !IsDirectorySeparator(name[at + dots])) return at;
+    at += dots + 1;
+  }
+}
+
+}  // namespace
+
 std::string NextDestinationName(std::string_view previous) {
-  std::string_view s = previous.substr(0, kNameCapacity);
-  size_t dot = s.find('.');  // counted from 0: the dot is at position dot + 1
-  if (dot == std::string_view::npos || dot < 3 || !IsDigit(s[dot - 1]))
-    return std::string(kFallbackDestination);
-  size_t width = IsDigit(s[dot - 2]) ? 2 : 1;
-  std::string_view stem = s.substr(0, dot - width);
-  std::string_view number = s.substr(dot - width, width);
-  std::string_view tail = s.substr(dot, 4);
-  int n = TextToInt(number) + 1;
-  std::string next = std::string(stem) + ZeroPaddedNumber(static_cast<int16_t>(n), width);
-  next.append(tail);
-  if (next.size() > kNameCapacity) next.resize(kNameCapacity);
+  std::string_view whole = WholeCharacters(previous, kNameCapacity);
+  const std::string_view prefix = whole.substr(0, LeadingDotComponents(whole));
+  // Positions count characters: a letter of two or three bytes is one.
+  const std::vector<std::string_view> s = SplitCharacters(whole.substr(prefix.size()));
+  size_t dot = 0;  // counted from 0: the dot is character number dot + 1
+  while (dot < s.size() && s[dot] != ".") ++dot;
+  auto isDigit = [&](size_t i) { return s[i].size() == 1 && IsDigit(s[i][0]); };
+  if (dot == s.size() || dot < 3 || !isDigit(dot - 1)) return std::string(kFallbackDestination);
+  const size_t width = isDigit(dot - 2) ? 2 : 1;
+  std::string next(prefix);
+  for (size_t i = 0; i < dot - width; ++i) next += s[i];
+  std::string number;
+  for (size_t i = dot - width; i < dot; ++i) number += s[i];
+  next += ZeroPaddedNumber(static_cast<int16_t>(TextToInt(number) + 1), static_cast<int>(width));
+  for (size_t i = dot; i < s.size() && i < dot + 4; ++i) next += s[i];
+  CutToWholeCharacters(next, kNameCapacity);
   return next;
 }

@@ -16,10 +16,11 @@ struct LineFacts {
   bool openBrace = false, closeBrace = false;
 };
 
-// The game rule on what a line's facts tell of it.
+// The game rule (game_reading.h) on what a line's facts tell of it.
 bool EndsGame(const LineFacts& line) {
-  return EndsWithResult(std::string_view(line.last + 3 - line.lastCount, line.lastCount)) &&
-         (line.closeBrace || !line.openBrace);
+  return GameEndRule(
+      EndsWithResult(std::string_view(line.last + 3 - line.lastCount, line.lastCount)),
+      line.openBrace, line.closeBrace);
 }
 
 // Reads the next source line and writes its normal form, with its line end,
@@ -59,10 +60,6 @@ void CountGames(SplitRun& run, int ended) {
 
 }  // namespace
 
-void ClearGames(GameTable& games) {
-  games.count = 0;
-}
-
 void ReadGameBatch(SplitRun& run, int count) {
   if (count < 1) count = 1;
   if (count > kMaxGamesPerBatch) count = kMaxGamesPerBatch;
@@ -72,11 +69,11 @@ void ReadGameBatch(SplitRun& run, int count) {
   while (run.games.count < count && !run.endOfSource) {
     GameScan scan{count - run.games.count, inGame};
     size_t written;
-    size_t lines = ScanGames(run.source, scan, WriteRoom(run.destination, kGameScanRoom), written);
+    bool took = ScanGames(run.source, scan, WriteRoom(run.destination, kGameScanRoom), written);
     Wrote(run.destination, written);
     CountGames(run, count - run.games.count - scan.gamesLeft);
     inGame = scan.inGame;
-    if (lines != 0) {
+    if (took) {
       if (AtEndOfText(run.source)) run.endOfSource = true;
     } else if (!inGame) {
       // Empty lines between games belong to none; the first other line

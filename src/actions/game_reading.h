@@ -4,6 +4,7 @@
 // its destination as they are read, so that no batch is ever held.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,10 +16,10 @@
 // The most games one batch may hold.
 inline constexpr int kMaxGamesPerBatch = 16000;
 
-// What the writer keeps of the batch it writes: the games are in the
-// destination, each game's lines (blank-normalized, each ended by carriage
-// return and line feed) followed by one more line end; only their number is
-// kept, for the report.
+// The table of the batch now being read, which holds no game: each goes to
+// the destination as it is read (its lines blank-normalized, each ended by
+// carriage return and line feed, then one more line end), and the table
+// keeps their number for the batch's report.
 struct GameTable {
   int32_t count = 0;  // games of the current batch written so far
 };
@@ -27,7 +28,9 @@ inline size_t GameCount(const GameTable& games) {
   return games.count;
 }
 // Starts the table afresh for the next batch.
-void ClearGames(GameTable& games);
+inline void ClearGames(GameTable& games) {
+  games.count = 0;
+}
 
 // The state of one Split run.
 struct SplitRun {
@@ -43,19 +46,43 @@ struct SplitRun {
   ProtectedFiles protectedFiles;
 };
 
-// The first half of the game rule: the line's last characters are a result.
+// The game-end rule, held here alone. A line ends a game when its last
+// characters are one of kResults and it holds no "{", or a "}" as well: a
+// comment opened on the line and not closed on it goes on past the result.
+// IsGameEnd applies it to a whole line, EndsGame (game_reading.cc) to a line
+// read in pieces, and the scan (game_scan.cc) to lines it knows by their
+// block bits, looking only at those whose last character is in kResultEnds.
+inline constexpr std::string_view kResults[] = {"1-0", "0-1", "1/2", "*"};
+
 inline bool EndsWithResult(std::string_view line) {
-  return line.ends_with('*') || line.ends_with("1-0") || line.ends_with("0-1") ||
-         line.ends_with("1/2");
+  for (std::string_view result : kResults)
+    if (line.ends_with(result)) return true;
+  return false;
 }
 
-// True when the (blank-normalized) line ends a game: its last characters are
-// "1-0", "0-1", "1/2" or "*", and it holds no "{" or a "}" as well. A comment
-// opened on the line and not closed on it goes on past the result.
-inline bool IsGameEnd(std::string_view line) {
-  return EndsWithResult(line) &&
-         (line.find('{') == std::string_view::npos || line.find('}') != std::string_view::npos);
+inline bool GameEndRule(bool endsWithResult, bool openBrace, bool closeBrace) {
+  return endsWithResult && (closeBrace || !openBrace);
 }
+
+// True when the (blank-normalized) line ends a game.
+inline bool IsGameEnd(std::string_view line) {
+  return GameEndRule(EndsWithResult(line), line.find('{') != std::string_view::npos,
+                     line.find('}') != std::string_view::npos);
+}
+
+// The narrowest range of characters that holds the last character of every
+// result: a line that ends with any other character never ends a game.
+struct CharRange {
+  char low, high;
+};
+inline constexpr CharRange kResultEnds = [] {
+  CharRange range{kResults[0].back(), kResults[0].back()};
+  for (std::string_view result : kResults) {
+    range.low = std::min(range.low, result.back());
+    range.high = std::max(range.high, result.back());
+  }
+  return range;
+}();
 
 // Reads up to `count` games (taken as 1 to 16000), writing each to the open
 // `destination` as it is read and counting it in `games` and `totalGames`.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -9,65 +10,87 @@
 #include "actions/game_reading.h"
 #include "console/text.h"
 #include "platform/byte_blocks.h"
+#include "platform/line_blocks.h"
 
 namespace {
 
-// What one call has written so far. With carriage return + line feed line
-// ends, a line in normal form is already what the destination gets: such
-// lines are not copied one by one, but as the stretch of source from `span`
-// up to the line now looked at, whenever something else must be written.
-template <bool kCrLf>
+// What one call has written. Each block of the source is stored in the room
+// as it is looked at, `shift` bytes on from where it stands in the source;
+// where the destination gets something else than the source (a line dropped
+// or in normal form, a carriage return or an empty line put in), the shift
+// changes there and the rest of the block is stored again, 64 bytes at once.
+// Hardly any copy depends on a line's length: the room has 64 bytes more than the
+// lines need, and the reader's buffer has 64 bytes past every block looked at.
+template <class B, bool kCrLf>
 struct ScanOutput {
   const char* source;
-  char* to;         // the next byte of the room
-  size_t span;      // the source from here to the current line is still to be copied
-  bool owed;        // the empty line after a game, which the source's next empty line may give
-  GameScan& games;  // the caller's state
+  char* room;
+  ptrdiff_t shift;      // where source byte i goes: room + i + shift, as long as nothing changes
+  bool owed;            // the empty line after a game, which the source's next empty line may give
+  GameScan& games;      // the caller's state
+  size_t blockEnd = 0;  // the end of the block now looked at
+
+  char* At(size_t i) const { return room + i + shift; }
+  // The source from `from`, within the block or at its end, to the end of
+  // the block stored again where it now goes.
+  void Restore(size_t from) const { B::Store(At(from), B::Load(source + from)); }
+  // Carriage return + line feed put in before source byte `at`. At the start
+  // of a line that began in an earlier block, more than one block moves on.
+  void InsertLineEnd(size_t at) {
+    std::memcpy(At(at), "\r\n", 2);
+    shift += 2;
+    for (; at + 64 < blockEnd; at += 64) Restore(at);
+    Restore(at);
+  }
+  // The line whose line end is at `contentEnd`, kept: with line feeds alone,
+  // a carriage return goes in before the line feed.
+  void KeepLine(size_t contentEnd) {
+    if constexpr (!kCrLf) {
+      *At(contentEnd) = '\r';
+      ++shift;
+      Restore(contentEnd);
+    }
+  }
+  // The lines whose line feeds are `lfs` (bits of the block at `b`), kept.
+  // The first three take no branch on how many there are: where there is
+  // none, the carriage return goes past the block, and what is stored there
+  // is stored again with the next block.
+  void KeepLines(size_t b, uint64_t lfs) {
+    if constexpr (!kCrLf) {
+      for (int k = 0; k < 3; ++k, lfs &= lfs - 1) {
+        const size_t at = b + std::countr_zero(lfs);  // b + 64 when none is left
+        *At(at) = '\r';
+        shift += lfs != 0;
+        Restore(at);
+      }
+      for (; lfs != 0; lfs &= lfs - 1) KeepLine(b + std::countr_zero(lfs));
+    }
+  }
+  // The source from `start` to `next` left out.
+  void Drop(size_t start, size_t next) {
+    shift -= next - start;
+    Restore(next);
+  }
+  // The line from `start` to `next` replaced by what stands from At(start)
+  // up to `end`.
+  void Replace(size_t next, const char* end) {
+    shift = end - (room + next);
+    Restore(next);
+  }
 };
 
-inline void PutLineEnd(char*& to) {
-  std::memcpy(to, "\r\n", 2);
-  to += 2;
+// Copies `size` bytes, at most 128, 64 at a time: the room and the reader's
+// buffer have 64 bytes to spare past every line.
+template <class B>
+inline void CopyShort(char* to, const char* from, size_t size) {
+  B::Store(to, B::Load(from));
+  if (size > 64) B::Store(to + 64, B::Load(from + 64));
 }
 
-// Copies the stretch of source still owed, up to `upTo`.
-template <bool kCrLf>
-inline void CopySpan(ScanOutput<kCrLf>& s, size_t upTo) {
-  if constexpr (kCrLf) {
-    std::memcpy(s.to, s.source + s.span, upTo - s.span);
-    s.to += upTo - s.span;
-    s.span = upTo;
-  }
-}
-
-// A line that goes to the destination unchanged, from `start` to its line
-// end at `contentEnd`. Lines ended by a line feed alone are copied at once
-// with carriage return + line feed; short ones 64 bytes at a time, as the
-// room and the reader's buffer have 64 bytes to spare.
-template <bool kCrLf>
-inline void KeepLine(ScanOutput<kCrLf>& s, size_t start, size_t contentEnd) {
-  if constexpr (!kCrLf) {
-    size_t length = contentEnd - start;
-    if (length <= 64)
-      for (size_t k = 0; k < 64; k += 32) std::memcpy(s.to + k, s.source + start + k, 32);
-    else
-      std::memcpy(s.to, s.source + start, length);
-    s.to += length;
-    PutLineEnd(s.to);
-  }
-}
-
-// A line that the destination does not get; `next` is where the line after
-// it begins.
-template <bool kCrLf>
-inline void DropLine(ScanOutput<kCrLf>& s, size_t start, size_t next) {
-  CopySpan(s, start);
-  s.span = next;
-}
-
-// Writes [from, to) of the source to `to`, but for the bytes whose bits are
-// set in `drop`, a window of 128 bits for the source from `base` on; gives
-// the bytes written.
+// Writes [from, to) of the source, at most 128 bytes, to `out`, but for the
+// bytes whose bits are set in `drop`, a window of 128 bits for the source
+// from `base` on; gives the bytes written.
+template <class B>
 inline size_t CopyKept(const char* source, size_t base, size_t from, size_t to,
                        const uint64_t drop[2], char* out) {
   char* const begin = out;
@@ -76,12 +99,12 @@ inline size_t CopyKept(const char* source, size_t base, size_t from, size_t to,
       size_t at = base + 64 * word + std::countr_zero(bits);
       if (at < from) continue;
       if (at >= to) break;
-      std::memcpy(out, source + from, at - from);
+      CopyShort<B>(out, source + from, at - from);
       out += at - from;
       from = at + 1;
     }
   }
-  std::memcpy(out, source + from, to - from);
+  CopyShort<B>(out, source + from, to - from);
   return out + (to - from) - begin;
 }
 
@@ -96,11 +119,27 @@ struct Fault {
   uint64_t drop[2] = {};
 };
 
+// The second half of the game rule (GameEndRule, game_reading.h) for a
+// line of the source, whose braces are looked for 64 bytes at a time (its
+// normal form has the same braces).
+template <class B>
+inline bool BracesLetEnd(std::string_view line) {
+  uint64_t open = 0, close = 0;
+  for (size_t at = 0; at < line.size(); at += 64) {
+    const typename B::Lanes bytes = B::Load(line.data() + at);
+    const uint64_t kept =
+        line.size() - at >= 64 ? ~uint64_t{0} : (uint64_t{1} << (line.size() - at)) - 1;
+    open |= B::Bits(B::Equal(bytes, '{')) & kept;
+    close |= B::Bits(B::Equal(bytes, '}')) & kept;
+  }
+  return GameEndRule(true, open != 0, close != 0);
+}
+
 // Takes one line: it begins at `start`, its line end at `contentEnd`, and the
-// next line at `next`. `candidate` when it may end a game. True when it ended
-// the game that completes the batch.
-template <bool kCrLf>
-inline bool TakeLine(ScanOutput<kCrLf>& s, size_t start, size_t contentEnd, size_t next,
+// next line at `next`. `candidate` when it may end a game. True when it
+// ended the game that completes the batch.
+template <class B, bool kCrLf>
+inline bool TakeLine(ScanOutput<B, kCrLf>& s, size_t start, size_t contentEnd, size_t next,
                      const Fault& fault, bool candidate) {
   GameScan& games = s.games;
   std::string_view line(s.source + start, contentEnd - start);
@@ -110,75 +149,60 @@ inline bool TakeLine(ScanOutput<kCrLf>& s, size_t start, size_t contentEnd, size
         if (kCrLf && s.owed)
           s.owed = false;  // the source's empty line is the one after the game
         else
-          DropLine(s, start, next);  // empty lines between games belong to none
+          s.Drop(start, next);  // empty lines between games belong to none
         return false;
       }
       if (kCrLf && s.owed) {
-        CopySpan(s, start);
-        PutLineEnd(s.to);
+        s.InsertLineEnd(start);
         s.owed = false;
       }
       games.inGame = true;  // the first line of a game is never taken as its end
-      KeepLine(s, start, contentEnd);
+      s.KeepLine(contentEnd);
       return false;
     }
-    KeepLine(s, start, contentEnd);
-    if (!candidate || !IsGameEnd(line)) return false;
+    s.KeepLine(contentEnd);
+    if (!candidate || !EndsWithResult(line) || !BracesLetEnd<B>(line)) return false;
   } else {
     // The normal form goes in place of the line. Before a game's first line
     // the owed empty line goes first, unless the line is empty after all.
-    DropLine(s, start, next);
     bool separatorFirst = kCrLf && !games.inGame && s.owed;
-    char* text = s.to + (separatorFirst ? 2 : 0);
+    char* text = s.At(start) + (separatorFirst ? 2 : 0);
     size_t length;
     if (fault.onlyDrops) {
-      length = CopyKept(s.source, fault.base, start, contentEnd, fault.drop, text);
+      length = CopyKept<B>(s.source, fault.base, start, contentEnd, fault.drop, text);
     } else {
       BlankNormalizing normal;
       length = NormalizeBlanksPiece(normal, line, text);
     }
     std::string_view normalForm(text, length);
-    if (normalForm.empty() && !games.inGame) return false;
+    if (normalForm.empty() && !games.inGame) {
+      s.Drop(start, next);
+      return false;
+    }
     if (separatorFirst) {
-      PutLineEnd(s.to);
+      std::memcpy(s.At(start), "\r\n", 2);
       s.owed = false;
     }
-    s.to = text + normalForm.size();
-    PutLineEnd(s.to);
+    std::memcpy(text + length, "\r\n", 2);
+    s.Replace(next, text + length + 2);
     if (!games.inGame) {
       games.inGame = true;
       return false;
     }
-    // Blanks at its end may have hidden a result from the candidates.
-    if (!IsGameEnd(normalForm)) return false;
+    // Blanks at its end may have hidden a result from the candidates; the
+    // braces are those of the line, as blanks are all that went.
+    if (!EndsWithResult(normalForm) || !BracesLetEnd<B>(line)) return false;
   }
   games.inGame = false;
   if (--games.gamesLeft == 0) {
-    CopySpan(s, next);
-    PutLineEnd(s.to);
+    s.InsertLineEnd(next);
     return true;
   }
   if constexpr (kCrLf)
     s.owed = true;
   else
-    PutLineEnd(s.to);
+    s.InsertLineEnd(next);
   return false;
-}
-
-// Takes the lines that end at `ends` (bits of the block at `b`), all of them
-// game lines in normal form that do not end a game.
-template <bool kCrLf>
-inline void KeepLines(ScanOutput<kCrLf>& s, size_t b, uint64_t ends, size_t& start) {
-  if (ends == 0) return;
-  if constexpr (kCrLf) {
-    start = b + 64 - std::countl_zero(ends);
-  } else {
-    for (; ends != 0; ends &= ends - 1) {
-      size_t end = b + std::countr_zero(ends);
-      KeepLine(s, start, end);
-      start = end + 1;
-    }
-  }
 }
 
 // The scan itself, for one kind of line end. Each block is compared with the
@@ -186,47 +210,45 @@ inline void KeepLines(ScanOutput<kCrLf>& s, size_t b, uint64_t ends, size_t& sta
 // it. That gives, one bit per byte: line feeds, which end every line; the
 // bytes a line may not hold where it is to be taken as it is (`faults`: a
 // tab, a blank at the start or the end of a line or after another blank);
-// line ends after a character a result may end with (`candidates`); and the
-// bytes the scan does not take (`refused`: a character 26, a line end of the
-// other kind). Within a game, the lines before the first of these are taken
-// at once; the others, and the lines between games, one by one.
+// line ends after a character a result may end with (`candidates`, from the
+// game rule's kResultEnds); and the bytes the scan does not take (`refused`:
+// a character 26, a line end of the other kind). Within a game, a block with
+// none of these is taken whole, and in the others the lines before the first
+// of them at once; the rest, and the lines between games, one by one. Gives
+// the bytes of the source taken.
 template <class Blocks, bool kCrLf>
-inline size_t ScanLines(TextReader& r, GameScan& games, char* out, size_t& written) {
+inline size_t ScanLines(const char* data, size_t limit, GameScan& games, char* out,
+                        size_t& written) {
   using B = Blocks;
-  const char* data = r.buffer.data();
-  ScanOutput<kCrLf> s{data, out, r.pos, false, games};
-  const size_t limit = std::min(r.end, r.pos + kGameScanBytes);
-  size_t start = r.pos;  // the line now looked at begins here
-  size_t lines = 0;
+  ScanOutput<B, kCrLf> s{data, out, 0, false, games};
+  size_t start = 0;  // the line now looked at begins here
   // What the line now looked at holds in the blocks before this one: a fault,
   // a fault other than blanks to drop, a candidate.
   bool earlierFault = false, earlierOdd = false, earlierCandidate = false;
   uint64_t dropBefore = 0;  // the blanks to drop in the block before
-  // The bytes before the first block: the read position begins a line, so
-  // the byte before it counts as a line feed.
-  char firstBefore[64];
-  firstBefore[0] = '\n';
-  std::memcpy(firstBefore + 1, data + r.pos, 63);
+  const BlockPairs<B> pairs(data);
   // A block is looked at only when a byte follows it, so that the end of the
   // text is known after the lines taken.
-  for (size_t b = r.pos; b + 64 < limit; b += 64) {
+  for (size_t b = 0; b + 64 < limit; b += 64) {
     const typename B::Lanes bytes = B::Load(data + b);
-    const typename B::Lanes before = B::Load(b == r.pos ? firstBefore : data + b - 1);
+    B::Store(s.At(b), bytes);
+    s.blockEnd = b + 64;
+    const typename B::Lanes before = pairs.Before(b);
     const typename B::Lanes lfs = B::Equal(bytes, '\n');
     const typename B::Lanes contentEnds = kCrLf ? B::Equal(bytes, '\r') : lfs;
     const typename B::Lanes blankBefore = B::Equal(before, ' ');
     const typename B::Lanes drops =
         B::And(B::Equal(bytes, ' '), B::Or(blankBefore, B::Equal(before, '\n')));
     const typename B::Lanes odd = B::Or(B::And(contentEnds, blankBefore), B::Equal(bytes, '\t'));
-    const typename B::Lanes candidateLanes = B::And(contentEnds, B::Within(before, '*', '2'));
-    const typename B::Lanes refusedLanes = B::Or(
-        B::Equal(bytes, 26), kCrLf ? B::Xor(B::Equal(before, '\r'), lfs) : B::Equal(bytes, '\r'));
+    const typename B::Lanes candidateLanes =
+        B::And(contentEnds, B::Within(before, kResultEnds.low, kResultEnds.high));
+    const typename B::Lanes refusedLanes = RefusedLanes<B, kCrLf>(bytes, before, lfs);
     const uint64_t lf = B::Bits(lfs);
-    const bool earlier = earlierFault || earlierCandidate;
     if (B::None(B::Or(B::Or(drops, odd), B::Or(candidateLanes, refusedLanes))) && games.inGame &&
-        !(earlier && lf != 0)) {
-      lines += std::popcount(lf);
-      KeepLines(s, b, lf, start);
+        !((earlierFault || earlierCandidate) && lf != 0)) {
+      s.KeepLines(b, lf);
+      const size_t next = b + 64 - std::countl_zero(lf);  // b when no line ends here
+      start = lf != 0 ? next : start;
       dropBefore = 0;
       continue;
     }
@@ -241,8 +263,8 @@ inline size_t ScanLines(TextReader& r, GameScan& games, char* out, size_t& writt
         uint64_t next = events & ~seen;
         uint64_t plain = next == 0 ? ends : ends & ((next & -next) - 1);
         if (plain != 0) {
-          lines += std::popcount(plain);
-          KeepLines(s, b, plain, start);
+          s.KeepLines(b, plain);
+          start = b + 64 - std::countl_zero(plain);
           seen |= ~uint64_t{0} >> std::countl_zero(plain);
           ends &= ~plain;
           continue;
@@ -260,7 +282,6 @@ inline size_t ScanLines(TextReader& r, GameScan& games, char* out, size_t& writt
       fault.drop[1] = drop;
       const bool candidate = earlierCandidate || (candidates & lineBits) != 0;
       earlierFault = earlierOdd = earlierCandidate = false;
-      ++lines;
       const bool batchDone = TakeLine(s, start, next - (kCrLf ? 2 : 1), next, fault, candidate);
       start = next;
       if (batchDone) goto done;
@@ -274,52 +295,58 @@ inline size_t ScanLines(TextReader& r, GameScan& games, char* out, size_t& writt
     dropBefore = drop;
   }
 done:
-  CopySpan(s, start);
-  if (kCrLf && s.owed) PutLineEnd(s.to);
-  written = s.to - out;
-  r.pos = start;
-  if (lines > 0 && data[start] == 26) r.textEnded = true;
-  return lines;
+  char* end = s.At(start);
+  if (kCrLf && s.owed) {
+    std::memcpy(end, "\r\n", 2);
+    end += 2;
+  }
+  written = end - out;
+  return start;
 }
 
 // The kind of the first line end decides which scan runs; a carriage return
-// alone, or a character 26 first, is left to the caller.
+// alone, or a character 26 first, is left to the caller. Gives the bytes of
+// the source taken.
 template <class Blocks>
-inline size_t ScanAny(TextReader& r, GameScan& games, char* out, size_t& written) {
-  written = 0;
-  if (r.textEnded || games.gamesLeft < 1) return 0;
-  const char* data = r.buffer.data();
-  const size_t limit = std::min(r.end, r.pos + kGameScanBytes);
-  for (size_t b = r.pos; b + 64 < limit; b += 64) {
-    const typename Blocks::Lanes block = Blocks::Load(data + b);
-    const uint64_t stops =
-        Blocks::Bits(Blocks::Or(Blocks::Or(Blocks::Equal(block, '\r'), Blocks::Equal(block, '\n')),
-                                Blocks::Equal(block, 26)));
-    if (stops == 0) continue;
-    const size_t at = b + std::countr_zero(stops);
-    if (data[at] == '\n') return ScanLines<Blocks, false>(r, games, out, written);
-    if (data[at] == '\r' && data[at + 1] == '\n')
-      return ScanLines<Blocks, true>(r, games, out, written);
-    return 0;
+inline size_t ScanAny(const char* data, size_t size, GameScan& games, char* out, size_t& written) {
+  const size_t limit = std::min(size, kGameScanBytes);
+  switch (FirstLineEnding<Blocks>(data, limit)) {
+    case LineEnding::kLf:
+      return ScanLines<Blocks, false>(data, limit, games, out, written);
+    case LineEnding::kCrLf:
+      return ScanLines<Blocks, true>(data, limit, games, out, written);
+    case LineEnding::kNone:
+      break;
   }
   return 0;
 }
 
 #if PARVEX_FAST_BLOCKS
-PARVEX_FAST_ENTRY size_t ScanFast(TextReader& r, GameScan& games, char* out, size_t& written) {
-  return ScanAny<FastBlocks>(r, games, out, written);
+PARVEX_FAST_ENTRY size_t ScanFast(const char* data, size_t size, GameScan& games, char* out,
+                                  size_t& written) {
+  return ScanAny<FastBlocks>(data, size, games, out, written);
 }
 #endif
 
-[[gnu::flatten]] size_t ScanPortable(TextReader& r, GameScan& games, char* out, size_t& written) {
-  return ScanAny<PortableBlocks>(r, games, out, written);
+[[gnu::flatten]] size_t ScanPortable(const char* data, size_t size, GameScan& games, char* out,
+                                     size_t& written) {
+  return ScanAny<PortableBlocks>(data, size, games, out, written);
 }
 
 }  // namespace
 
-size_t ScanGames(TextReader& reader, GameScan& scan, char* out, size_t& written) {
+bool ScanGames(TextReader& reader, GameScan& scan, char* out, size_t& written) {
+  written = 0;
+  const std::string_view text = BufferedText(reader);
+  if (scan.gamesLeft < 1) return false;
+  size_t taken;
 #if PARVEX_FAST_BLOCKS
-  if (reader.fastBlocks) return ScanFast(reader, scan, out, written);
+  if (FastBlocksChosen(reader))
+    taken = ScanFast(text.data(), text.size(), scan, out, written);
+  else
 #endif
-  return ScanPortable(reader, scan, out, written);
+    taken = ScanPortable(text.data(), text.size(), scan, out, written);
+  if (taken == 0) return false;
+  ConsumeText(reader, taken);
+  return true;
 }

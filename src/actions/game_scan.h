@@ -22,10 +22,10 @@ struct GameScan {
 // line in normal form with carriage return + line feed, one empty line after
 // each game, nothing of the empty lines between games; `written` gives how
 // much. Updates `scan` and notes the end of the text as ReadTextLine does.
-// Returns the number of lines taken; none when the next line is not one it
-// takes, which the caller then reads itself. Uses the fast build of the block
-// routines when the reader says so (see byte_blocks.h).
-size_t ScanGames(TextReader& reader, GameScan& scan, char* out, size_t& written);
+// False when it took no line, as the next line is not one it takes; the
+// caller then reads it itself. Uses the fast build of the block routines when
+// the reader says so (see byte_blocks.h).
+bool ScanGames(TextReader& reader, GameScan& scan, char* out, size_t& written);
 
 inline constexpr size_t kGameScanBytes = (kMaxWriteRoom - 256) / 3;
 inline constexpr size_t kGameScanRoom = 3 * kGameScanBytes + 128;

@@ -1,12 +1,30 @@
 #include "actions/line_collection.h"
 
+#include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "actions/destination_opening.h"
+#include "actions/plain_lines.h"
 #include "console/text.h"
-#include "platform/plain_lines.h"
 
 namespace {
+
+enum LineKind : uint8_t {
+  kEmptyLine = 0,      // an empty line, and the source goes on
+  kLastEmptyLine = 1,  // an empty line that is the last line of the source
+  kTextLine = 2,       // a line of at least one character
+  kSignalLine = 3,     // Custom Split only: a line that is the signal string
+};
+
+// Reads the next line of the source and tells its kind; a text line is
+// written, unchanged, as the table's next slot. Sets endOfSource when it was
+// the last line.
+LineKind ReadSourceLine(LineRun& run);
+// The same, but a line that begins with the signal's first character is put
+// in its normal form, and is a signal line (not written) when it then equals
+// the signal.
+LineKind ReadPieceLine(LineRun& run);
 
 void AddEmptySlot(LineTable& table) {
   ++table.lineCount;
@@ -103,6 +121,7 @@ bool CollectLines(Console& console, LineRun& run, bool pieces) {
     plain.maxLines = kLineSlots - table.lineCount;  // never more than the table has room for
     // A run begins with a text line, so an empty slot before it is written
     // first; it is taken back when no run is taken.
+    static_assert(kPlainLinesRoom + 2 <= kMaxWriteRoom);
     char* room = WriteRoom(run.destination, kPlainLinesRoom + 2);
     std::memcpy(room, "\r\n", 2);
     size_t before = table.lastSlotEmpty ? 2 : 0, written;
@@ -132,18 +151,16 @@ bool CollectLines(Console& console, LineRun& run, bool pieces) {
   // A table handed on is settled first: had its flush waited, a failed write
   // would have stopped the run before this table was read.
   if (!ReportWrittenTables(console, run, true)) return false;
-  if (run.source.error != 0) {
+  if (ReadError(run.source) != 0) {
     // The lines of a table that is not flushed never reach the destination.
     TakeBackTo(run.destination, table.start);
-    ReportReadFailure(console, run.sourceName, run.source.error,
+    ReportReadFailure(console, run.sourceName, ReadError(run.source),
                       run.destinationName + " is incomplete");
     run.readFailed = true;
     return false;
   }
   return true;
 }
-
-}  // namespace
 
 LineKind ReadSourceLine(LineRun& run) {
   bool ended = false, text = false;
@@ -204,6 +221,8 @@ LineKind ReadPieceLine(LineRun& run) {
   WriteLineEnd(run.destination);
   return Classify(run, kTextLine);
 }
+
+}  // namespace
 
 bool CollectSourceLines(Console& console, LineRun& run) {
   run.endOfSource = false;

@@ -8,26 +8,20 @@
 #include <cstdint>
 #include <deque>
 #include <string>
-#include <string_view>
 
 #include "platform/console.h"
 #include "platform/text_file.h"
 
-enum LineKind : uint8_t {
-  kEmptyLine = 0,      // an empty line, and the source goes on
-  kLastEmptyLine = 1,  // an empty line that is the last line of the source
-  kTextLine = 2,       // a line of at least one character
-  kSignalLine = 3,     // Custom Split only: a line that is the signal string
-};
-
 inline constexpr uint16_t kLineSlots = 16000;
 
-// Up to 16000 slots of lines, counted for the report that a flush writes. A
-// text slot's line goes to the destination as it is read, followed by its line
-// end; an empty slot is a line end alone, written when a text slot follows it
-// (an empty slot at the end of a stretch is dropped), so no line is ever held.
-// When the source cannot be read to its end, what the table's lines wrote is
-// taken back: the destination gets no line of a table that was not flushed.
+// The table of lines now being collected, which holds no line: each goes to
+// the destination as it is read, and the table keeps their count, flushed as
+// a report every kLineSlots lines and at the end of the stretch. A text
+// slot's line is written with its line end; an empty slot is a line end
+// alone, written when a text slot follows it (an empty slot at the end of a
+// stretch is dropped). When the source cannot be read to its end, what the
+// table's lines wrote is taken back: the destination gets no line of a table
+// that was not flushed.
 struct LineTable {
   uint16_t lineCount = 0;      // slots in use
   bool lastSlotEmpty = false;  // slot lineCount stands for an empty line not yet written
@@ -55,15 +49,6 @@ struct LineRun {
   std::deque<DueReport> dueReports;
   bool readFailed = false;  // the run stopped at a read failure of the source, reported
 };
-
-// Reads the next line of the source and tells its kind; a text line is
-// written, unchanged, as the table's next slot. Sets endOfSource when it was
-// the last line.
-LineKind ReadSourceLine(LineRun& run);
-// The same, but a line that begins with the signal's first character is put
-// in its normal form, and is a signal line (not written) when it then equals
-// the signal.
-LineKind ReadPieceLine(LineRun& run);
 
 // Gathers one whole source into the table (endOfSource starts afresh), with
 // early flushes. An early flush hands the table on and goes on reading; its

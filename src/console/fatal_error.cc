@@ -2,12 +2,13 @@
 
 #include <string>
 
+#include "platform/characters.h"
 #include "platform/message_window.h"
 
 void FatalError(Console& console, std::string_view message) {
   ConsoleEndLine(console);
   ConsoleWrite(console, "Terminating Error: ");
-  ConsoleWrite(console, message.substr(0, 255));
+  ConsoleWrite(console, WholeCharacters(message, 255));
   ConsoleEndLine(console);
   ConsoleWrite(console, "Press Enter to Halt...");
   std::string reply = ConsoleReadAnswer(console, 5);
@@ -22,6 +23,6 @@ void ReportIoError(Console& console, int place, int resultCode) {
 }
 
 void ShowMessageWindow(Console& console, std::string_view message) {
-  PresentMessageWindow(console, message.substr(0, 255));
+  PresentMessageWindow(console, WholeCharacters(message, 255));
   ConsoleExit(console, kExitMessageWindow);
 }

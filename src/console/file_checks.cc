@@ -4,12 +4,13 @@
 
 #include "console/fatal_error.h"
 #include "console/name_capacity.h"
+#include "platform/characters.h"
 #include "platform/directory.h"
 
 namespace {
 
 std::string UsableName(Console& console, std::string_view name) {
-  std::string first(name.substr(0, kNameCapacity));
+  std::string first(WholeCharacters(name, kNameCapacity));
   if (first.empty() || first[0] == ' ' || first[0] == '*') FatalError(console, "***bad file name");
   return first;
 }
@@ -18,6 +19,10 @@ std::string UsableName(Console& console, std::string_view name) {
 
 bool FileExists(Console& console, std::string_view name) {
   return FindOrdinaryFile(UsableName(console, name));
+}
+
+bool SourceFileExists(Console& console, std::string_view name) {
+  return IsOrdinaryFile(UsableName(console, name));
 }
 
 bool CanCreateFile(Console& console, std::string_view name, bool& existed) {

@@ -9,7 +9,12 @@
 
 // True when at least one ordinary file matches the name ("?" and "*" after
 // the first character are wildcards). Directories and hidden files never match.
+// Asked about destinations, where a pattern that matches counts as existing.
 bool FileExists(Console& console, std::string_view name);
+
+// True when the name, taken literally (no wildcards), is an ordinary file:
+// the check for a source, which the run opens by exactly that name.
+bool SourceFileExists(Console& console, std::string_view name);
 
 // True when the file exists (existed is then true) or a file of that name
 // can be created; the probe it creates is removed again.

@@ -6,6 +6,7 @@
 
 #include "console/fatal_error.h"
 #include "platform/byte_blocks.h"
+#include "platform/characters.h"
 
 namespace {
 
@@ -222,7 +223,7 @@ bool ReplaceFirst(std::string_view newText, std::string_view oldText, std::strin
     return false;
   }
   text.replace(at, oldText.size(), newText);
-  if (text.size() > std::min<size_t>(capacity, 255)) text.resize(std::min<size_t>(capacity, 255));
+  CutToWholeCharacters(text, std::min<size_t>(capacity, 255));
   return true;
 }
 

@@ -1,9 +1,12 @@
 #include "console/underwrite.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "console/name_capacity.h"
 #include "console/text.h"
+#include "platform/characters.h"
+#include "platform/file_names.h"
 
 namespace {
 
@@ -22,28 +25,37 @@ void WriteHints(Console& console, int pass) {
 }  // namespace
 
 void MergeUnderwrite(std::string_view typed, std::string& text) {
-  std::string line(typed.substr(0, kCapacity));
+  // Column by column means character by character: one typed character
+  // stands under one character of the text, whatever bytes either takes.
+  std::vector<std::string_view> line = SplitCharacters(WholeCharacters(typed, kCapacity));
+  const std::string old = text;
+  std::vector<std::string_view> cells = SplitCharacters(old);
   const size_t n = line.size();
   // A dot followed by exactly three characters ends a complete name: the rest
   // of a longer old name is deleted.
-  if (n >= 4 && text.size() > n && line[n - 4] == '.') line.resize(text.size(), '*');
+  if (n >= 4 && cells.size() > n && line[n - 4] == ".") line.resize(cells.size(), "*");
   // Blanks at the end of the typed line delete the characters above them.
-  for (size_t i = n; i > 0 && line[i - 1] == ' '; --i) line[i - 1] = '*';
-  const size_t width = std::max(text.size(), line.size());
-  PadRight(text, static_cast<int>(width));
-  PadRight(line, static_cast<int>(width));
+  for (size_t i = n; i > 0 && line[i - 1] == " "; --i) line[i - 1] = "*";
+  const size_t width = std::max(cells.size(), line.size());
+  cells.resize(width, " ");
+  line.resize(width, " ");
+  text.clear();
   for (size_t i = 0; i < width; ++i) {
-    if (line[i] == '*')
-      text[i] = ' ';
-    else if (line[i] != ' ')
-      text[i] = line[i];
+    if (line[i] == "*")
+      text += ' ';
+    else if (line[i] == " ")
+      text += cells[i];
+    else
+      text += line[i];
   }
+  // Wider characters typed over narrower ones may outgrow the capacity.
+  CutToWholeCharacters(text, kCapacity);
   NormalizeBlanks(text);
 }
 
 void UnderwriteEdit(Console& console, std::string_view label, std::string& text) {
-  label = label.substr(0, kCapacity);
-  if (text.size() > kCapacity) text.resize(kCapacity);
+  label = WholeCharacters(label, kCapacity);
+  CutToWholeCharacters(text, kCapacity);
   const std::string startingText = text;
   ConsoleEndLine(console);
   ConsoleWrite(console, " Underwrite with changes or press Enter to accept.");
@@ -61,9 +73,10 @@ void UnderwriteEdit(Console& console, std::string_view label, std::string& text)
     suffix = " (press Enter if ok)";
     // The answer starts in the column of the text's first character.
     ConsoleWrite(console, " ");
-    ConsoleWrite(console, std::string(label.empty() ? 1 : label.size(), ' '));
+    ConsoleWrite(console, std::string(label.empty() ? 1 : CharacterCount(label), ' '));
     ConsoleWrite(console, " > ");
-    std::string typed = ConsoleReadAnswer(console, kCapacity);
+    std::string line = ConsoleReadAnswer(console, kQuotedLineRoom);
+    std::string typed(WholeCharacters(WithoutNameQuotes(line), kCapacity));
     if (typed.empty()) return;
     if (typed.size() == 1 && (typed[0] == '*' || typed[0] == 'q' || typed[0] == 'Q')) {
       text.assign(1, typed[0] == '*' ? '*' : 'Q');

@@ -7,10 +7,11 @@
 
 #include "platform/console.h"
 
-// Lets the user edit `text` (63 characters kept) shown after `label`, pass by
-// pass, until an empty line accepts it. A typed character replaces the one
-// above it, a blank keeps it, an asterisk blanks it out, blanks at the end of
-// the line delete; a complete name ending in a three-character extension
+// Lets the user edit `text` (63 bytes kept, whole characters) shown after
+// `label`, pass by pass, until an empty line accepts it. Positions count
+// characters, not bytes: a typed character replaces the one above it, a
+// blank keeps it, an asterisk blanks it out, blanks at the end of the line
+// delete; a complete name ending in a three-character extension
 // replaces the whole text. An edit that leaves the text empty restores the
 // text it started with. A line of just "*", "q" or "Q" ends the editing with
 // the text "*" or "Q".

@@ -3,13 +3,16 @@
 #include "console/message_line.h"
 #include "driver/options.h"
 #include "driver/program.h"
+#include "platform/interruption.h"
 
 int main(int argc, char** argv) {
   Console console = StandardConsole();
   try {
-    CommandLine commandLine = ProgramCommandLine(argc, argv);
-    AnswerOption(console, commandLine);  // --help and --version end here
-    RunProgram(console, commandLine);
+    // --help, --version and unknown options end here.
+    CommandLine parameters = AnswerOptions(console, ProgramCommandLine(argc, argv));
+    SecureStandardStreams(console);
+    CatchInterruptions(console);
+    RunProgram(console, parameters);
   } catch (const std::bad_alloc&) {
     // The only exception the program meets: memory ran out. The run stops
     // with a message rather than an abort.

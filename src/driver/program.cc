@@ -6,6 +6,7 @@
 #include "actions/custom_split/custom_split.h"
 #include "actions/split/split.h"
 #include "console/message_line.h"
+#include "console/name_capacity.h"
 #include "console/replies.h"
 #include "console/text.h"
 #include "driver/banner.h"
@@ -62,7 +63,7 @@ void RunProgram(Console& console, const CommandLine& commandLine) {
     ShowSettings(console, settings);
     ConsoleEndLine(console);
     ConsoleWrite(console, "         Change item number? > ");
-    std::string itemLine = ConsoleReadAnswer(console, 63);
+    std::string itemLine = TypedItemLine(ConsoleReadAnswer(console, kQuotedLineRoom));
     NormalizeBlanks(itemLine);
     ReplaceFirst(" ", " : ", itemLine);
     if (itemLine.size() == 1 && (itemLine[0] == '0' || itemLine[0] == 'Q' || itemLine[0] == 'q'))

@@ -1,9 +1,9 @@
 // Scanning 64 bytes at a time. A block of bytes is compared with characters
 // and ranges of them, byte by byte; the comparisons are combined, still one
 // byte per lane, and turned into one bit per byte only where the scan needs
-// the bits. Used by the text reader for its line ends and by the scanners
-// that take runs of lines at once; and sixteen bytes at a time for the blanks
-// of short texts.
+// the bits. Used for line ends (line_blocks.h) by the text reader and by the
+// scanners that take runs of lines at once; and sixteen bytes at a time for
+// the blanks of short texts.
 //
 // The scanners are written once, as templates over a build of these
 // routines, and built twice: `PortableBlocks` for any processor (sixteen
@@ -21,8 +21,10 @@
 #endif
 
 // The second build needs GCC's or Clang's target attributes and their
-// processor check, on x86-64 with ELF objects; MinGW gets the portable build only.
-#if defined(__x86_64__) && defined(__GNUC__) && defined(__ELF__)
+// processor check, on x86-64 with ELF objects; MinGW gets the portable build
+// only, and so does a build with PARVEX_PORTABLE_BLOCKS defined (CMake's
+// option of that name), for measuring it on a processor that has AVX2.
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__ELF__) && !defined(PARVEX_PORTABLE_BLOCKS)
 #define PARVEX_FAST_BLOCKS 1
 #include <immintrin.h>
 // A routine of the fast build, and a scanner's entry point into it, which

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/characters.h"
 #include "platform/console_system.h"
 
 Console ScriptedConsole(std::string_view typed) {
@@ -14,12 +15,16 @@ Console ScriptedConsole(std::string_view typed) {
 }
 
 void ConsoleWrite(Console& console, std::string_view text) {
-  console.output.append(text);
+  // A control character in a name could make the terminal act on it.
+  if (HoldsControlCharacter(text))
+    console.output.append(ShownText(text));
+  else
+    console.output.append(text);
 }
 
 void ConsoleWriteField(Console& console, char c, int width) {
   if (width > 1) console.output.append(width - 1, ' ');
-  console.output.push_back(c);
+  ConsoleWrite(console, std::string_view(&c, 1));
 }
 
 void ConsoleEndLine(Console& console) {
@@ -76,7 +81,8 @@ bool ConsoleReadLine(Console& console, size_t maxChars, std::string& line) {
     size_t end = nl ? static_cast<const char*>(nl) - console.input.data() : console.input.size();
     size_t next = nl ? end + 1 : end;
     if (end > from && console.input[end - 1] == '\r') --end;
-    line.assign(console.input, from, std::min(end - from, maxChars));
+    line.assign(
+        WholeCharacters(std::string_view(console.input).substr(from, end - from), maxChars));
     console.inputPos = next;
     return true;
   }

@@ -11,6 +11,8 @@
 using ConsoleHandle = intptr_t;
 inline constexpr ConsoleHandle kNoConsoleHandle = -1;
 
+enum class ConsoleWrites { kAllWritten, kReaderGone, kFailed };
+
 struct Console {
   ConsoleHandle in = kNoConsoleHandle;   // none: input comes only from `input`
   ConsoleHandle out = kNoConsoleHandle;  // none: output is kept in `output` and never written out
@@ -25,18 +27,35 @@ struct Console {
   size_t inputPos = 0;
   bool inputEnded = false;
   std::string output;  // bytes written but not yet flushed (all of them without `out`)
+  // The first write to `out` that failed, if any: the reader of a pipe went
+  // away, or another failure, which `writeFailure` describes.
+  ConsoleWrites writes = ConsoleWrites::kAllWritten;
+  std::string writeFailure;
 };
 
 // The program's console: standard input and output. A closed output does
 // not end the program; what is written then is lost.
 Console StandardConsole();
 
+// Keeps every file of the run apart from the standard streams: one that is
+// closed (descriptor 0, 1 or 2) or absent (a handle on Windows) is opened on
+// the null device, so that no file opened later takes its place and receives
+// console text. Called once, before any file is opened; --help and --version
+// are answered before it, so their output into a closed stream fails.
+void SecureStandardStreams(Console& console);
+
 // A console that reads the given typed text and keeps everything written.
 Console ScriptedConsole(std::string_view typed);
 
 // The handle of standard error, where a test may send a console's output.
 ConsoleHandle StandardErrorHandle();
+// Standard error as a console of its own, for the few lines that do not
+// belong on standard output (a refused option, a failed write).
+Console StandardErrorConsole();
 
+// Writes `text`, each control character in it (see IsControlCharacter) as
+// "?": whatever a name holds, the terminal only shows it. Only the bell, the
+// line end and the clearing reach the console as control characters.
 void ConsoleWrite(Console& console, std::string_view text);
 // Writes `c` in a field of `width` characters: width - 1 blanks, then c.
 void ConsoleWriteField(Console& console, char c, int width);
@@ -44,7 +63,8 @@ void ConsoleWriteField(Console& console, char c, int width);
 void ConsoleEndLine(Console& console);
 void ConsoleFlush(Console& console);
 
-// Reads one typed line, keeping at most `maxChars` characters of it. A line
+// Reads one typed line, keeping at most `maxChars` bytes of it, whole
+// characters only (the cut falls before the first that does not fit). A line
 // ends at line feed; a carriage return right before it is dropped. Flushes
 // first, so the prompt is visible. Returns false once the input has ended.
 bool ConsoleReadLine(Console& console, size_t maxChars, std::string& line);
@@ -73,10 +93,11 @@ void SetConsoleWindowGeometry(Console& console, int left, int top, int width, in
 void RestoreConsoleWindowGeometry();
 
 // The program's exit statuses: a normal end (also one the user asked for), an
-// end after a reported failure or at the end of input, and an end through the
-// message window (a POSIX parent sees its low 8 bits, 231).
+// end after a reported failure or at the end of input, an unknown option, and
+// an end through the message window (a POSIX parent sees its low 8 bits, 231).
 inline constexpr int kExitNormal = 0;
 inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
 inline constexpr int kExitMessageWindow = 999;
 
 // Flushes what is pending, puts back the console window as it was found and

@@ -14,6 +14,10 @@
 // character and for any run of characters; every other character matches
 // only itself.
 bool FindOrdinaryFile(const std::string& pattern);
+// True when `path`, taken literally, names an ordinary file by the same
+// rules: the file a run opens. "?" and "*" are characters like any other,
+// and on Windows, where no name holds them, a path with them names no file.
+bool IsOrdinaryFile(const std::string& path);
 
 enum class EntryKind { kNone, kRegularFile, kOther };
 // What the entry of exactly the name `path` is (links followed; no wildcards).

@@ -1,9 +1,11 @@
 #include <string>
 
+#include "platform/characters.h"
 #include "platform/message_window.h"
 
 void PresentMessageOnConsole(Console& console, std::string_view message) {
-  std::string rule(message.size() + 4, '=');
+  // As wide as the framed line: a character of several bytes takes one column.
+  std::string rule(CharacterCount(message) + 4, '=');
   ConsoleEndLine(console);
   ConsoleWrite(console, rule);
   ConsoleEndLine(console);

@@ -1,5 +1,5 @@
 // The system calls beneath the text and byte files: open, read, write, size,
-// truncate, read at an offset and close, each giving a result code (0 for
+// truncate, read at an offset, close and reserve, each giving a result code (0 for
 // success, otherwise the system's error value). They go through one table of
 // calls, so that a test can put a double in place of the system's and make a
 // read or a write fail where it wants.
@@ -39,6 +39,11 @@ struct RawFileCalls {
   int (*readAt)(RawFile& file, uint64_t offset, void* buffer, size_t count, size_t& done);
   // Closes the file, also when it fails; the file is no longer open after it.
   int (*close)(RawFile& file);
+  // Reserves disk space for the `bytes` bytes at `offset`, the file's size
+  // left as it is, so that writes there need not find space as they go; the
+  // space past the end stays the file's until it is truncated. A file system
+  // without it refuses with a result code.
+  int (*reserve)(RawFile& file, uint64_t offset, uint64_t bytes);
 };
 
 // The system's own calls.
@@ -73,4 +78,7 @@ inline int RawReadAt(RawFile& file, uint64_t offset, void* buffer, size_t count,
 }
 inline int RawClose(RawFile& file) {
   return rawFileCalls->close(file);
+}
+inline int RawReserve(RawFile& file, uint64_t offset, uint64_t bytes) {
+  return rawFileCalls->reserve(file, offset, bytes);
 }

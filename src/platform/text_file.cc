@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/byte_blocks.h"
+#include "platform/line_blocks.h"
 
 namespace {
 
@@ -20,28 +21,7 @@ constexpr size_t kAlignment = 64;
 
 // The carriage returns, line feeds and characters 26 of the block at `bytes`.
 uint64_t StopsOf(const char* bytes) {
-  using B = PortableBlocks;
-  const B::Lanes b = B::Load(bytes);
-  return B::Bits(B::Or(B::Or(B::Equal(b, '\r'), B::Equal(b, '\n')), B::Equal(b, 26)));
-}
-
-// Position of the first carriage return, line feed or character 26 at or
-// after the read position, or `end` when none follows in the buffer. Each
-// block is compared once; the lines within it take their ends from its bits.
-size_t FindStop(TextReader& r) {
-  size_t base = r.pos & ~(kBlockSize - 1);
-  if (base != r.block) {
-    r.block = base;
-    r.stops = StopsOf(r.buffer.data() + base);
-  }
-  uint64_t bits = r.stops & (~uint64_t{0} << (r.pos - base));
-  while (bits == 0) {
-    base += kBlockSize;
-    if (base >= r.end) return r.end;
-    r.block = base;
-    r.stops = bits = StopsOf(r.buffer.data() + base);
-  }
-  return std::min(base + std::countr_zero(bits), r.end);
+  return LineStops<PortableBlocks>(PortableBlocks::Load(bytes));
 }
 
 // A reader's buffer for `capacity` bytes a read. Blocks look past what was
@@ -78,8 +58,6 @@ void EndWorker(Worker* w) {
   delete w;
 }
 
-}  // namespace
-
 // The reader's second thread: one read at a time, into the buffer the reader
 // is not using; the reader takes the result in place of a read of its own.
 // Every field but `thread` is shared, under `mutex`.
@@ -96,11 +74,55 @@ struct ReadAhead {
   std::thread thread;   // not running when it could not be started
 };
 
-void ReadAheadEnd::operator()(ReadAhead* a) const {
-  EndWorker(a);
-}
+struct ReadAheadEnd {
+  void operator()(ReadAhead* a) const { EndWorker(a); }
+};
+
+}  // namespace
+
+struct ReaderState {
+  RawFile file;
+  AlignedBytes
+      buffer;  // `capacity` bytes read at a time, then 64 that blocks may look past `end` into
+  size_t capacity = 0;
+  size_t pos = 0;  // next unread byte of buffer
+  size_t end = 0;  // bytes of buffer filled
+  // The 64-byte block of the buffer at `block` (a multiple of 64; all bits
+  // set when none) and one bit per byte of it that is a CR, LF or 26.
+  size_t block = ~size_t{0};
+  uint64_t stops = 0;
+  bool fileDone = false;    // the file has been read to its end
+  bool textEnded = false;   // nothing is left but possibly a character 26
+  int error = 0;            // result code of a failed read, which also ends the text
+  std::string joined;       // a line that did not stand whole in the buffer
+  bool fastBlocks = false;  // see FastBlocksChosen
+  // After a full buffer (of at least kReadAheadSize) the next part of the
+  // file is read ahead, by a thread kept from file to file; a shorter file
+  // is read in place.
+  std::unique_ptr<ReadAhead, ReadAheadEnd> ahead;
+  bool readAsked = false;  // the thread is reading, or has read, the next part
+};
 
 namespace {
+
+// Position of the first carriage return, line feed or character 26 at or
+// after the read position, or `end` when none follows in the buffer. Each
+// block is compared once; the lines within it take their ends from its bits.
+size_t FindStop(ReaderState& r) {
+  size_t base = r.pos & ~(kBlockSize - 1);
+  if (base != r.block) {
+    r.block = base;
+    r.stops = StopsOf(r.buffer.data() + base);
+  }
+  uint64_t bits = r.stops & (~uint64_t{0} << (r.pos - base));
+  while (bits == 0) {
+    base += kBlockSize;
+    if (base >= r.end) return r.end;
+    r.block = base;
+    r.stops = bits = StopsOf(r.buffer.data() + base);
+  }
+  return std::min(base + std::countr_zero(bits), r.end);
+}
 
 void ReadAheadLoop(ReadAhead& a) {
   std::unique_lock lock(a.mutex);
@@ -122,7 +144,7 @@ void ReadAheadLoop(ReadAhead& a) {
 
 // Has the thread read the next part of the file; does nothing when no
 // thread could be started (the next part is then read in place).
-void AskReadAhead(TextReader& r) {
+void AskReadAhead(ReaderState& r) {
   if (!r.ahead) r.ahead.reset(StartWorker(ReadAheadLoop));
   if (!r.ahead->thread.joinable()) return;
   ReadAhead& a = *r.ahead;
@@ -138,7 +160,7 @@ void AskReadAhead(TextReader& r) {
 }
 
 // Waits for the read asked of the thread; its buffer becomes the reader's.
-size_t TakeReadAhead(TextReader& r) {
+size_t TakeReadAhead(ReaderState& r) {
   ReadAhead& a = *r.ahead;
   std::unique_lock lock(a.mutex);
   a.changed.wait(lock, [&] { return !a.busy; });
@@ -149,13 +171,13 @@ size_t TakeReadAhead(TextReader& r) {
 }
 
 // Waits for a read asked of the thread and drops what it read.
-void DropReadAhead(TextReader& r) {
+void DropReadAhead(ReaderState& r) {
   if (r.readAsked) TakeReadAhead(r);
 }
 
 // Replaces the buffer's content by the next bytes of the file. False when
 // there are none (or the read failed).
-bool Refill(TextReader& r) {
+bool Refill(ReaderState& r) {
   r.pos = r.end = 0;
   r.block = ~size_t{0};
   if (r.fileDone) return false;
@@ -175,7 +197,7 @@ bool Refill(TextReader& r) {
 }
 
 // Notes whether anything but a character 26 follows. May refill the buffer.
-void NoteEnd(TextReader& r) {
+void NoteEnd(ReaderState& r) {
   if (r.pos == r.end && !Refill(r))
     r.textEnded = true;
   else if (r.buffer[r.pos] == 26)
@@ -185,7 +207,7 @@ void NoteEnd(TextReader& r) {
 // Takes the line end at `stop` (a carriage return, a line feed, or a
 // carriage return and the line feed after it, which may stand in the next
 // buffer) and notes the end of the text. May refill the buffer.
-void TakeLineEnd(TextReader& r, size_t stop) {
+void TakeLineEnd(ReaderState& r, size_t stop) {
   bool carriageReturn = r.buffer[stop] == '\r';
   r.pos = stop + 1;
   if (carriageReturn) {
@@ -196,6 +218,17 @@ void TakeLineEnd(TextReader& r, size_t stop) {
     if (r.buffer[r.pos] == '\n') ++r.pos;
   }
   NoteEnd(r);
+}
+
+// Closes the file, keeping the buffer and the thread for the next one.
+void CloseState(ReaderState& r) {
+  DropReadAhead(r);
+  if (IsOpen(r.file)) RawClose(r.file);
+  AlignedBytes buffer = std::move(r.buffer);
+  auto ahead = std::move(r.ahead);
+  r = ReaderState{};
+  r.buffer = std::move(buffer);
+  r.ahead = std::move(ahead);
 }
 
 }  // namespace
@@ -211,23 +244,31 @@ AlignedBytes NewAlignedBytes(size_t size) {
   return b;
 }
 
+void ReaderStateEnd::operator()(ReaderState* state) const {
+  CloseState(*state);
+  delete state;
+}
+
 int OpenTextReader(TextReader& reader, const std::string& path, size_t bufferSize) {
   // The buffer of the file read before is kept when it has the size asked,
   // and so is the thread that reads ahead.
-  CloseTextReader(reader);
-  int result = RawOpen(path, RawOpenMode::kRead, reader.file);
+  if (!reader.state) reader.state.reset(new ReaderState);
+  ReaderState& r = *reader.state;
+  CloseState(r);
+  int result = RawOpen(path, RawOpenMode::kRead, r.file);
   if (result != 0) return result;
-  reader.fastBlocks = FastBlocksHere();
-  reader.capacity = bufferSize > 0 ? bufferSize : 1;
-  if (reader.buffer.size != reader.capacity + kBlockSize)
-    reader.buffer = NewReaderBuffer(reader.capacity);
-  Refill(reader);
-  NoteEnd(reader);
+  r.fastBlocks = FastBlocksHere();
+  r.capacity = bufferSize > 0 ? bufferSize : 1;
+  if (r.buffer.size != r.capacity + kBlockSize) r.buffer = NewReaderBuffer(r.capacity);
+  Refill(r);
+  NoteEnd(r);
   return 0;
 }
 
-std::string_view ReadLinePiece(TextReader& r, bool& lineEnded) {
+std::string_view ReadLinePiece(TextReader& reader, bool& lineEnded) {
   lineEnded = true;
+  if (!reader.state) return {};
+  ReaderState& r = *reader.state;
   if (r.textEnded) return {};
   if (r.pos == r.end && !Refill(r)) {  // the last piece ended with the buffer
     r.textEnded = true;
@@ -258,30 +299,53 @@ std::string_view ReadLinePiece(TextReader& r, bool& lineEnded) {
   return piece;
 }
 
-std::string_view ReadTextLine(TextReader& r) {
+std::string_view ReadTextLine(TextReader& reader) {
   bool ended;
-  std::string_view piece = ReadLinePiece(r, ended);
+  std::string_view piece = ReadLinePiece(reader, ended);
   if (ended) return piece;
-  r.joined.assign(piece);
+  std::string& joined = reader.state->joined;
+  joined.assign(piece);
   while (!ended) {
-    piece = ReadLinePiece(r, ended);
-    r.joined.append(piece);
+    piece = ReadLinePiece(reader, ended);
+    joined.append(piece);
   }
-  return r.joined;
+  return joined;
+}
+
+bool AtEndOfText(const TextReader& reader) {
+  return !reader.state || reader.state->textEnded;
+}
+
+int ReadError(const TextReader& reader) {
+  return reader.state ? reader.state->error : 0;
+}
+
+std::string_view BufferedText(const TextReader& reader) {
+  if (AtEndOfText(reader)) return {};
+  const ReaderState& r = *reader.state;
+  return std::string_view(r.buffer.data() + r.pos, r.end - r.pos);
+}
+
+void ConsumeText(TextReader& reader, size_t count) {
+  ReaderState& r = *reader.state;
+  r.pos += count;
+  NoteEnd(r);
+}
+
+bool FastBlocksChosen(const TextReader& reader) {
+  return reader.state && reader.state->fastBlocks;
+}
+
+void ChooseFastBlocks(TextReader& reader, bool fast) {
+  if (reader.state) reader.state->fastBlocks = fast && FastBlocksHere();
 }
 
 void CloseTextReader(TextReader& reader) {
-  DropReadAhead(reader);
-  if (IsOpen(reader.file)) RawClose(reader.file);
-  AlignedBytes buffer = std::move(reader.buffer);
-  auto ahead = std::move(reader.ahead);
-  reader = TextReader{};
-  reader.buffer = std::move(buffer);  // for the next file, with the thread
-  reader.ahead = std::move(ahead);
+  if (reader.state) CloseState(*reader.state);
 }
 
 FileIdentity IdentityOfReader(const TextReader& reader) {
-  return IdentityOfOpen(reader.file);
+  return reader.state ? IdentityOfOpen(reader.state->file) : FileIdentity{};
 }
 
 // The writer's second thread. The buffers handed on wait in order and are
@@ -294,7 +358,16 @@ struct WriteBehind {
   struct Piece {
     AlignedBytes bytes;
     size_t size = 0;
-    RawFile file;  // the file it goes to
+    RawFile file;     // the file it goes to
+    uint64_t at = 0;  // where in the file it goes
+  };
+  // Disk space reserved ahead of the writes, which costs the kernel less than
+  // finding it a page at a time. Used by whoever writes: the thread, or the
+  // writer while it has none.
+  struct Reserve {
+    uint64_t end = 0;      // reserved up to here
+    bool tried = false;    // space was asked for: the file may hold some past its end
+    bool refused = false;  // the file system refused: writes go on without
   };
   std::mutex mutex;
   std::condition_variable changed;
@@ -303,7 +376,8 @@ struct WriteBehind {
   bool ending = false;               // the thread is to end when the queue is empty
   int error = 0;         // the first failure since the file was opened; later writes are dropped
   uint64_t written = 0;  // bytes written to the file since it was opened
-  std::thread thread;    // not running when it could not be started: writes are made in place
+  Reserve reserve;
+  std::thread thread;  // not running when it could not be started: writes are made in place
 };
 
 namespace {
@@ -321,16 +395,41 @@ int WriteOut(RawFile& file, const char* data, size_t size, uint64_t& written) {
   return error;
 }
 
+// Reserved space reaches this far past the end of what is written, at most;
+// a file reserves about as much again as it holds up to this.
+constexpr uint64_t kReserveAhead = 16 << 20;
+
+// Reserves space ahead of the write of `size` bytes at `at` when it is not
+// reserved yet. Only full buffers reserve: a shorter piece is most likely the
+// last. A file appended to reserves nothing: one marked append-only takes
+// the reservation but could not have its size set at close. A refusal is no
+// failure: the writes find their space as they go, and a full disk is
+// reported by the write that meets it.
+void ReserveFor(WriteBehind::Reserve& r, RawFile& file, uint64_t at, size_t size) {
+  if (r.refused || file.appending || size < kWriteSize || at + size <= r.end) return;
+  uint64_t from = std::max(r.end, at), to = at + size + std::min(kReserveAhead, at + size);
+  r.tried = true;
+  if (RawReserve(file, from, to - from) != 0)
+    r.refused = true;
+  else
+    r.end = to;
+}
+
 void WriteBehindLoop(WriteBehind& b) {
   std::unique_lock lock(b.mutex);
   for (;;) {
     b.changed.wait(lock, [&] { return !b.queue.empty() || b.ending; });
     if (b.queue.empty()) return;
+    // Used unlocked: only this thread pops the queue, and a deque's push_back
+    // leaves references to the elements already in it valid.
     WriteBehind::Piece& piece = b.queue.front();
     uint64_t written = 0;
     int error = b.error;
     lock.unlock();
-    if (error == 0) error = WriteOut(piece.file, piece.bytes.data(), piece.size, written);
+    if (error == 0) {
+      ReserveFor(b.reserve, piece.file, piece.at, piece.size);
+      error = WriteOut(piece.file, piece.bytes.data(), piece.size, written);
+    }
     lock.lock();
     b.written += written;
     b.error = error;
@@ -339,6 +438,14 @@ void WriteBehindLoop(WriteBehind& b) {
     b.changed.notify_all();
   }
 }
+
+// Hands everything written so far on to the writing thread without waiting
+// for the file; the outcome comes with the next settling.
+void HandOnTextWriter(TextWriter& writer);
+
+// Waits until everything handed on is in the file. Returns what
+// FlushTextWriter returns, for what was handed on.
+int SettleTextWriter(TextWriter& writer);
 
 // Waits until everything handed on is written.
 void WaitIdle(WriteBehind& b, std::unique_lock<std::mutex>& lock) {
@@ -359,13 +466,18 @@ void ResetWriter(TextWriter& writer) {
     std::lock_guard lock(writer.behind->mutex);
     writer.behind->error = 0;
     writer.behind->written = 0;
+    writer.behind->reserve = {};
   }
 }
 
 int OpenWriter(TextWriter& writer, const std::string& path, RawOpenMode mode) {
   ResetWriter(writer);
+  writer.unfinished = MarkIncomplete(path);  // from before the file is touched until its close
   int result = RawOpen(path, mode, writer.file);
-  if (result != 0) return result;
+  if (result != 0) {
+    writer.unfinished = {};
+    return result;
+  }
   if (writer.buffer.data() == nullptr) writer.buffer = NewAlignedBytes(kWriteSize + kMaxWriteRoom);
   return 0;
 }
@@ -451,6 +563,8 @@ int TakeBackTo(TextWriter& writer, uint64_t written) {
   return RawTruncate(writer.file, writer.startSize + written);
 }
 
+namespace {
+
 void HandOnTextWriter(TextWriter& writer) {
   size_t size = writer.pending;
   writer.pending = 0;
@@ -458,15 +572,18 @@ void HandOnTextWriter(TextWriter& writer) {
   if (!writer.behind) writer.behind.reset(StartWorker(WriteBehindLoop));
   WriteBehind& b = *writer.behind;
   std::unique_lock lock(b.mutex);
+  const uint64_t at = writer.startSize + writer.handed;
   writer.handed += size;
   if (!b.thread.joinable()) {
-    if (b.error == 0) b.error = WriteOut(writer.file, writer.buffer.data(), size, b.written);
+    if (b.error != 0) return;
+    ReserveFor(b.reserve, writer.file, at, size);
+    b.error = WriteOut(writer.file, writer.buffer.data(), size, b.written);
     return;
   }
   // The buffers are the writer's, those queued and the spares; a new one is
   // made while there are fewer than kWriteBuffers.
   b.changed.wait(lock, [&] { return !b.spares.empty() || b.queue.size() + 1 < kWriteBuffers; });
-  b.queue.push_back({std::move(writer.buffer), size, writer.file});
+  b.queue.push_back({std::move(writer.buffer), size, writer.file, at});
   if (!b.spares.empty()) {
     writer.buffer = std::move(b.spares.back());
     b.spares.pop_back();
@@ -476,6 +593,8 @@ void HandOnTextWriter(TextWriter& writer) {
   if (writer.buffer.data() == nullptr) writer.buffer = NewAlignedBytes(kWriteSize + kMaxWriteRoom);
 }
 
+}  // namespace
+
 int WriteOutcome(TextWriter& writer, uint64_t& inFile) {
   inFile = writer.handed;
   if (!writer.behind) return writer.error;
@@ -484,6 +603,8 @@ int WriteOutcome(TextWriter& writer, uint64_t& inFile) {
   inFile = b.written;
   return writer.error != 0 ? writer.error : b.error;
 }
+
+namespace {
 
 int SettleTextWriter(TextWriter& writer) {
   if (!writer.behind) return writer.error;
@@ -497,6 +618,8 @@ int SettleTextWriter(TextWriter& writer) {
   return writer.error;
 }
 
+}  // namespace
+
 int FlushTextWriter(TextWriter& writer) {
   HandOnTextWriter(writer);
   return SettleTextWriter(writer);
@@ -505,6 +628,12 @@ int FlushTextWriter(TextWriter& writer) {
 int CloseTextWriter(TextWriter& writer) {
   if (!IsOpen(writer.file)) return NotOpenError();
   FlushTextWriter(writer);
+  // Space reserved past the end is given back: the file's size is set to
+  // what it holds. A failure is the destination's write failure.
+  if (writer.behind && writer.behind->reserve.tried) {
+    int fixed = RawTruncate(writer.file, writer.startSize + writer.handed);
+    if (writer.error == 0) writer.error = fixed;
+  }
   int closed = RawClose(writer.file);
   if (writer.error == 0) writer.error = closed;
   int result = writer.error;

@@ -9,11 +9,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/directory.h"
+#include "platform/interruption.h"
 #include "platform/raw_file.h"
 
 // Bytes whose first one lies on a 64-byte boundary. The kernel copies to and
@@ -33,36 +35,15 @@ struct AlignedBytes {
 // `size` bytes, not set.
 AlignedBytes NewAlignedBytes(size_t size);
 
-// The reader's second thread, which reads the next part of a file while this
-// one is used (defined in text_file.cc).
-struct ReadAhead;
-struct ReadAheadEnd {
-  void operator()(ReadAhead* ahead) const;  // lets the thread finish its read, then ends it
+// A text reader: the open file, its buffer, the read position within it and
+// the thread that reads ahead, all kept in text_file.cc. The actions see the
+// unread bytes through BufferedText and move on through ConsumeText.
+struct ReaderState;
+struct ReaderStateEnd {
+  void operator()(ReaderState* state) const;  // lets a read ahead finish, then frees all
 };
-
 struct TextReader {
-  RawFile file;
-  AlignedBytes
-      buffer;  // `capacity` bytes read at a time, then 64 that blocks may look past `end` into
-  size_t capacity = 0;
-  size_t pos = 0;  // next unread byte of buffer
-  size_t end = 0;  // bytes of buffer filled
-  // The 64-byte block of the buffer at `block` (a multiple of 64; all bits
-  // set when none) and one bit per byte of it that is a CR, LF or 26.
-  size_t block = ~size_t{0};
-  uint64_t stops = 0;
-  bool fileDone = false;   // the file has been read to its end
-  bool textEnded = false;  // nothing is left but possibly a character 26
-  int error = 0;           // result code of a failed read, which also ends the text
-  std::string joined;      // a line that did not stand whole in the buffer
-  // The scanners that take runs of lines use their fast build (see
-  // byte_blocks.h) where it can run; the tests run both on the same input.
-  bool fastBlocks = false;
-  // After a full buffer (of at least kReadAheadSize) the next part of the
-  // file is read ahead, by a thread kept from file to file; a shorter file
-  // is read in place.
-  std::unique_ptr<ReadAhead, ReadAheadEnd> ahead;
-  bool readAsked = false;  // the thread is reading, or has read, the next part
+  std::unique_ptr<ReaderState, ReaderStateEnd> state;  // none until the first open
 };
 
 // Buffers of at least this size are read ahead; smaller ones (the tests'
@@ -86,10 +67,28 @@ std::string_view ReadTextLine(TextReader& reader);
 std::string_view ReadLinePiece(TextReader& reader, bool& lineEnded);
 
 // True when, after the line just read, nothing is left but possibly a
-// character 26 (also true once a read has failed; see `error`).
-inline bool AtEndOfText(const TextReader& reader) {
-  return reader.textEnded;
-}
+// character 26 (also true once a read has failed; see ReadError).
+bool AtEndOfText(const TextReader& reader);
+
+// The result code of a failed read of the file (0 while none failed).
+int ReadError(const TextReader& reader);
+
+// The unread bytes of the buffer, from the read position on: empty once the
+// text has ended, and valid until the next call that reads or consumes. The
+// 64 bytes past their end may be loaded too (their values are of no use), so
+// that a 64-byte block that begins within them may be loaded whole.
+std::string_view BufferedText(const TextReader& reader);
+
+// Moves the read position `count` bytes on, at most the size of
+// BufferedText, to the start of a line, and notes the end of the text as
+// ReadTextLine does. May refill the buffer.
+void ConsumeText(TextReader& reader, size_t count);
+
+// Whether the scanners that take runs of lines at once use their fast build
+// (see byte_blocks.h): on open, wherever it can run. The tests set it, to run
+// both builds on the same input; a build the processor lacks is never set.
+bool FastBlocksChosen(const TextReader& reader);
+void ChooseFastBlocks(TextReader& reader, bool fast);
 
 void CloseTextReader(TextReader& reader);
 
@@ -100,7 +99,7 @@ FileIdentity IdentityOfReader(const TextReader& reader);
 // time, from a buffer aligned as above. A second thread of the writer's own
 // writes what was handed on to the file while the next buffer is filled; a
 // write's outcome is known once the writer is settled (FlushTextWriter,
-// SettleTextWriter, TakeBackTo and CloseTextWriter settle it).
+// TakeBackTo and CloseTextWriter wait for the thread).
 inline constexpr size_t kWriteSize = 1 << 20;     // handed on once this much is pending
 inline constexpr size_t kMaxWriteRoom = 1 << 20;  // the most that WriteRoom gives at once
 
@@ -119,6 +118,7 @@ struct TextWriter {
   uint64_t handed = 0;     // bytes handed on since then (after a failure: those written)
   bool cut = false;        // the file was cut by TakeBackTo: nothing more is written
   std::unique_ptr<WriteBehind, WriteBehindEnd> behind;  // started at the first hand-on
+  InterruptionMark unfinished;  // the file is reported if the run is interrupted before its close
 };
 
 // Creates `path` or empties it. Returns 0 or the result code of the failure.
@@ -134,9 +134,9 @@ int AppendTextFile(TextWriter& writer, const std::string& path);
 void WriteText(TextWriter& writer, std::string_view text);
 void WriteLineEnd(TextWriter& writer);  // carriage return, line feed
 
-// Room for `size` bytes (at most kMaxWriteRoom) right after what is pending,
-// for a caller that builds its text in place; `Wrote` then says how many of
-// them it filled. Nothing else may be written in between.
+// Room for `size` bytes (at most kMaxWriteRoom; more ends the program) right
+// after what is pending, for a caller that builds its text in place; `Wrote`
+// then says how many of them it filled. Nothing else may be written in between.
 inline char* WriteRoom(TextWriter& writer, size_t size);
 void Wrote(TextWriter& writer, size_t size);
 
@@ -157,18 +157,10 @@ int TakeBackTo(TextWriter& writer, uint64_t written);
 // failure.
 int FlushTextWriter(TextWriter& writer);
 
-// Hands everything written so far on to the writing thread without waiting
-// for the file; the outcome comes with the next settling.
-void HandOnTextWriter(TextWriter& writer);
-
 // What is known so far without waiting: the result code of the first failed
 // write (0 while none failed), and in `inFile` the bytes written to the file
 // since it was opened.
 int WriteOutcome(TextWriter& writer, uint64_t& inFile);
-
-// Waits until everything handed on is in the file. Returns what
-// FlushTextWriter returns, for what was handed on.
-int SettleTextWriter(TextWriter& writer);
 
 // Hands everything to the file and closes it. Returns 0 when every write and
 // the close succeeded, otherwise the result code of the first failure.
@@ -177,6 +169,8 @@ int CloseTextWriter(TextWriter& writer);
 // The identity of the open file (exists false when none is open).
 FileIdentity IdentityOfWriter(const TextWriter& writer);
 
-inline char* WriteRoom(TextWriter& writer, size_t) {
+inline char* WriteRoom(TextWriter& writer, size_t size) {
+  // Checked in every build (they define NDEBUG): more would run past the buffer.
+  if (size > kMaxWriteRoom) std::abort();
   return writer.buffer.data() + writer.pending;  // less than kWriteSize is ever pending here
 }

@@ -4,11 +4,15 @@
 
 #include "console/message_line.h"
 #include "console/text.h"
+#include "platform/characters.h"
+#include "platform/file_names.h"
 #include "screen/entry_checks.h"
 #include "screen/prompts.h"
 #include "screen/show_settings.h"
 
 namespace {
+
+constexpr size_t kTypedItemLine = 63;
 
 // Item 2: the action's single file. An excluded name falls back to the default.
 void EditSingleFile(Console& console, const std::string& data, Settings& settings) {
@@ -40,6 +44,20 @@ void EditListEntry(Console& console, int k, const std::string& data, Settings& s
 }
 
 }  // namespace
+
+std::string TypedItemLine(std::string_view typed) {
+  std::string line(typed);
+  size_t end = line.find_last_not_of(" \t");
+  size_t start = end == std::string::npos ? 0 : line.find_last_of(" \t", end);
+  if (start != std::string::npos && start > 0 && line.find_first_not_of(" \t") < start) {
+    std::string_view word = std::string_view(line).substr(start + 1, end - start);
+    std::string_view name = WithoutNameQuotes(word);
+    if (name.size() != word.size())
+      line = line.substr(0, start + 1) + std::string(name) + line.substr(end + 1);
+  }
+  CutToWholeCharacters(line, kTypedItemLine);
+  return line;
+}
 
 void ShowDeleteHint(Console& console, bool& deleteHintPending) {
   if (!deleteHintPending) return;

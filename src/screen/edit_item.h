@@ -2,6 +2,7 @@
 // by its number, optionally followed by its new value.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/console.h"
@@ -12,6 +13,11 @@
 // entry check may end the program.
 void EditItem(Console& console, std::string_view itemLine, Settings& settings,
               bool& deleteHintPending);
+
+// The item line as typed, cut to the 63 bytes it keeps; before the cut, a
+// last word in quotes after the item number loses them where no name can
+// hold one (`5 "C:\games\a.pgn"`, as Windows copies a path).
+std::string TypedItemLine(std::string_view typed);
 
 // Writes the hint on deleting a list entry once: only while `deleteHintPending`
 // is set, which it then clears.

@@ -39,7 +39,7 @@ void CheckSourceEntry(Console& console, std::string_view label, std::string& nam
       name.assign(1, kExcludedName[0]);
       return;
     }
-    if (Testable(name) && FileExists(console, name)) return;
+    if (Testable(name) && SourceFileExists(console, name)) return;
     if (!TryAgain(console, " File " + name + " could not be found. Try again? y/n > ", name))
       return;
   }

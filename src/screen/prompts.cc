@@ -1,6 +1,7 @@
 #include "screen/prompts.h"
 
 #include "console/text.h"
+#include "platform/characters.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ std::string Ask(Console& console, std::string_view prompt) {
 // choices. Gives that choice counted from 0, or -1 for an empty answer.
 int ChooseFromMenu(Console& console, std::initializer_list<std::string_view> menu, int choices,
                    std::string_view preset) {
-  std::string answer(preset.substr(0, kAnswerChars));
+  std::string answer(WholeCharacters(preset, kAnswerChars));
   for (bool ask = answer.empty();; ask = true) {
     if (ask) {
       ConsoleEndLine(console);
@@ -60,7 +61,7 @@ OutputOption ChooseOutputOption(Console& console, OutputOption current, std::str
 }
 
 int16_t AskGamesPerFile(Console& console, int16_t current, std::string_view preset) {
-  std::string text(preset.substr(0, kAnswerChars));
+  std::string text(WholeCharacters(preset, kAnswerChars));
   for (bool ask = text.empty();; ask = true) {
     if (ask) {
       ConsoleEndLine(console);
@@ -80,7 +81,7 @@ int16_t AskGamesPerFile(Console& console, int16_t current, std::string_view pres
 }
 
 std::string AskSignalString(Console& console, std::string_view preset) {
-  std::string answer(preset.substr(0, kAnswerChars));
+  std::string answer(WholeCharacters(preset, kAnswerChars));
   if (answer.empty()) {
     ConsoleEndLine(console);
     Line(console, " The default signal string (press Enter) is <<");
@@ -92,5 +93,5 @@ std::string AskSignalString(Console& console, std::string_view preset) {
     answer = Ask(console, " Enter a signal string (1 to 9 characters) > ");
   }
   if (answer.empty()) return "<<";
-  return answer.substr(0, 9);
+  return std::string(WholeCharacters(answer, 9));
 }

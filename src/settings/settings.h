@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "console/name_capacity.h"
+#include "platform/characters.h"
 
 // A text of at most N characters: a length byte, then room for N characters.
 template <int N>
@@ -21,10 +22,11 @@ std::string_view View(const CountedString<N>& s) {
   return {s.text, s.length < N ? s.length : static_cast<size_t>(N)};
 }
 
-// Stores the first N characters of `text`; the bytes after them are left alone.
+// Stores as much of `text` as N bytes hold in whole characters; the bytes
+// after them are left alone.
 template <int N>
 void Assign(CountedString<N>& s, std::string_view text) {
-  size_t n = text.size() < N ? text.size() : N;
+  size_t n = WholeCharacters(text, N).size();
   std::memcpy(s.text, text.data(), n);
   s.length = static_cast<uint8_t>(n);
 }

@@ -130,8 +130,6 @@ std::string FormatCase(const DialogueCase& c) {
       "# A case of the Parvex dialogue fuzzer (tests/dialogue_fuzz): the scratch\n"
       "# directory's files, the settings file, the command line and the typed bytes.\n";
   if (!c.note.empty()) text += "note: " + Escape(c.note) + "\n";
-  if (!c.knownFault.empty()) text += "known-fault: " + Escape(c.knownFault) + "\n";
-  if (!c.shows.empty()) text += "shows: " + Escape(c.shows) + "\n";
   for (const std::string& a : c.args) text += "arg: " + Escape(a) + "\n";
   for (const CaseEntry& e : c.entries) {
     text += std::string(KindKey(e.kind)) + ": " + Escape(e.path) + "\n";
@@ -192,10 +190,6 @@ bool ParseCase(std::string_view text, DialogueCase& c, std::string& error) {
     }
     if (key == "note") {
       c.note = value;
-    } else if (key == "known-fault") {
-      c.knownFault = value;
-    } else if (key == "shows") {
-      c.shows = value;
     } else if (key == "arg") {
       c.args.push_back(value);
     } else if (key == "file" || key == "dir" || key == "link" || key == "fifo") {

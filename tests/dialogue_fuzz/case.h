@@ -18,9 +18,7 @@ struct CaseEntry {
 };
 
 struct DialogueCase {
-  std::string note;        // what the case shows
-  std::string knownFault;  // set: a fault being mended elsewhere that the case shows
-  std::string shows;       // with a known fault: the kind of failure it gives (check.h)
+  std::string note;  // what the case shows
   std::vector<std::string> args;
   std::vector<CaseEntry> entries;           // in the order they are made
   std::optional<std::string> settingsPath;  // the settings file, relative to the scratch directory

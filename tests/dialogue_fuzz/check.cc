@@ -221,11 +221,17 @@ void JudgeSplitCounts(const AcceptedScreen& screen, std::string_view afterBeginn
   }
 }
 
-// Whether a user other than the owner can reach into `path`.
+// Whether a user other than the owner can reach into `path` (a directory)
+// or run it (a program): every directory on the way, and `path` itself, lets
+// others pass.
 bool OpenToOthers(const std::string& path) {
-  for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return false;
+  const std::string full = resolved;
+  free(resolved);
+  for (size_t slash = full.find('/', 1);; slash = full.find('/', slash + 1)) {
     struct stat st;
-    if (stat(path.substr(0, slash).c_str(), &st) != 0 || !(st.st_mode & S_IXOTH)) return false;
+    if (stat(full.substr(0, slash).c_str(), &st) != 0 || !(st.st_mode & S_IXOTH)) return false;
     if (slash == std::string::npos) return true;
   }
 }
@@ -254,13 +260,16 @@ std::string SettingsPathFor(const std::vector<std::string>& args) {
 CaseOutcome RunCase(const DialogueCase& c, const CheckSetup& setup) {
   CaseOutcome outcome;
   // Run as root, the program could write anywhere: it runs as "nobody" when
-  // that user can reach the scratch directories.
+  // that user can reach both the program and the scratch directories (a clone
+  // in a directory others cannot enter keeps its program from them), and as
+  // the current user otherwise.
   static const std::pair<int, int> nobody = []() {
     passwd* entry = getpwnam("nobody");
     return entry ? std::pair<int, int>(entry->pw_uid, entry->pw_gid) : std::pair<int, int>(-1, -1);
   }();
   int uid = -1, gid = -1;
-  if (setup.dropRoot && geteuid() == 0 && OpenToOthers(setup.base)) std::tie(uid, gid) = nobody;
+  if (setup.dropRoot && geteuid() == 0 && OpenToOthers(setup.base) && OpenToOthers(setup.binary))
+    std::tie(uid, gid) = nobody;
   ScratchDirs dirs;
   std::string error;
   if (!MakeScratch(setup.base, c, uid, gid, dirs, error)) {

@@ -23,7 +23,7 @@ struct CheckSetup {
   std::string binary;
   std::string base;       // where the scratch directories are made
   double timeLimit = 10;  // seconds per run
-  bool dropRoot = true;   // started as root: the program runs as "nobody"
+  bool dropRoot = true;   // started as root: the program runs as "nobody" where it can
   size_t addressSpaceMiB = 0;
 };
 

@@ -43,10 +43,10 @@ const Words kGamesValues = {"1",     "2",           "3",      "10",         "13"
 const Words kSignalValues = {"<<", "<<x", "#", "123456789012", "*", "Q", "{", "1-0", "<", "--"};
 const Words kAnswers = {"y",  "Y",          "yes", "n", "N", "x", "q",   "Q",  "c",  "C",
                         " y", "Yes please", "1",   "2", "3", "4", "200", "<<", "  ", "\t"};
-const Words kUnderwrites = {"ab",  "      x", "ab.pgn", "a.txt", "ab.pg",  "     ",
-                            "***", "x  ",     "**",     "*",     "q",      "Q",
-                            ".",   "*.pgn",   "[",      "?",     "Trial0", "  .pgn",
-                            "*  ", "0",       "01.pgn", "   ",   "9",      "d/x.pgn"};
+const Words kUnderwrites = {"ab",  "      x", "ab.pgn",  "a.txt",  "ab.pg", "     ",   "***",
+                            "x  ", "**",      "*",       "q",      "Q",     ".",       "*.pgn",
+                            "[",   "?",       "Trial0",  "  .pgn", "*  ",   "0",       "01.pgn",
+                            "   ", "9",       "d/x.pgn", "  Жук",  "   u",  "Жук.тхт", "ü"};
 const Words kHelp = {"h", "H", "help", "Hx", " h"};
 const Words kQuit = {"0", "q", "Q", " q ", "\t0", "0 "};
 const Words kItemNumbers = {
@@ -100,6 +100,10 @@ const Words kNames = {"games.pgn",
                       "ro.pgn",
                       "dir.pgn",
                       "dangling.pgn",
+                      "Жук01.txt",
+                      "d/Müller01.txt",
+                      "ab1.тхт",
+                      "./Trial01.txt",
                       "+",
                       "*",
                       "**",
@@ -124,7 +128,7 @@ std::string Name(Random& r, const GeneratorOptions& o) {
     name = r.Pick(kMeetingNames);
   } else if (kind < 12) {
     name = r.Pick(kNames);
-  } else if (kind < 14 && !o.spares('b')) {
+  } else if (kind < 14) {
     name = r.Pick(kHiddenNames);
   } else if (kind < 16) {
     name = r.Pick(kPatternNames);
@@ -237,7 +241,7 @@ std::string Typed(Random& r, const GeneratorOptions& o) {
   for (size_t i = 0; i < lines; ++i) typed += TypedLine(r, o) + end();
   if (r.Chance(0.55))
     for (size_t n = 1 + r.Below(5); n > 0; --n) typed += end();
-  if (!o.spares('a') && r.Chance(0.25)) {
+  if (r.Chance(0.25)) {
     std::string last = r.Chance(0.5) ? r.Pick(kAnswers) : TypedLine(r, o);
     typed += last.empty() ? "c" : last;
   }
@@ -309,19 +313,16 @@ void AddFixtures(Random& r, DialogueCase& c, const GeneratorOptions& o) {
   struct Candidate {
     const char* path;
     double chance;
-    bool hidden;
   };
   static const Candidate kFiles[] = {
-      {"games.pgn", 0.5, false},      {"d/games.pgn", 0.5, false},   {"Trial01.txt", 0.4, false},
-      {"Trial02.txt", 0.4, false},    {"Trial.txt", 0.25, false},    {"d/Trial01.txt", 0.25, false},
-      {"d/Trial02.txt", 0.15, false}, {"Trial03.txt", 0.15, false},  {"book.txt", 0.2, false},
-      {"out01.pgn", 0.15, false},     {"my games.pgn", 0.15, false}, {"GAMES.PGN", 0.1, false},
-      {"~PXGm01.txt", 0.1, false},    {".g01.pgn", 0.15, true},      {"d/.g01.pgn", 0.1, true},
-      {"x[1].pgn", 0.1, true},        {"[a].pgn", 0.05, true},       {"x[1]*.pgn", 0.05, true},
+      {"games.pgn", 0.5},   {"d/games.pgn", 0.5},    {"Trial01.txt", 0.4},    {"Trial02.txt", 0.4},
+      {"Trial.txt", 0.25},  {"d/Trial01.txt", 0.25}, {"d/Trial02.txt", 0.15}, {"Trial03.txt", 0.15},
+      {"book.txt", 0.2},    {"out01.pgn", 0.15},     {"my games.pgn", 0.15},  {"GAMES.PGN", 0.1},
+      {"~PXGm01.txt", 0.1}, {".g01.pgn", 0.15},      {"d/.g01.pgn", 0.1},     {"x[1].pgn", 0.1},
+      {"[a].pgn", 0.05},    {"x[1]*.pgn", 0.05},
   };
   for (const Candidate& f : kFiles)
-    if (r.Chance(f.chance) && !(f.hidden && o.spares('b')) && !Has(c, f.path))
-      AddFile(c, f.path, SourceText(r));
+    if (r.Chance(f.chance) && !Has(c, f.path)) AddFile(c, f.path, SourceText(r));
   if (Has(c, "games.pgn") && !Has(c, "link.pgn") && r.Chance(0.1))
     c.entries.push_back({CaseEntry::kLink, "link.pgn", "games.pgn", 0});
   if (r.Chance(0.05) && !Has(c, "dangling.pgn"))
@@ -355,7 +356,7 @@ std::string RandomRecord(Random& r, const GeneratorOptions& o) {
   static const std::vector<int> kGood = {1, 2, 3, 5, 10, 13, 26, 200, 16000};
   static const std::vector<int> kBad = {0, -1, -32768, 16001, 32767, -200, 10 * 256 + 13};
   int games = r.Chance(0.3) ? 1 + static_cast<int>(r.Below(16000)) : r.Pick(kGood);
-  if (!o.spares('e') && r.Chance(0.25)) games = r.Pick(kBad);
+  if (r.Chance(0.25)) games = r.Pick(kBad);
   record[kGamesAt] = static_cast<char>(games & 0xff);
   record[kGamesAt + 1] = static_cast<char>((games >> 8) & 0xff);
   if (!r.Chance(0.05)) SetText(record, kSignalAt, 9, r.Pick(kSignalValues));
@@ -395,7 +396,7 @@ std::string RandomRecord(Random& r, const GeneratorOptions& o) {
 
 // Settings that lead the run to where sources, destinations and derived
 // names meet, with the files that make them meet.
-std::string ScenarioRecord(Random& r, DialogueCase& c, const GeneratorOptions& o) {
+std::string ScenarioRecord(Random& r, DialogueCase& c) {
   std::string record(kRecordSize, '\0');
   SetText(record, kVersionAt, 7, "@3.5");
   record[kActionAt] = static_cast<char>(r.Chance(0.4) ? 2 : 1);
@@ -408,8 +409,7 @@ std::string ScenarioRecord(Random& r, DialogueCase& c, const GeneratorOptions& o
              LineEnd(r) + (r.Chance(0.7) ? "<<" + LineEnd(r) : "");
   std::string source = "games.pgn";
   Words destinations = {"Trial01.txt", "+"};
-  size_t scenario = r.Below(o.spares('b') ? 8 : 9);
-  if (o.spares('b') && scenario == 7) scenario = 8;  // no hidden destination
+  size_t scenario = r.Below(9);
   switch (scenario) {
     case 8:  // so many destinations that the derived names run out
       games.clear();
@@ -507,15 +507,6 @@ std::string Damage(Random& r, std::string file) {
   return file;
 }
 
-bool Spared(const std::string& file, const GeneratorOptions& o) {
-  if (!o.spares('e')) return true;
-  std::optional<std::string> record = DecodeSettingsFile(file);
-  if (!record) return true;
-  int16_t games = static_cast<int16_t>(static_cast<uint8_t>((*record)[kGamesAt]) |
-                                       (static_cast<uint8_t>((*record)[kGamesAt + 1]) << 8));
-  return games >= 1 && games <= 16000;
-}
-
 std::optional<std::string> SettingsFile(Random& r, const std::vector<std::string>& pool,
                                         const GeneratorOptions& o) {
   for (int attempt = 0; attempt < 8; ++attempt) {
@@ -530,7 +521,7 @@ std::optional<std::string> SettingsFile(Random& r, const std::vector<std::string
       file = EncodeSettingsRecord(RandomRecord(r, o));
       if (file && r.Chance(0.25)) file = Damage(r, *file);
     }
-    if (file && Spared(*file, o)) return file;
+    if (file) return file;
   }
   return std::nullopt;
 }
@@ -607,7 +598,7 @@ DialogueCase GenerateCase(uint64_t seed, uint64_t index, const std::vector<std::
   r.Next();
   DialogueCase c;
   if (r.Chance(0.15)) {
-    std::optional<std::string> file = EncodeSettingsRecord(ScenarioRecord(r, c, o));
+    std::optional<std::string> file = EncodeSettingsRecord(ScenarioRecord(r, c));
     AddFixtures(r, c, o);
     if (file) {
       c.settingsPath = "Parvex.INI";

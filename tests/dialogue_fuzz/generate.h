@@ -29,15 +29,10 @@ class Random {
 };
 
 struct GeneratorOptions {
-  // Known faults not to provoke, by their letters: 'a' a last typed line
-  // without a line feed, 'b' existing destinations named ".x" or "x[..."
-  // 'e' games per file outside 1 to 16000 in the settings file.
-  std::string spare;
   bool specialFiles = false;  // fifos and device links where files are expected
   bool closedOutput = false;  // sometimes stop reading the output early
   bool interrupt = false;     // sometimes kill the program in the middle of a larger run
   bool pipedInput = true;     // sometimes feed standard input through a pipe
-  bool spares(char fault) const { return spare.find(fault) != std::string::npos; }
 };
 
 // The case of run `index` for `seed`; `pool` holds settings files the program

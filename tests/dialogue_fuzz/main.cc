@@ -4,8 +4,8 @@
 //
 //   dialogue_fuzz [--seed N] [--runs N] [--time SECONDS] [--jobs N]
 //                 [--timeout SECONDS] [--binary PATH] [--out DIR]
-//                 [--spare LETTERS] [--special-files] [--closed-output]
-//                 [--interrupt] [--minimize-time SECONDS] [--quiet]
+//                 [--special-files] [--closed-output] [--interrupt]
+//                 [--minimize-time SECONDS] [--quiet]
 //   dialogue_fuzz --replay CASE...
 //   dialogue_fuzz --print N [--seed N] ...   (the case of run N, not run)
 //   dialogue_fuzz --write-cases DIR --runs N ...  (the cases of runs 0..N-1)
@@ -66,8 +66,8 @@ struct Options {
 const char* kUsage =
     "usage: dialogue_fuzz [--seed N] [--runs N] [--time SECONDS] [--jobs N]\n"
     "                     [--timeout SECONDS] [--binary PATH] [--out DIR]\n"
-    "                     [--spare LETTERS] [--special-files] [--closed-output]\n"
-    "                     [--interrupt] [--minimize-time SECONDS] [--quiet]\n"
+    "                     [--special-files] [--closed-output] [--interrupt]\n"
+    "                     [--minimize-time SECONDS] [--quiet]\n"
     "       dialogue_fuzz [--show] --replay CASE...\n"
     "       dialogue_fuzz --print N [--seed N] [generator options]\n"
     "       dialogue_fuzz --write-cases DIR --runs N [--seed N] [generator options]\n"
@@ -80,9 +80,6 @@ const char* kUsage =
     "--out DIR      where failing cases are written (dialogue-fuzz-failures)\n"
     "--minimize-time S  time to reduce the failures found (30)\n"
     "--show         with --replay: print everything the program wrote\n"
-    "--spare a,b,e  do not provoke these known faults: a) a last typed line\n"
-    "               without a line feed, b) existing destinations named \".x\" or\n"
-    "               \"x[..\", e) games per file outside 1..16000 in the settings file\n"
     "--special-files  fifos and device links where files are expected\n"
     "--closed-output  sometimes stop reading the program's output early\n"
     "--interrupt    sometimes kill the program in the middle of a larger run: what it\n"
@@ -115,8 +112,6 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       o.binary = value();
     } else if (a == "--out") {
       o.out = value();
-    } else if (a == "--spare") {
-      o.generator.spare = value();
     } else if (a == "--special-files") {
       o.generator.specialFiles = true;
     } else if (a == "--closed-output") {

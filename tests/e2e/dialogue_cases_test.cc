@@ -1,8 +1,5 @@
 // The kept cases of the dialogue fuzzer (tests/dialogue_fuzz/cases), replayed
-// through the real program with the fuzzer's own checks. A case marked with a
-// known fault that is being mended elsewhere is skipped, naming the fault,
-// while it still fails the way the fault does; once mended it passes like the
-// others, and any other failure fails it.
+// through the real program with the fuzzer's own checks: every case passes.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -58,9 +55,6 @@ TEST_P(KeptDialogue, KeepsEveryPromise) {
   setup.addressSpaceMiB = 4096;  // a run that eats memory fails instead of the machine
 #endif
   CaseOutcome outcome = RunCase(c, setup);
-  if (!c.knownFault.empty() && outcome.verdict.kind == c.shows)
-    GTEST_SKIP() << "still shows the known fault " << c.knownFault << "\n"
-                 << outcome.verdict.detail;
   EXPECT_TRUE(outcome.verdict.ok()) << c.note << "\n"
                                     << outcome.verdict.detail << "\nthe program wrote:\n"
                                     << outcome.run.output;

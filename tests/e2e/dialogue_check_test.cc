@@ -31,6 +31,19 @@ struct Row {
   std::string kind;  // "" when every promise is kept
 };
 
+// The checks' setup for a stand-in program in `base` that runs `script`
+// (shell commands) with `timeLimit` seconds a run.
+CheckSetup StandIn(const TempDir& base, const std::string& script, double timeLimit) {
+  EXPECT_EQ(chmod(base.path.c_str(), 0755), 0);
+  CheckSetup setup;
+  setup.binary = base.Path("program");
+  std::ofstream(setup.binary) << "#!/bin/sh\n" << script;
+  EXPECT_EQ(chmod(setup.binary.c_str(), 0755), 0);
+  setup.base = base.path;
+  setup.timeLimit = timeLimit;
+  return setup;
+}
+
 TEST(DialogueCheck, CatchesEachBrokenPromiseAndPassesAKeptOne) {
   const std::vector<Row> rows = {
       {"a run that writes a new file", kWarn + "printf x > d/new.pgn\n", ""},
@@ -82,10 +95,6 @@ TEST(DialogueCheck, CatchesEachBrokenPromiseAndPassesAKeptOne) {
   };
   for (const Row& row : rows) {
     TempDir base;
-    ASSERT_EQ(chmod(base.path.c_str(), 0755), 0);
-    const std::string program = base.Path("program");
-    std::ofstream(program) << "#!/bin/sh\n" << row.script;
-    ASSERT_EQ(chmod(program.c_str(), 0755), 0);
     DialogueCase c;
     c.entries = {{CaseEntry::kDirectory, "d", "", 0755},
                  {CaseEntry::kFile, "games.pgn", "1. e4 *\r\n", 0644},
@@ -93,29 +102,45 @@ TEST(DialogueCheck, CatchesEachBrokenPromiseAndPassesAKeptOne) {
                  {CaseEntry::kLink, "link.pgn", "games.pgn", 0}};
     c.settingsPath = "Parvex.INI";
     c.settings = "settings\r\n";
+    CaseOutcome outcome = RunCase(c, StandIn(base, row.script, 0.5));
+    EXPECT_EQ(outcome.verdict.kind, row.kind) << row.what << "\n" << outcome.verdict.detail;
+  }
+}
+
+// A clone in a directory that other users cannot enter (a 0700 home, or
+// mktemp -d): started as root, the check must not run the program as a user
+// who cannot reach it or the scratch directories.
+TEST(DialogueCheck, RunsWhereOtherUsersCannotReachTheProgramOrTheScratch) {
+  for (bool privateProgram : {true, false}) {
+    TempDir base;
+    const std::string place = base.Path("place");
+    ASSERT_TRUE(MakeDirectory(place));
+    ASSERT_EQ(chmod(place.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(base.path.c_str(), 0755), 0);
+    const std::string program = privateProgram ? place + "/program" : base.Path("program");
+    std::ofstream(program) << "#!/bin/sh\nprintf 'no run'\nexit 1\n";
+    ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+    DialogueCase c;
+    c.entries = {{CaseEntry::kFile, "games.pgn", "1. e4 *\r\n", 0644}};
     CheckSetup setup;
     setup.binary = program;
-    setup.base = base.path;
-    setup.timeLimit = 0.5;
+    setup.base = privateProgram ? base.path : place;
     CaseOutcome outcome = RunCase(c, setup);
-    EXPECT_EQ(outcome.verdict.kind, row.kind) << row.what << "\n" << outcome.verdict.detail;
+    EXPECT_EQ(outcome.verdict.kind, "") << privateProgram << "\n" << outcome.verdict.detail;
+    EXPECT_EQ(outcome.run.output, "no run");
   }
 }
 
 TEST(DialogueCheck, ASourceOfCombineIsProtectedWhereverItStandsInTheList) {
   const std::string b = "                ";
   TempDir base;
-  ASSERT_EQ(chmod(base.path.c_str(), 0755), 0);
-  const std::string program = base.Path("program");
-  std::ofstream(program) << "#!/bin/sh\nprintf '%s' '\n"
-                         << b << "Action         1 : Combine\n"
-                         << b << "Destination    2 : Trial.txt\n"
-                         << b << "Output option  3 : Overwrite (no warning)\n\n"
-                         << b << "Source file    4 : a.txt\n"
-                         << b << "Source file   10 : d/b.txt\n"
-                         << b << "Source file   11 : \n\n Beginning...\n'\n"
-                         << "printf x >> \"$1\"\n";
-  ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+  const CheckSetup setup = StandIn(
+      base,
+      "printf '%s' '\n" + b + "Action         1 : Combine\n" + b +
+          "Destination    2 : Trial.txt\n" + b + "Output option  3 : Overwrite (no warning)\n\n" +
+          b + "Source file    4 : a.txt\n" + b + "Source file   10 : d/b.txt\n" + b +
+          "Source file   11 : \n\n Beginning...\n'\nprintf x >> \"$1\"\n",
+      CheckSetup{}.timeLimit);
   for (const char* changed : {"a.txt", "d/b.txt", "c.txt"}) {
     DialogueCase c;
     c.args = {changed};
@@ -123,9 +148,6 @@ TEST(DialogueCheck, ASourceOfCombineIsProtectedWhereverItStandsInTheList) {
                  {CaseEntry::kFile, "a.txt", "a\n", 0644},
                  {CaseEntry::kFile, "d/b.txt", "b\n", 0644},
                  {CaseEntry::kFile, "c.txt", "c\n", 0644}};
-    CheckSetup setup;
-    setup.binary = program;
-    setup.base = base.path;
     CaseOutcome outcome = RunCase(c, setup);
     EXPECT_EQ(outcome.verdict.kind, std::string(changed) == "c.txt" ? "" : "source-changed")
         << changed << "\n"
@@ -134,33 +156,20 @@ TEST(DialogueCheck, ASourceOfCombineIsProtectedWhereverItStandsInTheList) {
 }
 
 TEST(DialogueCheck, ARunKilledOnPurposeMustHaveShownWhatItDid) {
-  struct KilledRow {
-    const char* what;
-    std::string script;
-    std::string kind;
-  };
-  const std::vector<KilledRow> rows = {
+  const std::vector<Row> rows = {
       {"killed while it waits", "sleep 5\n", ""},
       {"killed after saving the settings", "printf x > Parvex.INI\nsleep 5\n", ""},
       {"killed after a change it had not shown", "printf x >> Trial01.txt\nsleep 5\n",
        "changed-without-run"},
       {"killed after showing the run", kWarn + "printf x > d/new.pgn\nsleep 5\n", ""},
   };
-  for (const KilledRow& row : rows) {
+  for (const Row& row : rows) {
     TempDir base;
-    ASSERT_EQ(chmod(base.path.c_str(), 0755), 0);
-    const std::string program = base.Path("program");
-    std::ofstream(program) << "#!/bin/sh\n" << row.script;
-    ASSERT_EQ(chmod(program.c_str(), 0755), 0);
     DialogueCase c;
     c.entries = {{CaseEntry::kDirectory, "d", "", 0755},
                  {CaseEntry::kFile, "Trial01.txt", "old\r\n", 0644}};
     c.killAfter = 0.3;
-    CheckSetup setup;
-    setup.binary = program;
-    setup.base = base.path;
-    setup.timeLimit = 3;
-    CaseOutcome outcome = RunCase(c, setup);
+    CaseOutcome outcome = RunCase(c, StandIn(base, row.script, 3));
     EXPECT_TRUE(outcome.run.killed) << row.what;
     EXPECT_EQ(outcome.verdict.kind, row.kind) << row.what << "\n" << outcome.verdict.detail;
   }

@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -53,13 +54,15 @@ void CloseIf(int& fd) {
   fd = -1;
 }
 
-// Reads what is there; false at the end of the stream.
-bool Drain(int fd, std::string& into) {
+// Reads what is there (with `once`, one read's worth); false at the end of
+// the stream.
+bool Drain(int fd, std::string& into, bool once = false) {
   char buffer[65536];
   for (;;) {
     ssize_t n = read(fd, buffer, sizeof buffer);
     if (n > 0) {
       into.append(buffer, static_cast<size_t>(n));
+      if (once) return true;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -83,17 +86,19 @@ std::vector<std::string> Pieces(const std::string& input, const std::vector<size
 [[noreturn]] void StartChild(const ProgramRequest& request, char* const* argv, char* const* envp,
                              int in, int out, int err, int report) {
   setpgid(0, 0);
-  signal(SIGPIPE, SIG_DFL);  // an ignored signal would stay ignored across exec
+  // An ignored signal would stay ignored across exec: the program gets the
+  // default actions, as from a shell.
+  for (int ignorable : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM}) signal(ignorable, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   bool ok = dup2(in, 0) == 0 && dup2(out, 1) == 1 && dup2(err, 2) == 2;
+  for (int stream : request.closedStreams) close(stream);
   if (ok && request.addressSpaceMiB > 0) {
     rlimit limit{request.addressSpaceMiB << 20, request.addressSpaceMiB << 20};
     ok = setrlimit(RLIMIT_AS, &limit) == 0;
   }
   if (ok && request.fileSizeLimit) {
-    signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
     rlimit limit{*request.fileSizeLimit, *request.fileSizeLimit};
     ok = setrlimit(RLIMIT_FSIZE, &limit) == 0;
   }
@@ -134,7 +139,26 @@ ProgramRun RunProgram(const ProgramRequest& request) {
     return true;
   };
   bool ready = piped ? makePipe(inRead, inWrite) : (inRead = InputFile(request.input)) >= 0;
-  ready = ready && makePipe(outRead, outWrite) && makePipe(reportRead, reportWrite);
+  switch (request.output) {
+    case ProgramRequest::Output::kPipe:
+      ready = ready && makePipe(outRead, outWrite);
+      break;
+    case ProgramRequest::Output::kReaderGone:
+      ready = ready && makePipe(outRead, outWrite);
+      CloseIf(outRead);
+      break;
+    case ProgramRequest::Output::kFullDevice:
+      ready = ready && (outWrite = open("/dev/full", O_WRONLY | O_CLOEXEC)) >= 0;
+      break;
+  }
+  ready = ready && makePipe(reportRead, reportWrite);
+  // The smallest pipe there is, so that little output fills it; made so
+  // before the child starts, as a pipe that holds more cannot shrink.
+  int outputRoom = 0;
+  if (ready && request.interruptAt && outRead >= 0) {
+    fcntl(outRead, F_SETPIPE_SZ, 1);
+    outputRoom = fcntl(outRead, F_GETPIPE_SZ);
+  }
   if (ready && !request.mergeErrors) ready = makePipe(errRead, errWrite);
   if (!ready) {
     for (int* fd :
@@ -165,6 +189,7 @@ ProgramRun RunProgram(const ProgramRequest& request) {
 
   for (int fd : {inWrite, outRead, errRead})
     if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  bool holdingOutput = false;
 
   const double start = Now();
   const double deadline = request.timeLimit > 0 ? start + request.timeLimit : INFINITY;
@@ -186,13 +211,26 @@ ProgramRun RunProgram(const ProgramRequest& request) {
       result.timedOut = true;
       break;
     }
+    if (holdingOutput) {
+      // Full but for less than a line of the child's (all are shorter than 128 bytes).
+      int held = 0;
+      if (ioctl(outRead, FIONREAD, &held) == 0 && held >= outputRoom - 128) {
+        kill(pid, request.interruptAt->signal);
+        result.interrupted = true;
+        holdingOutput = false;
+      } else if (siginfo_t info{}; waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                                   info.si_pid == pid) {
+        holdingOutput = false;  // it ended first; its output is read
+      }
+    }
     pollfd polled[3];
     int count = 0;
-    if (outRead >= 0) polled[count++] = {outRead, POLLIN, 0};
+    if (outRead >= 0 && !holdingOutput) polled[count++] = {outRead, POLLIN, 0};
     if (errRead >= 0) polled[count++] = {errRead, POLLIN, 0};
     bool inputDue = inWrite >= 0 && now >= nextPieceAt;
     if (inputDue) polled[count++] = {inWrite, POLLOUT, 0};
     double wake = result.killed ? deadline : std::min(deadline, killAt);
+    if (holdingOutput) wake = std::min(wake, now + 0.001);  // the pipe is looked at again
     if (inWrite >= 0 && !inputDue) wake = std::min(wake, nextPieceAt);
     int waitMs = std::isinf(wake) ? -1 : static_cast<int>(std::ceil((wake - now) * 1000));
     if (poll(polled, count, waitMs) < 0 && errno != EINTR) break;
@@ -200,12 +238,17 @@ ProgramRun RunProgram(const ProgramRequest& request) {
       if (polled[i].revents == 0) continue;
       int fd = polled[i].fd;
       if (fd == outRead) {
-        bool open = Drain(outRead, result.output);
+        // Until the child is to be interrupted, a read at a time, so that
+        // what follows `after` is left in the pipe.
+        const bool watching = request.interruptAt && !result.interrupted;
+        bool open = Drain(outRead, result.output, watching);
         if (request.closeOutputAfter && result.output.size() >= *request.closeOutputAfter) {
           result.output.resize(*request.closeOutputAfter);
           open = false;
         }
         if (!open) CloseIf(outRead);
+        if (watching && result.output.find(request.interruptAt->after) != std::string::npos)
+          holdingOutput = open;
       } else if (fd == errRead) {
         if (!Drain(errRead, result.errors)) CloseIf(errRead);
       } else if (fd == inWrite) {

@@ -31,9 +31,29 @@ struct ProgramRequest {
   // Set: no file the child writes grows past this many bytes; a write beyond
   // fails (EFBIG) as on a full disk.
   std::optional<size_t> fileSizeLimit;
+  // These of the standard streams 0, 1 and 2 the child starts without, as
+  // after the shell's "n>&-" (on Windows: no handle for them).
+  std::vector<int> closedStreams;
   // Set: only this many bytes of standard output are read, then the reading
   // end of the pipe is closed (a reader that went away).
   std::optional<size_t> closeOutputAfter;
+  // Set: once standard output holds `after`, it is no longer read until its
+  // pipe, made as small as the system allows, is full to the last line, so
+  // that the child is held at a console write; then the child gets `signal`
+  // and the output is read on. What the child shows after `after` is held
+  // in the pipe, so a child that has more than a pipe's worth still to show
+  // is interrupted before it has shown it, whatever the machine's speed.
+  // POSIX only.
+  struct Interruption {
+    std::string after;
+    int signal = 0;
+  };
+  std::optional<Interruption> interruptAt;
+  // Standard output: a pipe read to its end; a pipe whose reading end is
+  // closed before the child starts (every write fails with EPIPE); or the
+  // full device (every write fails with ENOSPC). POSIX only, but for the first.
+  enum class Output { kPipe, kReaderGone, kFullDevice };
+  Output output = Output::kPipe;
   // Set: the child is killed after this many seconds, as a user who ends it
   // in the middle of its work (not counted as running out of time).
   std::optional<double> killAfter;
@@ -45,8 +65,9 @@ struct ProgramRun {
   int status = -1;     // as the shell sees it: the exit status, or 128 + signal
   int signal = 0;      // the signal that ended the child; 0 when it exited
   bool timedOut = false;
-  bool killed = false;  // killed as `killAfter` asked, before it ended by itself
-  bool started = true;  // false when the child could not even be set up
+  bool killed = false;       // killed as `killAfter` asked, before it ended by itself
+  bool interrupted = false;  // given the signal of `interruptAt`, before it ended by itself
+  bool started = true;       // false when the child could not even be set up
 };
 
 ProgramRun RunProgram(const ProgramRequest& request);

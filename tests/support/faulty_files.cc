@@ -1,6 +1,7 @@
 #include "support/faulty_files.h"
 
 #include <algorithm>
+#include <csignal>
 
 FaultyFiles* FaultyFiles::active_ = nullptr;
 
@@ -13,7 +14,7 @@ const RawFileCalls& System() {
 }  // namespace
 
 FaultyFiles::FaultyFiles() {
-  static const RawFileCalls calls{OpenFile, Read, Write, Size, Truncate, ReadAt, Close};
+  static const RawFileCalls calls{OpenFile, Read, Write, Size, Truncate, ReadAt, Close, Reserve};
   active_ = this;
   UseRawFileCalls(&calls);
 }
@@ -53,6 +54,7 @@ int FaultyFiles::Read(RawFile& file, void* buffer, size_t count, size_t& done) {
   if (open.fault.readPiece > 0) count = std::min(count, open.fault.readPiece);
   if (open.fault.readAfter >= 0) {
     long long left = open.fault.readAfter - open.read;
+    if (left <= 0 && open.fault.signal != 0) std::raise(open.fault.signal);
     if (left <= 0) return open.fault.readError;
     count = std::min<size_t>(count, left);
   }
@@ -69,6 +71,7 @@ int FaultyFiles::Write(RawFile& file, const void* data, size_t count, size_t& do
   done = 0;
   if (open.fault.writeAfter >= 0) {
     long long left = open.fault.writeAfter - open.written;
+    if (left <= 0 && open.fault.signal != 0) std::raise(open.fault.signal);
     if (left <= 0) return open.fault.writeError;
     count = std::min<size_t>(count, left);
   }
@@ -82,7 +85,20 @@ int FaultyFiles::Size(RawFile& file, uint64_t& bytes) {
 }
 
 int FaultyFiles::Truncate(RawFile& file, uint64_t bytes) {
+  std::lock_guard lock(active_->mutex_);
+  auto it = active_->open_.find(file.handle);
+  if (it != active_->open_.end() && it->second.fault.truncateError != 0)
+    return it->second.fault.truncateError;
   return System().truncate(file, bytes);
+}
+
+int FaultyFiles::Reserve(RawFile& file, uint64_t offset, uint64_t bytes) {
+  std::lock_guard lock(active_->mutex_);
+  ++active_->reserves;
+  auto it = active_->open_.find(file.handle);
+  if (it != active_->open_.end() && it->second.fault.reserveError != 0)
+    return it->second.fault.reserveError;
+  return System().reserve(file, offset, bytes);
 }
 
 int FaultyFiles::ReadAt(RawFile& file, uint64_t offset, void* buffer, size_t count, size_t& done) {

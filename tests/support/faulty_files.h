@@ -21,10 +21,18 @@ struct FileFault {
   // `readError`; with 0 the file seems to end there, whatever its size says.
   long long readAfter = -1;
   int readError = kReadFaultError;
+  // Set: a read or write where the fault makes it fail (after `readAfter`
+  // or `writeAfter` bytes) first raises this signal, as a user who
+  // interrupts the run while that call is under way.
+  int signal = 0;
   // Each read gives at most this many bytes (0: as many as asked).
   size_t readPiece = 0;
   // The close fails with this code (0: it does not); the file is closed all the same.
   int closeError = 0;
+  // Reserving space fails with this code (0: it does not, and the system's
+  // call is made), and so does setting the size (truncate).
+  int reserveError = 0;
+  int truncateError = 0;
 };
 
 class FaultyFiles {
@@ -39,8 +47,10 @@ class FaultyFiles {
   // Files opened from now on whose path `which` accepts get `fault`.
   void FailWhere(std::function<bool(const std::string&)> which, const FileFault& fault);
 
-  // How many files a fault was given to so far.
+  // How many files a fault was given to so far, and how many reservations
+  // of space were asked for of any file.
   int faultedOpens = 0;
+  int reserves = 0;
 
  private:
   struct Rule {
@@ -58,6 +68,7 @@ class FaultyFiles {
   static int Truncate(RawFile& file, uint64_t bytes);
   static int ReadAt(RawFile& file, uint64_t offset, void* buffer, size_t count, size_t& done);
   static int Close(RawFile& file);
+  static int Reserve(RawFile& file, uint64_t offset, uint64_t bytes);
 
   std::vector<Rule> rules_;
   std::map<intptr_t, Open> open_;  // the faulted files now open, by handle

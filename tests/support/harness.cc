@@ -22,6 +22,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The file system's path for a name as the program writes it: UTF-8, which
+// Windows' narrow paths would take in the system's code page. On POSIX the
+// bytes are the name, whatever they are.
+fs::path FilePath(const std::string& name) {
+#if defined(_WIN32)
+  return fs::path(std::u8string(reinterpret_cast<const char8_t*>(name.data()), name.size()));
+#else
+  return fs::path(name);
+#endif
+}
+
 // Removes `path` and everything in it, as far as it can, and gives up on
 // what it cannot remove: on Windows a file still open stays until it is
 // closed (the library's own remove_all waits for it without end there).
@@ -114,12 +125,12 @@ TempDir::~TempDir() {
 }
 
 void TempDir::Write(const std::string& name, const std::string& bytes) const {
-  std::ofstream out(Path(name), std::ios::binary | std::ios::trunc);
+  std::ofstream out(FilePath(Path(name)), std::ios::binary | std::ios::trunc);
   out << bytes;
 }
 
 std::string TempDir::Read(const std::string& name) const {
-  std::ifstream in(Path(name), std::ios::binary);
+  std::ifstream in(FilePath(Path(name)), std::ios::binary);
   std::ostringstream content;
   content << in.rdbuf();
   return content.str();
@@ -127,7 +138,7 @@ std::string TempDir::Read(const std::string& name) const {
 
 bool TempDir::Exists(const std::string& name) const {
   std::error_code ignored;
-  return fs::symlink_status(Path(name), ignored).type() != fs::file_type::not_found;
+  return fs::symlink_status(FilePath(Path(name)), ignored).type() != fs::file_type::not_found;
 }
 
 std::vector<std::string> TempDir::List() const {
@@ -146,15 +157,21 @@ RunResult RunParvex(const TempDir& dir, const std::vector<std::string>& args,
   request.directory = dir.path;
   request.args = args;
   request.input = typed;
-  request.mergeErrors = true;
+  request.mergeErrors = !options.separateErrors;
   if (options.fileSizeLimit >= 0) request.fileSizeLimit = options.fileSizeLimit;
   if (options.closedOutput) request.closeOutputAfter = 0;
+  request.closedStreams = options.closedStreams;
+  if (options.interruptSignal != 0)
+    request.interruptAt =
+        ProgramRequest::Interruption{options.interruptAfter, options.interruptSignal};
   ProgramRun run = RunProgram(request);
   RunResult result;
   result.bytes = run.output;
   // Console lines end with CR LF on Windows: given back as LF, one transcript serves both.
   result.output = kWindows ? WithoutCarriageReturns(run.output) : run.output;
+  result.errors = kWindows ? WithoutCarriageReturns(run.errors) : run.errors;
   result.status = run.started ? run.status : 127;
+  result.interrupted = run.interrupted;
   return result;
 }
 

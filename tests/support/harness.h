@@ -32,9 +32,11 @@ struct TempDir {
 };
 
 struct RunResult {
-  std::string output;  // every byte written to standard output, each line end as "\n"
-  std::string bytes;   // the same, as written (lines end with CR LF on Windows)
-  int status = -1;     // exit status, as the parent sees it
+  std::string output;        // every byte written to standard output, each line end as "\n"
+  std::string bytes;         // the same, as written (lines end with CR LF on Windows)
+  std::string errors;        // standard error, each line end as "\n", when kept apart
+  int status = -1;           // exit status, as the parent sees it
+  bool interrupted = false;  // given the signal of RunOptions, before it ended by itself
 };
 
 // How the program's surroundings differ from a plain run.
@@ -44,6 +46,15 @@ struct RunOptions {
   long long fileSizeLimit = -1;
   // Standard output is a pipe that nobody reads: every console write fails.
   bool closedOutput = false;
+  // The program starts without these of the standard streams 0, 1 and 2
+  // (closed, as after the shell's "1>&-"; on Windows: without a handle).
+  std::vector<int> closedStreams{};
+  // Set: the program gets this signal once it has shown `interruptAfter`
+  // and then a pipe's worth of output more (see ProgramRequest). POSIX only.
+  int interruptSignal = 0;
+  std::string interruptAfter{};
+  // Standard error kept apart from standard output, in `errors`.
+  bool separateErrors = false;
 };
 
 // Runs parvex in `dir` with `args`; `typed` is the whole standard input.

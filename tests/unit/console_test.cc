@@ -24,6 +24,28 @@ TEST(Console, ReadsTypedLines) {
   EXPECT_FALSE(ConsoleReadLine(console, 63, line));
 }
 
+TEST(Console, ATypedLineIsCutBetweenCharacters) {
+  // "Жук" is six bytes: a cut at 3, 4 or 5 bytes keeps only what whole letters fill.
+  Console console = ScriptedConsole("Жук\nЖук\nЖук\nЖук\n");
+  std::string line;
+  for (size_t keep : {6, 5, 4, 3}) {
+    ASSERT_TRUE(ConsoleReadLine(console, keep, line));
+    EXPECT_EQ(line, std::string("Жук").substr(0, keep / 2 * 2)) << keep;
+  }
+}
+
+TEST(Console, ControlCharactersWrittenAreShownAsQuestionMarks) {
+  Console console = ScriptedConsole("");
+  ConsoleWrite(console,
+               "a\x1b[2Jb\r\n\x9B"
+               "1m\xC2\x85Жук");
+  ConsoleWriteField(console, '\t', 3);
+  ConsoleEndLine(console);
+  ConsoleBell(console);
+  // The line end and the bell are the console's own and stay as they are.
+  EXPECT_EQ(console.output, "a?[2Jb???1m?Жук  ?\n\a");
+}
+
 TEST(Console, ALineBeginningWithCtrlZEndsTheInputOnlyAtAConsoleThatSaysSo) {
   using Lines = std::vector<std::string>;
   struct Case {
@@ -134,10 +156,11 @@ TEST(Replies, GetSingleParameter) {
   char* none[] = {program};
   EXPECT_FALSE(GetSingleParameter(console, MakeCommandLine(1, none), parameter));
   EXPECT_EQ(parameter, "unchanged");
-  std::string longName(200, 'p');
+  // The longest name that fits is kept whole (a longer one ends the program).
+  std::string longName(63, 'p');
   char* one[] = {program, longName.data()};
   EXPECT_TRUE(GetSingleParameter(console, MakeCommandLine(2, one), parameter));
-  EXPECT_EQ(parameter, std::string(127, 'p'));
+  EXPECT_EQ(parameter, longName);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "support/platform_outcomes.h"
+
 namespace {
 
 TEST(NextDestinationName, RaisesTheNumberBeforeTheFirstDot) {
@@ -42,6 +44,52 @@ TEST(NextDestinationName, UsesOnlyTheFirst63Characters) {
   EXPECT_EQ(NextDestinationName(stem + "07.txt"), stem + "08.tx");
   // Here the only dot lies past the 63 characters.
   EXPECT_EQ(NextDestinationName(std::string(62, 'a') + "1.txt"), "~PXGm01.txt");
+}
+
+TEST(NextDestinationName, CountsCharactersNotBytes) {
+  struct Case {
+    std::string previous, next;
+  } cases[] = {
+      {"ab1.тхт", "ab2.тхт"},
+      {"ab1.тхтх", "ab2.тхт"},    // the tail keeps four characters
+      {"Ж1.txt", "~PXGm01.txt"},  // the dot is the third character, as in a1.txt
+      {"Жу1.txt", "Жу2.txt"},
+      {"Жук09.pgn", "Жук10.pgn"},
+      {"d/Жук1.€€€€", "d/Жук2.€€€"},
+      {"Жук١.txt", "~PXGm01.txt"},  // only 0 to 9 are digits
+      {"M\xFC"
+       "1.txt",
+       "M\xFC"
+       "2.txt"},  // a Latin-1 byte is a character too
+  };
+  for (const Case& c : cases) EXPECT_EQ(NextDestinationName(c.previous), c.next) << c.previous;
+  // Only the first 63 bytes count, and only whole characters of them: the
+  // tail of ".тхт" loses the letter that would not fit.
+  std::string stem(55, 's');
+  EXPECT_EQ(NextDestinationName(stem + "07.тхт"), stem + "08.тх");
+}
+
+TEST(NextDestinationName, LeadingDotComponentsAreSetAsideAndPutBack) {
+  struct Case {
+    std::string previous, next;
+  } cases[] = {
+      {"./Trial02.txt", "./Trial03.txt"},
+      {"../games/Trial02.txt", "../games/Trial03.txt"},
+      {"./../../Trial99.txt", "./../../Trial**.txt"},
+      {"./a1.txt", "~PXGm01.txt"},  // the rest decides, and the fallback has no directory
+      {"./games.pgn", "~PXGm01.txt"},
+      {"../my.dir/part1.pgn", "~PXGm01.txt"},
+      {".../x01.txt", "~PXGm01.txt"},  // "..." is a name, not a step up
+      {"..x/Trial02.txt", "~PXGm01.txt"},
+      {"./", "~PXGm01.txt"},
+      {"c:/my.dir/part1.pgn", "~PXGm01.txt"},
+      {"c:\\my.dir\\part1.pgn", "~PXGm01.txt"},
+      {"c:\\games\\part1.pgn", "c:\\games\\part2.pgn"},
+      // Where the backslash separates, ".\" and "..\" are such components too.
+      {".\\Trial02.txt", kWindows ? ".\\Trial03.txt" : "~PXGm01.txt"},
+      {"..\\games\\Trial02.txt", kWindows ? "..\\games\\Trial03.txt" : "~PXGm01.txt"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NextDestinationName(c.previous), c.next) << c.previous;
 }
 
 Settings WithDestinations(const std::vector<std::string>& names) {

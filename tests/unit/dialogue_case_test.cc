@@ -39,8 +39,6 @@ TEST(DialogueCase, BadEscapesAndHexAreRefused) {
 TEST(DialogueCase, ACaseComesBackFromItsFile) {
   DialogueCase c;
   c.note = "a note: with a colon";
-  c.knownFault = "(a) a last typed line";
-  c.shows = "abort";
   c.args = {"d/games.pgn", "", " x "};
   c.entries = {{CaseEntry::kDirectory, "d", "", 0755},
                {CaseEntry::kFile, "d/games.pgn", std::string("1. e4 *\r\n\x1a\0after", 15), 0444},
@@ -58,8 +56,6 @@ TEST(DialogueCase, ACaseComesBackFromItsFile) {
   std::string error;
   ASSERT_TRUE(ParseCase(FormatCase(c), back, error)) << error;
   EXPECT_EQ(back.note, c.note);
-  EXPECT_EQ(back.knownFault, c.knownFault);
-  EXPECT_EQ(back.shows, c.shows);
   EXPECT_EQ(back.args, c.args);
   ASSERT_EQ(back.entries.size(), c.entries.size());
   for (size_t i = 0; i < c.entries.size(); ++i) {

@@ -1,7 +1,6 @@
 // The dialogue fuzzer's cases: a run's case depends only on its seed and
-// number, the spared faults are not provoked (and are without sparing), and
-// the settings files it makes up are settings files to the program: its own
-// codec and the program's agree both ways.
+// number, and the settings files it makes up are settings files to the
+// program: its own codec and the program's agree both ways.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -39,50 +38,6 @@ TEST(DialogueGenerate, ARunsCaseDependsOnlyOnItsSeedAndNumber) {
   }
   EXPECT_GT(seen.size(), 55u);
   EXPECT_NE(FormatCase(GenerateCase(8, 0, pool, {})), FormatCase(GenerateCase(7, 0, pool, {})));
-}
-
-// Which of the known faults' triggers a case holds.
-struct Provokes {
-  bool lastLineOpen = false;
-  bool hiddenFile = false;
-  bool badGamesPerFile = false;
-};
-
-Provokes Look(const DialogueCase& c) {
-  Provokes p;
-  p.lastLineOpen = !c.typed.empty() && c.typed.back() != '\n';
-  std::vector<std::string> settingsFiles;
-  if (c.settingsPath) settingsFiles.push_back(c.settings);
-  for (const CaseEntry& e : c.entries) {
-    std::string name = e.path.substr(e.path.rfind('/') + 1);
-    if (e.kind == CaseEntry::kFile && (name[0] == '.' || name.find('[') != std::string::npos))
-      p.hiddenFile = true;
-    if (e.kind == CaseEntry::kFile && name == "Parvex.INI") settingsFiles.push_back(e.bytes);
-  }
-  for (const std::string& file : settingsFiles) {
-    if (std::optional<std::string> record = DecodeSettingsFile(file)) {
-      int16_t games;
-      std::memcpy(&games, record->data() + 16, 2);
-      if (games < 1 || games > 16000) p.badGamesPerFile = true;
-    }
-  }
-  return p;
-}
-
-TEST(DialogueGenerate, SparedFaultsAreNotProvokedAndOthersAre) {
-  const std::vector<std::string> pool = {DefaultSettingsFile()};
-  GeneratorOptions spared;
-  spared.spare = "a,b,e";
-  Provokes any;
-  for (uint64_t i = 0; i < 600; ++i) {
-    Provokes p = Look(GenerateCase(3, i, pool, spared));
-    EXPECT_FALSE(p.lastLineOpen || p.hiddenFile || p.badGamesPerFile) << i;
-    Provokes q = Look(GenerateCase(3, i, pool, {}));
-    any.lastLineOpen |= q.lastLineOpen;
-    any.hiddenFile |= q.hiddenFile;
-    any.badGamesPerFile |= q.badGamesPerFile;
-  }
-  EXPECT_TRUE(any.lastLineOpen && any.hiddenFile && any.badGamesPerFile);
 }
 
 TEST(DialogueGenerate, ItsSettingsCodecAgreesWithTheProgramsBothWays) {

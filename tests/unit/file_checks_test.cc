@@ -1,10 +1,11 @@
-// FileExists and CanCreateFile on real directory entries.
+// FileExists, SourceFileExists and CanCreateFile on real directory entries.
 #include "console/file_checks.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
+#include "platform/file_names.h"
 #include "support/faulty_files.h"
 #include "support/harness.h"
 
@@ -60,6 +61,57 @@ TEST(FileChecks, FileExistsFindsOrdinaryFilesOnly) {
   name += std::string(63 - name.size(), 'n');
   dir.Write(name.substr(dir.path.size() + 1), "x");
   EXPECT_TRUE(FileExists(console, name + "tail beyond the limit"));
+}
+
+TEST(FileChecks, ASourceIsFoundByExactlyItsName) {
+  TempDir dir;
+  dir.Write("Capablanca.pgn", "x");
+  dir.Write(".hidden", "x");
+  ASSERT_TRUE(MakeHidden(dir.Path(".hidden")));
+  ASSERT_TRUE(MakeDirectory(dir.Path("folder")));
+  // Only a POSIX name can hold a wildcard character.
+  if (!kWindows) dir.Write("C?.pgn", "x");
+  struct Case {
+    std::string name;
+    bool posix, windows;
+  } cases[] = {
+      {"Capablanca.pgn", true, true},
+      {"CAPABLANCA.PGN", false, true},
+      {"C*.pgn", false, false},  // a pattern that matches is not the name of a file
+      {"Capablanca.pg?", false, false},
+      {"C?.pgn", true, false},
+      {".hidden", false, false},
+      {"folder", false, false},
+      {"folder/../Capablanca.pgn", true, true},
+      {"missing.pgn", false, false},
+  };
+  Console console = ScriptedConsole("");
+  for (const Case& c : cases) {
+    EXPECT_EQ(SourceFileExists(console, dir.Path(c.name)), kWindows ? c.windows : c.posix)
+        << c.name;
+    // Asked about a destination, the same name is still a pattern.
+    if (c.name == "C*.pgn") {
+      EXPECT_TRUE(FileExists(console, dir.Path(c.name)));
+    }
+  }
+}
+
+TEST(FileChecks, OneEnclosingPairOfQuotesLeavesATypedNameOnWindows) {
+  struct Case {
+    std::string typed, windows;
+  } cases[] = {
+      {"\"C:\\games\\big.pgn\"", "C:\\games\\big.pgn"},
+      {"\"a b.pgn\"", "a b.pgn"},
+      {"\"\"", ""},
+      {"\"", "\""},
+      {"\"a.pgn", "\"a.pgn"},
+      {"a.pgn\"", "a.pgn\""},
+      {"\"a\".\"b\"", "\"a\".\"b\""},  // not one pair
+      {" \"a.pgn\"", " \"a.pgn\""},    // the pair must enclose the whole line
+      {"a.pgn", "a.pgn"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(WithoutNameQuotes(c.typed), kWindows ? c.windows : c.typed) << c.typed;
 }
 
 TEST(FileChecks, CanCreateFileProbesWithoutHarm) {

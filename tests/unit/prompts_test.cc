@@ -131,6 +131,10 @@ TEST(AskSignalString, DefaultCutAndTidied) {
       {"*", "", "*", ""},
       {"%%", "", "%%", ""},
       {"abcdefghijkl", "", "abcdefghi", ""},
+      // Nine bytes of whole characters: four letters of two bytes each, or a
+      // letter after seven ASCII characters.
+      {"ЖЖЖЖЖ", "", "ЖЖЖЖ", ""},
+      {"", "abcdefgЖЖ\n", "abcdefgЖ", kSignalPrompt},
   };
   for (const SignalCase& c : cases) {
     Console console = ScriptedConsole(c.typed);

@@ -61,7 +61,7 @@ struct SplitOutcome {
 SplitOutcome ReadSplit(const TempDir& dir, size_t bufferSize, bool fast, int count) {
   SplitRun run;
   EXPECT_EQ(OpenTextReader(run.source, dir.Path("source"), bufferSize), 0);
-  run.source.fastBlocks = fast;
+  ChooseFastBlocks(run.source, fast);
   SplitOutcome outcome;
   do {
     ClearGames(run.games);
@@ -110,7 +110,7 @@ LineModel ReadLines(const TempDir& dir, size_t bufferSize, bool fast, const std:
   run.openWord = "written";
   run.destinationName = "D";
   EXPECT_EQ(OpenTextReader(run.source, dir.Path("source"), bufferSize), 0);
-  run.source.fastBlocks = fast;
+  ChooseFastBlocks(run.source, fast);
   LineModel outcome;
   do {
     EXPECT_EQ(CreateTextFile(run.destination, dir.Path("piece")), 0);

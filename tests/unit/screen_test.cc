@@ -35,6 +35,29 @@ std::string Command(Settings& s, const std::string& line, const std::string& typ
   return console.output;
 }
 
+TEST(TypedItemLine, KeepsWholeCharactersAndDropsQuotesWhereNamesCannotHoldThem) {
+  const std::string name61 = std::string(57, 'n') + ".pgn";
+  std::string letters;
+  for (int i = 0; i < 31; ++i) letters += "Ж";
+  struct Case {
+    std::string typed, posix, windows;
+  } cases[] = {
+      {"5 a.pgn", "5 a.pgn", "5 a.pgn"},
+      {"5 \"a.pgn\"", "5 \"a.pgn\"", "5 a.pgn"},
+      {"5 : \"a.pgn\"  ", "5 : \"a.pgn\"  ", "5 : a.pgn  "},
+      {"5\t\"C:\\g\\a.pgn\"", "5\t\"C:\\g\\a.pgn\"", "5\tC:\\g\\a.pgn"},
+      {"\"5\"", "\"5\"", "\"5\""},  // no item number before the quotes
+      {"  \"a.pgn\"", "  \"a.pgn\"", "  \"a.pgn\""},
+      {"5 \"a b.pgn\"", "5 \"a b.pgn\"", "5 \"a b.pgn\""},  // the pair is not one word
+      // The quotes go before the cut: the name of 61 bytes still fits.
+      {"5 \"" + name61 + "\"", "5 \"" + name61.substr(0, 60), "5 " + name61},
+      // 64 bytes: the last letter would end at byte 64 and is left out whole.
+      {"5 " + letters, "5 " + letters.substr(0, 60), "5 " + letters.substr(0, 60)},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(TypedItemLine(c.typed), kWindows ? c.windows : c.posix) << c.typed;
+}
+
 TEST(EditItem, RefusesLinesThatNameNoItem) {
   struct Case {
     uint8_t action;

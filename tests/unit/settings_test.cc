@@ -85,6 +85,9 @@ TEST(Settings, NamesKeepTheirFirst63Characters) {
   EXPECT_EQ(View(s.combineDestination), "Trial.txt") << "a full slot does not spill";
   Assign(s.splitSource, std::string(70, 'm'));
   EXPECT_EQ(View(s.splitSource), std::string(63, 'm'));
+  // Whole characters only: a letter of two bytes that would end at byte 64 stays out.
+  Assign(s.splitSource, std::string(62, 'm') + "Жx");
+  EXPECT_EQ(View(s.splitSource), std::string(62, 'm'));
 }
 
 TEST(Settings, TerminateDestinationList) {

@@ -11,10 +11,11 @@
 #include <thread>
 #if !defined(_WIN32)
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
-#include "platform/plain_lines.h"
+#include "actions/plain_lines.h"
 #include "support/faulty_files.h"
 #include "support/harness.h"
 #include "support/reference_lines.h"
@@ -221,7 +222,7 @@ TEST(TextReader, AFailedReadEndsTheTextAndIsKept) {
   EXPECT_FALSE(AtEndOfText(reader));
   EXPECT_EQ(ReadTextLine(reader), "tw");
   EXPECT_TRUE(AtEndOfText(reader));
-  EXPECT_EQ(reader.error, kReadFaultError);
+  EXPECT_EQ(ReadError(reader), kReadFaultError);
   CloseTextReader(reader);
 }
 
@@ -241,7 +242,7 @@ TEST(TextReader, AFailedReadAheadEndsTheTextWhereTheReadFailed) {
     ASSERT_EQ(OpenTextReader(reader, dir.Path("f"), kReadAheadSize), 0);
     std::vector<std::string> lines;
     while (!AtEndOfText(reader)) lines.emplace_back(ReadTextLine(reader));
-    EXPECT_EQ(reader.error, kReadFaultError) << readAfter;
+    EXPECT_EQ(ReadError(reader), kReadFaultError) << readAfter;
     EXPECT_EQ(lines, ReferenceLines(bytes.substr(0, readAfter))) << readAfter;
     CloseTextReader(reader);
   }
@@ -309,6 +310,17 @@ TEST(TextWriter, LongTextsAndTextBuiltInPlaceArriveWhole) {
   EXPECT_EQ(dir.Read("out"), expected);
 }
 
+// Room past kMaxWriteRoom would run past the buffer: asking for it ends the
+// program in every build, NDEBUG or not.
+TEST(TextWriterDeathTest, RoomPastTheMostEndsTheProgram) {
+  TempDir dir;
+  TextWriter writer;
+  ASSERT_EQ(CreateTextFile(writer, dir.Path("out")), 0);
+  EXPECT_NE(WriteRoom(writer, kMaxWriteRoom), nullptr);
+  EXPECT_DEATH(WriteRoom(writer, kMaxWriteRoom + 1), "");
+  EXPECT_EQ(CloseTextWriter(writer), 0);
+}
+
 // What was written after a point is taken back: from the buffer while it is
 // there, and writing goes on; from the file once it was handed over, and then
 // nothing more is written. After an appended file's old content as after nothing.
@@ -352,6 +364,62 @@ TEST(TextWriter, ReportsAFailedWriteOrCloseAtClose) {
   EXPECT_EQ(CloseTextWriter(writer), NotOpenError());
 }
 
+// Space is reserved ahead of the writes to a new or emptied file: a refused
+// reservation ends every run exactly as it would end without one, and what is
+// reserved past the end is given back at close, where a failure to set the
+// size is the file's failure.
+TEST(TextWriter, ReservedSpaceChangesNoOutcomeAndIsGivenBackAtClose) {
+  const std::string old = "old\r\n";
+  std::string text;
+  while (text.size() < 3 * kWriteSize + 12345) text += std::string(97, 'g') + "\r\n";
+  const long long partWritten = kWriteSize + kWriteSize / 2;
+  struct Case {
+    bool append;
+    int reserveError, truncateError;
+    long long writeAfter;
+    int closed;  // what the close gives
+  } cases[] = {
+      {false, 0, 0, -1, 0},
+      {false, kDiskFullError, 0, -1, 0},
+      {false, 0, 0, partWritten, kDiskFullError},
+      {false, kDiskFullError, 0, partWritten, kDiskFullError},
+      {false, 0, kReadFaultError, -1, kReadFaultError},
+      {true, 0, 0, -1, 0},
+      {true, 0, 0, partWritten, kDiskFullError},
+      {true, 0, kReadFaultError, -1, 0},  // nothing reserved: no size to set
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "append " << c.append << ", reserve error " << c.reserveError
+                                    << ", truncate error " << c.truncateError
+                                    << ", write fails after " << c.writeAfter);
+    TempDir dir;
+    const std::string start = c.append ? old : "";
+    dir.Write("out", start);  // opened without a cut, which the truncate fault would fail
+    FaultyFiles faults;
+    faults.Fail(dir.Path("out"), {.writeAfter = c.writeAfter,
+                                  .reserveError = c.reserveError,
+                                  .truncateError = c.truncateError});
+    TextWriter writer;
+    ASSERT_EQ((c.append ? AppendTextFile : CreateTextFile)(writer, dir.Path("out")), 0);
+    WriteText(writer, text);
+    EXPECT_EQ(CloseTextWriter(writer), c.closed);
+    // An appended file reserves nothing (one marked append-only could not
+    // have its size set at close).
+    EXPECT_EQ(faults.reserves > 0, !c.append);
+    const std::string expected = start + (c.writeAfter < 0 ? text : text.substr(0, c.writeAfter));
+    EXPECT_EQ(dir.Read("out"), expected);
+#if !defined(_WIN32)
+    struct stat st;
+    ASSERT_EQ(stat(dir.Path("out").c_str(), &st), 0);
+    // Without the size set at close the file would keep megabytes past its end.
+    if (c.truncateError == 0) {
+      EXPECT_LE(static_cast<long long>(st.st_blocks) * 512,
+                static_cast<long long>(expected.size()) + (64 << 10));
+    }
+#endif
+  }
+}
+
 // Without a second thread (here the address space has no room for its
 // stack) every read and write is made in place, with the same outcome.
 #if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
@@ -376,7 +444,7 @@ TEST(TextFilesDeathTest, ReadAndWriteInPlaceWhenNoThreadCanBeStarted) {
           WriteText(writer, ReadTextLine(reader));
           WriteLineEnd(writer);
         }
-        if (reader.error != 0 || CloseTextWriter(writer) != 0) std::_Exit(4);
+        if (ReadError(reader) != 0 || CloseTextWriter(writer) != 0) std::_Exit(4);
         CloseTextReader(reader);
         try {
           std::thread([] {}).join();

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/platform_outcomes.h"
+
 namespace {
 
 struct EditCase {
@@ -76,6 +78,64 @@ TEST(Underwrite, KeepsAtMost63Characters) {
   EXPECT_EQ(Edit(std::string(70, 'b'), {}), std::string(63, 'b'));
   // The extension rule fills to the text's length, never past 63.
   EXPECT_EQ(Edit(std::string(63, 'c'), {"d.pgn"}), "d.pgn");
+}
+
+TEST(Underwrite, ColumnsAreCharactersWhateverTheirBytes) {
+  const std::string b3(3, ' ');
+  struct Case {
+    std::string text;
+    std::vector<std::string> typed;
+    std::string expected;
+  } cases[] = {
+      {"d/Müller01.txt", {b3 + "u"}, "d/Muller01.txt"},
+      {"d/Trial01.txt", {"  Жук"}, "d/Жукal01.txt"},
+      {"d/Жукal01.txt", {"  Tri"}, "d/Trial01.txt"},
+      {"Жук01.txt", {b3 + "ов"}, "Жуков.txt"},  // two letters over two digits
+      {"Жук01.txt", {"**"}, "к01.txt"},
+      {"Жук01.txt", {"Ж  "}, "Ж 01.txt"},  // trailing blanks delete one character each
+      {"Жук01.txt", {std::string(9, ' ')}, "Жук01.txt"},  // nine characters: all deleted
+      {"Жук01.txt", {std::string(8, ' ')}, "t"},
+      // The extension rule counts characters: a dot, then three more, ends the name.
+      {"Trial01.txt", {"ab.тхт"}, "ab.тхт"},
+      {"Жукал01.тхт", {"Ж.тхт"}, "Ж.тхт"},
+      {"Жукал01.тхт", {"Ж.тх"}, "Ж.тхл01.тхт"},
+      // A Latin-1 name from an old disk: each byte is one character.
+      {"M\xFCller01.txt", {" u"}, "Muller01.txt"},
+      {"M\xFCller01.txt", {"  x"}, "M\xFCxler01.txt"},
+      {"a\xE2\x82"
+       "b.txt",
+       {"  *"},
+       "a\xE2 b.txt"},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& line : c.typed) shown += "[" + line + "]";
+    EXPECT_EQ(Edit(c.text, c.typed), c.expected) << c.text << " " << shown;
+  }
+}
+
+TEST(Underwrite, KeepsWholeCharactersOnlyWithin63Bytes) {
+  const std::string zh = "Ж";
+  std::string letters;
+  for (int i = 0; i < 40; ++i) letters += zh;
+  // A typed line of 80 bytes: 31 letters fit in 63 bytes, the 32nd would not.
+  EXPECT_EQ(Edit("x.txt", {letters}), letters.substr(0, 62));
+  EXPECT_EQ(Edit("x.txt", {"a" + letters}), "a" + letters.substr(0, 62));
+  // Letters typed over a full text of one-byte characters: the text grows
+  // past 63 bytes and is cut before the first letter that does not fit.
+  std::string merged = Edit(std::string(63, 'n'), {letters.substr(0, 2 * 31)});
+  EXPECT_EQ(merged, letters.substr(0, 62) + "n");
+  merged = Edit(std::string(63, 'n'), {"     " + letters.substr(0, 2 * 10)});
+  EXPECT_EQ(merged, std::string(5, 'n') + letters.substr(0, 2 * 10) + std::string(38, 'n'));
+  // The text given is cut the same way.
+  EXPECT_EQ(Edit("n" + letters, {}), "n" + letters.substr(0, 62));
+}
+
+TEST(Underwrite, QuotesAroundATypedNameGoBeforeTheCutWhereNamesCannotHoldThem) {
+  const std::string name(63, 'n');
+  EXPECT_EQ(Edit("x.txt", {"\"" + name + "\""}), kWindows ? name : "\"" + name.substr(0, 62));
+  EXPECT_EQ(Edit("Trial01.txt", {"\"C:\\g\\a.pgn\""}),
+            kWindows ? "C:\\g\\a.pgn" : "\"C:\\g\\a.pgn\"");
 }
 
 TEST(Underwrite, AnEmptyTextStaysEmptyOrTakesTheTypedName) {

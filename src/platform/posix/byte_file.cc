@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/interruption.h"
+
 int ReplaceFileContent(const std::string& name, std::string_view bytes) {
   // A link is written through: the file it leads to gets the new content.
   std::string path = name;
@@ -28,8 +30,12 @@ int ReplaceFileContent(const std::string& name, std::string_view bytes) {
   std::string temp;
   RawFile file;
   int error = EEXIST;
+  // An interruption removes the work file, from before it is made until it
+  // has been renamed or removed here.
+  InterruptionMark removal;
   for (int attempt = 0; error == EEXIST && attempt < 100; ++attempt) {
     temp = directory + "." + base + "." + std::to_string(getpid()) + "-" + std::to_string(attempt);
+    removal = MarkForRemoval(temp);
     error = RawOpen(temp, RawOpenMode::kCreateNew, file);
   }
   if (error != 0) return error;

@@ -64,6 +64,12 @@ bool FindOrdinaryFile(const std::string& pattern) {
   return found;
 }
 
+bool IsOrdinaryFile(const std::string& path) {
+  size_t slash = path.rfind('/');
+  std::string_view name = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+  return !name.empty() && name[0] != '.' && IsOrdinary(path);
+}
+
 EntryKind KindOfEntry(const std::string& path) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return EntryKind::kNone;

@@ -111,8 +111,22 @@ int SystemClose(RawFile& file) {
   return result;
 }
 
+int SystemReserve(RawFile& file, uint64_t offset, uint64_t bytes) {
+#if defined(__linux__)
+  for (;;) {
+    if (fallocate(Descriptor(file), FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
+                  static_cast<off_t>(bytes)) == 0)
+      return 0;
+    if (errno != EINTR) return errno;
+  }
+#else
+  (void)file, (void)offset, (void)bytes;
+  return EOPNOTSUPP;
+#endif
+}
+
 constexpr RawFileCalls kSystemCalls{SystemOpen,     SystemRead,   SystemWrite, SystemSize,
-                                    SystemTruncate, SystemReadAt, SystemClose};
+                                    SystemTruncate, SystemReadAt, SystemClose, SystemReserve};
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/interruption.h"
 #include "platform/win/windows_system.h"
 
 namespace {
@@ -53,9 +54,13 @@ int ReplaceFileContent(const std::string& name, std::string_view bytes) {
   std::string temp;
   RawFile file;
   int error = ERROR_FILE_EXISTS;
+  // An interruption removes the work file, from before it is made until it
+  // has been moved or removed here.
+  InterruptionMark removal;
   for (int attempt = 0; error == ERROR_FILE_EXISTS && attempt < 100; ++attempt) {
     temp = directory + "." + base + "." + std::to_string(GetCurrentProcessId()) + "-" +
            std::to_string(attempt);
+    removal = MarkForRemoval(temp);
     error = RawOpen(temp, RawOpenMode::kCreateNew, file);
   }
   if (error != 0) return error;

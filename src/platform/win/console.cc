@@ -33,6 +33,24 @@ bool IsConsoleWindow(ConsoleHandle handle) {
   return GetConsoleMode(Handle(handle), &mode) != 0;
 }
 
+// Notes the first failed write: a pipe whose reader went away, or another
+// failure, described as the system describes `code`.
+void NoteWriteFailure(Console& console, DWORD code) {
+  if (console.writes != ConsoleWrites::kAllWritten) return;
+  console.writes = code == ERROR_BROKEN_PIPE || code == ERROR_NO_DATA ? ConsoleWrites::kReaderGone
+                                                                      : ConsoleWrites::kFailed;
+  wchar_t* text = nullptr;
+  DWORD size = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+  std::string described = size > 0 ? Utf8Text(std::wstring_view(text, size)) : "";
+  if (text != nullptr) LocalFree(text);
+  while (!described.empty() && (described.back() == '\n' || described.back() == '\r' ||
+                                described.back() == ' ' || described.back() == '.'))
+    described.pop_back();
+  console.writeFailure = described.empty() ? "error " + std::to_string(code) : described;
+}
+
 // The high half of a UTF-16 pair whose low half is still to be read.
 wchar_t pendingHighHalf = 0;
 
@@ -76,8 +94,40 @@ Console StandardConsole() {
   return console;
 }
 
+void SecureStandardStreams(Console& console) {
+  // A handle the process was started with but does not hold (absent, or a
+  // number that names nothing here) could be given to a file opened later:
+  // it is replaced by one on the null device, where writes vanish.
+  for (DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+    HANDLE handle = GetStdHandle(which);
+    DWORD flags = 0;
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE && GetHandleInformation(handle, &flags))
+      continue;
+    HANDLE null =
+        CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (null == INVALID_HANDLE_VALUE || !SetStdHandle(which, null)) continue;
+    if (which == STD_INPUT_HANDLE) {
+      console.in = reinterpret_cast<ConsoleHandle>(null);
+      console.inIsConsole = console.ctrlZEndsInput = false;
+    } else if (which == STD_OUTPUT_HANDLE) {
+      console.out = reinterpret_cast<ConsoleHandle>(null);
+      console.outIsTerminal = false;
+    }
+  }
+}
+
 ConsoleHandle StandardErrorHandle() {
   return StandardHandle(STD_ERROR_HANDLE);
+}
+
+Console StandardErrorConsole() {
+  Console console;
+  console.out = StandardErrorHandle();
+  console.standard = true;
+  console.outIsTerminal = IsConsoleWindow(console.out);
+  console.lineEnd = "\r\n";
+  return console;
 }
 
 void SystemConsoleWrite(Console& console, std::string_view bytes) {
@@ -87,7 +137,10 @@ void SystemConsoleWrite(Console& console, std::string_view bytes) {
     for (size_t done = 0; done < text.size();) {
       DWORD wrote = 0;
       DWORD size = static_cast<DWORD>(std::min<size_t>(text.size() - done, 1 << 14));
-      if (!WriteConsoleW(out, text.data() + done, size, &wrote, nullptr) || wrote == 0) return;
+      if (!WriteConsoleW(out, text.data() + done, size, &wrote, nullptr) || wrote == 0) {
+        NoteWriteFailure(console, GetLastError());
+        return;
+      }
       done += wrote;
     }
     return;
@@ -96,7 +149,10 @@ void SystemConsoleWrite(Console& console, std::string_view bytes) {
     DWORD wrote = 0;
     DWORD size = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1 << 20));
     // The console is gone when this fails; nothing else can show the text.
-    if (!WriteFile(out, bytes.data() + done, size, &wrote, nullptr) || wrote == 0) return;
+    if (!WriteFile(out, bytes.data() + done, size, &wrote, nullptr) || wrote == 0) {
+      NoteWriteFailure(console, GetLastError());
+      return;
+    }
     done += wrote;
   }
 }
@@ -114,9 +170,17 @@ size_t SystemConsoleRead(Console& console, char* buffer, size_t size) {
   size_t start = 0;
   if (pendingHighHalf != 0) typed[start++] = pendingHighHalf;
   pendingHighHalf = 0;
+  // Ctrl-C or Ctrl-Break breaks off the read (it fails as aborted, or gives
+  // nothing); the interruption's own thread is ending the program meanwhile,
+  // so that is no end of input. Tried again for a second at most.
   DWORD got = 0;
-  if (!ReadConsoleW(in, typed + start, static_cast<DWORD>(units), &got, nullptr) || got == 0)
-    return 0;
+  BOOL read = FALSE;
+  for (int tries = 0; tries < 100; ++tries) {
+    read = ReadConsoleW(in, typed + start, static_cast<DWORD>(units), &got, nullptr);
+    if ((read && got > 0) || (!read && GetLastError() != ERROR_OPERATION_ABORTED)) break;
+    Sleep(10);
+  }
+  if (!read || got == 0) return 0;
   size_t end = start + got;
   if (typed[end - 1] >= 0xD800 && typed[end - 1] < 0xDC00) pendingHighHalf = typed[--end];
   std::string text = Utf8Text(std::wstring_view(typed, end));

@@ -48,6 +48,11 @@ bool FindOrdinaryFile(const std::string& pattern) {
   return found;
 }
 
+bool IsOrdinaryFile(const std::string& path) {
+  // No Windows name holds a wildcard; without one the search is for the name alone.
+  return path.find_first_of("?*") == std::string::npos && FindOrdinaryFile(path);
+}
+
 EntryKind KindOfEntry(const std::string& path) {
   HANDLE handle = OpenToLookAt(path);
   if (handle == INVALID_HANDLE_VALUE) return EntryKind::kNone;

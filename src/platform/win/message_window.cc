@@ -2,12 +2,13 @@
 // presentation where there is no desktop to show it on.
 #include "platform/message_window.h"
 
+#include "platform/characters.h"
 #include "platform/win/windows_system.h"
 
 void PresentMessageWindow(Console& console, std::string_view message) {
   if (console.standard) {
     ConsoleFlush(console);
-    int closed = MessageBoxW(nullptr, WideText(message).c_str(), L"Parvex",
+    int closed = MessageBoxW(nullptr, WideText(ShownText(message)).c_str(), L"Parvex",
                              MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TASKMODAL);
     if (closed > 0) return;  // shown, and closed by the user
   }

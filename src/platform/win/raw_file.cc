@@ -119,8 +119,13 @@ int SystemClose(RawFile& file) {
   return result;
 }
 
+// Refused on Windows: the writer then writes as on a file system without it.
+int SystemReserve(RawFile&, uint64_t, uint64_t) {
+  return ERROR_NOT_SUPPORTED;
+}
+
 constexpr RawFileCalls kSystemCalls{SystemOpen,     SystemRead,   SystemWrite, SystemSize,
-                                    SystemTruncate, SystemReadAt, SystemClose};
+                                    SystemTruncate, SystemReadAt, SystemClose, SystemReserve};
 
 }  // namespace
 

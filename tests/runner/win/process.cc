@@ -96,7 +96,7 @@ void CloseIf(HANDLE& handle) {
 
 ProgramRun RunProgram(const ProgramRequest& request) {
   ProgramRun result;
-  if (request.fileSizeLimit || request.addressSpaceMiB > 0) {
+  if (request.fileSizeLimit || request.addressSpaceMiB > 0 || request.interruptAt) {
     result.started = false;
     return result;
   }
@@ -133,6 +133,10 @@ ProgramRun RunProgram(const ProgramRequest& request) {
   startup.hStdInput = inRead;
   startup.hStdOutput = outWrite;
   startup.hStdError = request.mergeErrors ? outWrite : errWrite;
+  for (int stream : request.closedStreams)
+    (stream == 0   ? startup.hStdInput
+     : stream == 1 ? startup.hStdOutput
+                   : startup.hStdError) = nullptr;
   PROCESS_INFORMATION process{};
   // Under wine, starting a process now and then fails inside wine itself
   // (ERROR_INTERNAL_ERROR, about one start in several thousand on a busy

@@ -1,10 +1,11 @@
-#include "platform/plain_lines.h"
+#include "actions/plain_lines.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
 #include "platform/byte_blocks.h"
+#include "platform/line_blocks.h"
 
 namespace {
 
@@ -42,18 +43,13 @@ inline uint64_t LowestBits(uint64_t bits, size_t count) {
 // Blocks are taken whole while nothing stops the run; in the block where
 // something does, the lines before the line that holds it are still taken.
 template <class Blocks, bool kCrLf, bool kFirst>
-inline size_t TakeRun(TextReader& r, const PlainLineRule& rule, char* out, size_t& written) {
+inline size_t TakeRun(const char* data, size_t limit, const PlainLineRule& rule, char* out,
+                      size_t& written, size_t& consumed) {
   using B = Blocks;
-  const char* data = r.buffer.data();
   const size_t maxLines = rule.maxLines;
   const bool spacedEmpty = rule.spacedEmpty;
   const char first = static_cast<char>(rule.refusedFirst);
-  const size_t limit = std::min(r.end, r.pos + kPlainLinesBytes);
-  // The bytes before the first block: the read position begins a line, so
-  // the byte before it counts as a line feed.
-  char firstBefore[64];
-  firstBefore[0] = '\n';
-  std::memcpy(firstBefore + 1, data + r.pos, 63);
+  const BlockPairs<B> pairs(data);
   uint64_t emptyBefore = 0;  // the ends of empty lines in the block before
   size_t counted = 0;        // lines ended in the blocks looked at so far
   // Where the last line a run may end with was seen: its block, the line
@@ -62,19 +58,18 @@ inline size_t TakeRun(TextReader& r, const PlainLineRule& rule, char* out, size_
   uint64_t runAllowed = 0, runEnds = 0;
   // A block is looked at only when a byte follows it, so that the end of the
   // text is known after the lines taken; and no more than the room holds.
-  for (size_t b = r.pos; b + 64 < limit; b += 64) {
+  for (size_t b = 0; b + 64 < limit; b += 64) {
     const typename B::Lanes bytes = B::Load(data + b);
     // Each block is copied as it is looked at, moved on by the line feeds
     // before it when they get carriage returns (the room holds a block more
     // than the run), and what follows the lines taken is cut off again.
-    char* const to = out + (b - r.pos) + (kCrLf ? 0 : counted);
+    char* const to = out + b + (kCrLf ? 0 : counted);
     B::Store(to, bytes);
-    const typename B::Lanes before = B::Load(b == r.pos ? firstBefore : data + b - 1);
+    const typename B::Lanes before = pairs.Before(b);
     const typename B::Lanes lfs = B::Equal(bytes, '\n');
     const typename B::Lanes lineStarts = B::Equal(before, '\n');
     const typename B::Lanes contentEnds = kCrLf ? B::Equal(bytes, '\r') : lfs;
-    typename B::Lanes stops = B::Or(
-        B::Equal(bytes, 26), kCrLf ? B::Xor(B::Equal(before, '\r'), lfs) : B::Equal(bytes, '\r'));
+    typename B::Lanes stops = RefusedLanes<B, kCrLf>(bytes, before, lfs);
     if constexpr (kFirst) stops = B::Or(stops, B::And(B::Equal(bytes, first), lineStarts));
     const uint64_t lf = B::Bits(lfs);
     const uint64_t empty = B::Bits(B::And(contentEnds, lineStarts));
@@ -85,7 +80,7 @@ inline size_t TakeRun(TextReader& r, const PlainLineRule& rule, char* out, size_
     if (spacedEmpty) {
       faults =
           empty & (kCrLf ? (empty << 2) | (emptyBefore >> 62) : (empty << 1) | (emptyBefore >> 63));
-      if (b == r.pos) faults |= empty & 1;
+      if (b == 0) faults |= empty & 1;
       emptyEnds = kCrLf ? (empty << 1) | (emptyBefore >> 63) : empty;
     }
     size_t blockLines = std::popcount(lf);
@@ -130,62 +125,58 @@ inline size_t TakeRun(TextReader& r, const PlainLineRule& rule, char* out, size_
     takenLines = runCounted + std::popcount(runAllowed & (~uint64_t{0} >> (63 - lastEnd)));
   }
   if (takenLines == 0) return 0;
-  if constexpr (kCrLf) {
-    written = takenEnd - r.pos;
-  } else {
-    written = (takenEnd - r.pos) + takenLines;
-  }
-  r.pos = takenEnd;
-  if (data[r.pos] == 26) r.textEnded = true;
+  written = takenEnd + (kCrLf ? 0 : takenLines);
+  consumed = takenEnd;
   return takenLines;
 }
 
 // The kind of the first line end decides which run is taken; a carriage
 // return alone, or a character 26 first, is left to the caller.
 template <class Blocks>
-inline size_t TakePlainLines(TextReader& r, const PlainLineRule& rule, char* out, size_t& written) {
+inline size_t TakePlainLines(const char* data, size_t size, const PlainLineRule& rule, char* out,
+                             size_t& written, size_t& consumed) {
   using B = Blocks;
-  written = 0;
-  if (r.textEnded) return 0;
-  const char* data = r.buffer.data();
-  const size_t limit = std::min(r.end, r.pos + kPlainLinesBytes);
-  for (size_t b = r.pos; b + 64 < limit; b += 64) {
-    const typename B::Lanes block = B::Load(data + b);
-    const uint64_t stops =
-        B::Bits(B::Or(B::Or(B::Equal(block, '\r'), B::Equal(block, '\n')), B::Equal(block, 26)));
-    if (stops == 0) continue;
-    const size_t at = b + std::countr_zero(stops);
-    const bool refusedFirst = rule.refusedFirst >= 0;
-    if (data[at] == '\n')
-      return refusedFirst ? TakeRun<B, false, true>(r, rule, out, written)
-                          : TakeRun<B, false, false>(r, rule, out, written);
-    if (data[at] == '\r' && data[at + 1] == '\n')
-      return refusedFirst ? TakeRun<B, true, true>(r, rule, out, written)
-                          : TakeRun<B, true, false>(r, rule, out, written);
-    return 0;
+  const size_t limit = std::min(size, kPlainLinesBytes);
+  const bool refusedFirst = rule.refusedFirst >= 0;
+  switch (FirstLineEnding<B>(data, limit)) {
+    case LineEnding::kLf:
+      return refusedFirst ? TakeRun<B, false, true>(data, limit, rule, out, written, consumed)
+                          : TakeRun<B, false, false>(data, limit, rule, out, written, consumed);
+    case LineEnding::kCrLf:
+      return refusedFirst ? TakeRun<B, true, true>(data, limit, rule, out, written, consumed)
+                          : TakeRun<B, true, false>(data, limit, rule, out, written, consumed);
+    case LineEnding::kNone:
+      break;
   }
   return 0;
 }
 
 #if PARVEX_FAST_BLOCKS
-PARVEX_FAST_ENTRY size_t TakeFast(TextReader& r, const PlainLineRule& rule, char* out,
-                                  size_t& written) {
-  return TakePlainLines<FastBlocks>(r, rule, out, written);
+PARVEX_FAST_ENTRY size_t TakeFast(const char* data, size_t size, const PlainLineRule& rule,
+                                  char* out, size_t& written, size_t& consumed) {
+  return TakePlainLines<FastBlocks>(data, size, rule, out, written, consumed);
 }
 #endif
 
-[[gnu::flatten]] size_t TakePortable(TextReader& r, const PlainLineRule& rule, char* out,
-                                     size_t& written) {
-  return TakePlainLines<PortableBlocks>(r, rule, out, written);
+[[gnu::flatten]] size_t TakePortable(const char* data, size_t size, const PlainLineRule& rule,
+                                     char* out, size_t& written, size_t& consumed) {
+  return TakePlainLines<PortableBlocks>(data, size, rule, out, written, consumed);
 }
 
 }  // namespace
 
 size_t ReadPlainLines(TextReader& reader, const PlainLineRule& rule, char* out, size_t& written) {
+  written = 0;
+  const std::string_view text = BufferedText(reader);
+  size_t lines, consumed = 0;
 #if PARVEX_FAST_BLOCKS
-  if (reader.fastBlocks) return TakeFast(reader, rule, out, written);
+  if (FastBlocksChosen(reader))
+    lines = TakeFast(text.data(), text.size(), rule, out, written, consumed);
+  else
 #endif
-  return TakePortable(reader, rule, out, written);
+    lines = TakePortable(text.data(), text.size(), rule, out, written, consumed);
+  if (lines > 0) ConsumeText(reader, consumed);
+  return lines;
 }
 
 size_t ReadPlainLines(TextReader& reader, const PlainLineRule& rule, std::string& out) {

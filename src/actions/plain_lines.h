@@ -1,6 +1,7 @@
-// Runs of plain lines taken from a text reader's buffer at once, for the
-// actions that copy many lines unchanged: far fewer steps per line than
-// reading them one by one.
+// Runs of plain lines taken from a text reader's buffer at once, for line
+// collection (Combine and Custom Split), which copies most lines unchanged:
+// far fewer steps per line than reading them one by one. The rule says which
+// lines the collectors can take without looking at each.
 #pragma once
 
 #include <cstddef>
@@ -31,6 +32,7 @@ size_t ReadPlainLines(TextReader& reader, const PlainLineRule& rule, std::string
 // gives how many of them the lines took.
 size_t ReadPlainLines(TextReader& reader, const PlainLineRule& rule, char* out, size_t& written);
 
-// The most source bytes one call takes, and the room its lines need then.
-inline constexpr size_t kPlainLinesBytes = (kMaxWriteRoom - 128) / 2;
+// The most source bytes one call takes, and the room its lines need then;
+// with the empty line a caller may write before them, within kMaxWriteRoom.
+inline constexpr size_t kPlainLinesBytes = (kMaxWriteRoom - 256) / 2;
 inline constexpr size_t kPlainLinesRoom = 2 * kPlainLinesBytes + 128;

@@ -1,0 +1,92 @@
+#include "platform/interruption.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+// A slot goes from free to filling (its text being written) to held, and
+// back to free when its mark is released; an interruption takes a held one,
+// after which it is never changed again.
+struct InterruptionSlot {
+  enum State : int { kFree, kFilling, kHeld, kTaken };
+  std::atomic<int> state{kFree};
+  bool removal = false;
+  unsigned long order = 0;  // when it was made
+  size_t size = 0;
+  char text[4160];  // a path of any length the system takes, with room for the words
+};
+
+namespace {
+
+static_assert(std::atomic<int>::is_always_lock_free);
+
+// Two writers (one working ahead) and a save's work file, with room to spare.
+constexpr int kSlots = 8;
+InterruptionSlot slots[kSlots];
+std::atomic<unsigned long> made{0};
+
+void Append(InterruptionSlot& slot, std::string_view text) {
+  // A text the slot cannot hold is cut: the report of a name stays readable.
+  size_t n = std::min(text.size(), sizeof slot.text - 1 - slot.size);
+  std::memcpy(slot.text + slot.size, text.data(), n);
+  slot.size += n;
+  slot.text[slot.size] = '\0';
+}
+
+InterruptionMark Mark(bool removal, std::string_view before, std::string_view name,
+                      std::string_view after) {
+  for (InterruptionSlot& slot : slots) {
+    int expected = InterruptionSlot::kFree;
+    if (!slot.state.compare_exchange_strong(expected, InterruptionSlot::kFilling)) continue;
+    slot.removal = removal;
+    slot.order = ++made;
+    slot.size = 0;
+    Append(slot, before);
+    Append(slot, name);
+    Append(slot, after);
+    slot.state.store(InterruptionSlot::kHeld);
+    InterruptionMark mark;
+    mark.slot.reset(&slot);
+    return mark;
+  }
+  return {};
+}
+
+}  // namespace
+
+void InterruptionMark::Release::operator()(InterruptionSlot* slot) const {
+  int expected = InterruptionSlot::kHeld;
+  if (slot->state.compare_exchange_strong(expected, InterruptionSlot::kFree)) return;
+  // An interruption took it and is ending the process: this thread waits for
+  // the end rather than go on past a file that is being reported.
+  for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+InterruptionMark MarkIncomplete(std::string_view name) {
+  return Mark(false, " Run interrupted: ", name, " is incomplete");
+}
+
+InterruptionMark MarkForRemoval(std::string_view path) {
+  return Mark(true, "", path, "");
+}
+
+void TakeInterruptionMarks(void (*remove)(const char* path),
+                           void (*report)(const char* line, size_t size)) {
+  InterruptionSlot* taken[kSlots];
+  int count = 0;
+  for (InterruptionSlot& slot : slots) {
+    int expected = InterruptionSlot::kHeld;
+    if (slot.state.compare_exchange_strong(expected, InterruptionSlot::kTaken))
+      taken[count++] = &slot;
+  }
+  // Few enough for a sort by insertion, which needs nothing but the array.
+  for (int i = 1; i < count; ++i)
+    for (int j = i; j > 0 && taken[j]->order < taken[j - 1]->order; --j)
+      std::swap(taken[j], taken[j - 1]);
+  for (int i = 0; i < count; ++i)
+    if (taken[i]->removal) remove(taken[i]->text);
+  for (int i = 0; i < count; ++i)
+    if (!taken[i]->removal) report(taken[i]->text, taken[i]->size);
+}

@@ -1,0 +1,40 @@
+// Interrupted runs. When the user interrupts the program (SIGINT or SIGTERM;
+// on Windows the console's Ctrl-C or Ctrl-Break), it writes an empty line and
+// " Run interrupted: NAME is incomplete" for each destination that is still
+// being written (nothing when there is none), removes the work file of a settings save in progress,
+// and then ends by that interruption, as it would have ended without all this.
+//
+// What the interruption concerns is held in a small table of marks in static
+// storage, the only storage its handler can reach: the text writer holds one
+// for each file it writes, the settings save one for its work file.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "platform/console.h"
+
+// From now on an interruption is answered as above; its report lines go to
+// the output of `console`, each ended as that console ends lines.
+void CatchInterruptions(const Console& console);
+
+struct InterruptionSlot;
+struct InterruptionMark {
+  struct Release {
+    void operator()(InterruptionSlot* slot) const;
+  };
+  std::unique_ptr<InterruptionSlot, Release> slot;  // none when the table was full
+};
+
+// Until the mark is released, an interruption reports `name` as incomplete.
+InterruptionMark MarkIncomplete(std::string_view name);
+// Until the mark is released, an interruption removes the file at `path`.
+InterruptionMark MarkForRemoval(std::string_view path);
+
+// For the platform's handler: takes every mark still held, so that none is
+// released or changed from then on, and gives each to `remove` (a path) or
+// `report` (a whole report line, without its line end), removals first,
+// each kind in the order the marks were made. Only atomic operations and
+// the two calls: safe in a signal handler when they are.
+void TakeInterruptionMarks(void (*remove)(const char* path),
+                           void (*report)(const char* line, size_t size));

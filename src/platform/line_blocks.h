@@ -1,0 +1,67 @@
+// Line ends found 64 bytes at a time, over either build of the block routines
+// (byte_blocks.h): what the text reader and the scanners that take runs of
+// lines at once share, so that each looks for line ends in the same way.
+// Called from a scanner's entry point, which takes them into its own body.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/byte_blocks.h"
+
+// One bit for each byte of the block that may end a line or the text: a
+// carriage return, a line feed or a character 26.
+template <class B>
+inline uint64_t LineStops(const typename B::Lanes& bytes) {
+  return B::Bits(B::Or(B::Or(B::Equal(bytes, '\r'), B::Equal(bytes, '\n')), B::Equal(bytes, 26)));
+}
+
+// How the lines of a run end. A run takes one kind only.
+enum class LineEnding { kNone, kLf, kCrLf };
+
+// The kind of the first line end in the blocks of `data` that have a byte
+// after them within `size`: kNone when a carriage return alone or a character
+// 26 comes first, or when nothing stops a line there.
+template <class B>
+inline LineEnding FirstLineEnding(const char* data, size_t size) {
+  for (size_t b = 0; b + kBlockSize < size; b += kBlockSize) {
+    const uint64_t stops = LineStops<B>(B::Load(data + b));
+    if (stops == 0) continue;
+    const size_t at = b + std::countr_zero(stops);
+    if (data[at] == '\n') return LineEnding::kLf;
+    if (data[at] == '\r' && data[at + 1] == '\n') return LineEnding::kCrLf;
+    return LineEnding::kNone;
+  }
+  return LineEnding::kNone;
+}
+
+// A run of lines looked at block by block from `data` on, each block beside
+// the block one byte before it, so that each byte is seen with the byte
+// before it. The run begins a line: the byte before it counts as a line feed.
+template <class B>
+struct BlockPairs {
+  const char* data;
+  char firstBefore[kBlockSize];
+
+  explicit BlockPairs(const char* runStart) : data(runStart) {
+    firstBefore[0] = '\n';
+    std::memcpy(firstBefore + 1, runStart, kBlockSize - 1);
+  }
+  // The 64 bytes before the block at `b`, a multiple of 64.
+  typename B::Lanes Before(size_t b) const { return B::Load(b == 0 ? firstBefore : data + b - 1); }
+};
+
+// The bytes that a run whose lines end in carriage return + line feed
+// (kCrLf) or in line feed alone does not take: a character 26, and a line
+// end of the other kind (with kCrLf, a carriage return without a line feed
+// after it, or a line feed without one before it; otherwise any carriage
+// return). `lfs` are the block's line feeds.
+template <class B, bool kCrLf>
+inline typename B::Lanes RefusedLanes(const typename B::Lanes& bytes,
+                                      const typename B::Lanes& before,
+                                      const typename B::Lanes& lfs) {
+  return B::Or(B::Equal(bytes, 26),
+               kCrLf ? B::Xor(B::Equal(before, '\r'), lfs) : B::Equal(bytes, '\r'));
+}

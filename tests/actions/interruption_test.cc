@@ -1,0 +1,147 @@
+// An interrupted run, in a death test's child: the fault double raises the
+// signal in the middle of a source read, so every run is interrupted at the
+// same point. The child reports on standard error what a user would see.
+#include "platform/interruption.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <vector>
+
+#include "actions/combine/combine.h"
+#include "actions/split/split.h"
+#include "settings/settings.h"
+#include "settings/settings_file.h"
+#include "support/faulty_files.h"
+#include "support/harness.h"
+
+#if !defined(_WIN32)
+
+namespace {
+
+std::string Game(int i) {
+  return "[Event \"g" + std::to_string(i) + "\"]\r\n\r\n1.e4 e5 1-0\r\n\r\n";
+}
+
+Settings SplitSettings(const TempDir& dir, int16_t gamesPerFile) {
+  Settings s;
+  SetDefaultSettings(s);
+  s.action = kSplit;
+  s.outputOption = kOverwriteNoWarning;
+  s.gamesPerFile = gamesPerFile;
+  Assign(s.splitSource, dir.Path("games.pgn"));
+  Assign(s.splitDestinations[0], dir.Path("a01.txt"));
+  Assign(s.splitDestinations[1], "+");
+  CompactSettings(s);
+  return s;
+}
+
+Settings CombineSettings(const TempDir& dir, const std::string& second) {
+  Settings s;
+  SetDefaultSettings(s);
+  s.outputOption = kOverwriteNoWarning;
+  Assign(s.combineDestination, dir.Path("all.txt"));
+  Assign(s.combineSources[0], dir.Path("one.txt"));
+  Assign(s.combineSources[1], dir.Path(second));
+  CompactSettings(s);
+  return s;
+}
+
+// Runs the action with the reads of `source` interrupted by `signal` once
+// `readAfter` bytes were read; dies, never returns.
+void RunInterrupted(const std::function<bool(Console&)>& action, const std::string& source,
+                    long long readAfter, size_t readPiece, int signal) {
+  Console console = ScriptedConsole("");
+  console.out = StandardErrorHandle();  // a death test sees standard error
+  CatchInterruptions(console);
+  FaultyFiles files;
+  FileFault fault;
+  fault.readAfter = readAfter;
+  fault.readPiece = readPiece;
+  fault.signal = signal;
+  files.Fail(source, fault);
+  action(console);
+}
+
+TEST(InterruptedRunDeathTest, NamesEachDestinationNotYetWholeAndEndsByTheSignal) {
+  TempDir dir;
+  std::string games;
+  for (int i = 1; i <= 3; ++i) games += Game(i);
+  dir.Write("games.pgn", games);
+  dir.Write("one.txt", "first\r\n");
+  dir.Write("two.txt", "second line\r\nthird line\r\n");
+  std::string big;
+  for (int i = 0; i < 2400; ++i) big += std::string(998, 'a' + i % 26) + "\r\n";
+  dir.Write("big.txt", big);
+  const Settings split = SplitSettings(dir, 1), combine = CombineSettings(dir, "two.txt"),
+                 combineBig = CombineSettings(dir, "big.txt");
+  auto runSplit = [&split](Console& c) { return RunSplit(c, split); };
+  auto runCombine = [&combine](Console& c) { return RunCombine(c, combine); };
+  auto runCombineBig = [&combineBig](Console& c) { return RunCombine(c, combineBig); };
+  const std::string a01 = dir.Path("a01.txt"), a02 = dir.Path("a02.txt");
+  struct Case {
+    const char* what;
+    std::function<bool(Console&)> action;
+    std::string source;
+    long long readAfter;
+    size_t readPiece;  // 0: whole reads of a mebibyte, the next one read ahead on a thread
+    int signal;
+    std::string console;  // all it shows
+  };
+  const Case cases[] = {
+      {"Split by SIGTERM", runSplit, dir.Path("games.pgn"), 20, 16, SIGTERM,
+       "\n Run interrupted: " + a01 + " is incomplete\n"},
+      {"Split in its second destination: the first is whole", runSplit, dir.Path("games.pgn"),
+       static_cast<long long>(Game(1).size() + 20), 16, SIGINT,
+       " Completed writing 1 games to " + a01 + "\n\n Run interrupted: " + a02 +
+           " is incomplete\n"},
+      {"Split before any destination is opened", runSplit, dir.Path("games.pgn"), 0, 16, SIGINT,
+       ""},
+      {"Combine in its second source", runCombine, dir.Path("two.txt"), 16, 16, SIGINT,
+       "\n 2 lines written to " + dir.Path("all.txt") +
+           "\n\n Run interrupted: " + dir.Path("all.txt") + " is incomplete\n"},
+      // The signal comes on the thread that reads ahead, while the writer's
+      // own thread may be writing.
+      {"Combine in its third mebibyte", runCombineBig, dir.Path("big.txt"), 2 << 20, 0, SIGINT,
+       "\n 2 lines written to " + dir.Path("all.txt") +
+           "\n\n Run interrupted: " + dir.Path("all.txt") + " is incomplete\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EXIT(RunInterrupted(c.action, c.source, c.readAfter, c.readPiece, c.signal),
+                testing::KilledBySignal(c.signal), "^" + LiteralPattern(c.console) + "$");
+  }
+  // What Split left when interrupted in its second destination: the first whole, the second cut.
+  EXPECT_EQ(dir.Read("a01.txt"), "\r\n" + Game(1));
+  EXPECT_NE(dir.Read("a02.txt"), "\r\n" + Game(2));
+}
+
+TEST(InterruptedRunDeathTest, AnInterruptedSaveLeavesTheOldSettingsFileAndNoWorkFile) {
+  TempDir dir;
+  dir.Write("Parvex.INI", "old\r\n");
+  Settings settings;
+  SetDefaultSettings(settings);
+  CompactSettings(settings);
+  EXPECT_EXIT(
+      {
+        Console console = ScriptedConsole("");
+        console.out = StandardErrorHandle();
+        CatchInterruptions(console);
+        // The work file's write is where the save is interrupted.
+        FaultyFiles files;
+        FileFault fault;
+        fault.writeAfter = 0;
+        fault.signal = SIGTERM;
+        files.FailWhere(
+            [](const std::string& path) { return path.find(".Parvex.INI.") != path.npos; }, fault);
+        SaveSettings(dir.Path("Parvex.INI"), settings);
+      },
+      testing::KilledBySignal(SIGTERM), "^$");
+  EXPECT_EQ(dir.List(), std::vector<std::string>{"Parvex.INI"});
+  EXPECT_EQ(dir.Read("Parvex.INI"), "old\r\n");
+}
+
+}  // namespace
+
+#endif
