@@ -5,4 +5,5 @@ if(CPACK_GENERATOR STREQUAL "ZIP")
   list(GET CPACK_INSTALL_CMAKE_PROJECTS 0 parvex_build_tree)
   set(CPACK_INSTALL_CMAKE_PROJECTS "${parvex_build_tree};parvex;windows_zip;/")
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  set(CPACK_PACKAGING_INSTALL_PREFIX "/")  # not the Debian package's /usr
 endif()
