@@ -50,8 +50,8 @@ struct SplitRun {
 // characters are one of kResults and it holds no "{", or a "}" as well: a
 // comment opened on the line and not closed on it goes on past the result.
 // IsGameEnd applies it to a whole line, EndsGame (game_reading.cc) to a line
-// read in pieces, and the scan (game_scan.cc) to lines it knows by their
-// block bits, looking only at those whose last character is in kResultEnds.
+// read in pieces, and the scan (game_scan.cc, BracesLetEnd) to the lines its
+// block bits mark as ending with a character in kResultEnds.
 inline constexpr std::string_view kResults[] = {"1-0", "0-1", "1/2", "*"};
 
 inline bool EndsWithResult(std::string_view line) {

@@ -19,8 +19,9 @@ namespace {
 // where the destination gets something else than the source (a line dropped
 // or in normal form, a carriage return or an empty line put in), the shift
 // changes there and the rest of the block is stored again, 64 bytes at once.
-// Hardly any copy depends on a line's length: the room has 64 bytes more than the
-// lines need, and the reader's buffer has 64 bytes past every block looked at.
+// So no copy but that of a long line's normal form depends on a length: the
+// room has 64 bytes more than the lines need, and the reader's buffer has 64
+// bytes past every block looked at.
 template <class B, bool kCrLf>
 struct ScanOutput {
   const char* source;
@@ -52,19 +53,9 @@ struct ScanOutput {
     }
   }
   // The lines whose line feeds are `lfs` (bits of the block at `b`), kept.
-  // The first three take no branch on how many there are: where there is
-  // none, the carriage return goes past the block, and what is stored there
-  // is stored again with the next block.
   void KeepLines(size_t b, uint64_t lfs) {
-    if constexpr (!kCrLf) {
-      for (int k = 0; k < 3; ++k, lfs &= lfs - 1) {
-        const size_t at = b + std::countr_zero(lfs);  // b + 64 when none is left
-        *At(at) = '\r';
-        shift += lfs != 0;
-        Restore(at);
-      }
+    if constexpr (!kCrLf)
       for (; lfs != 0; lfs &= lfs - 1) KeepLine(b + std::countr_zero(lfs));
-    }
   }
   // The source from `start` to `next` left out.
   void Drop(size_t start, size_t next) {
@@ -247,7 +238,9 @@ inline size_t ScanLines(const char* data, size_t limit, GameScan& games, char* o
     if (B::None(B::Or(B::Or(drops, odd), B::Or(candidateLanes, refusedLanes))) && games.inGame &&
         !((earlierFault || earlierCandidate) && lf != 0)) {
       s.KeepLines(b, lf);
-      const size_t next = b + 64 - std::countl_zero(lf);  // b when no line ends here
+      // The start of the line after the last line feed, when there is one
+      // (no branch: the count of zeros is asked of a word that has a bit).
+      const size_t next = b + 64 - std::countl_zero(lf | 1);
       start = lf != 0 ? next : start;
       dropBefore = 0;
       continue;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "console/fatal_error.h"
+#include "console/name_capacity.h"
 #include "console/text.h"
 #include "platform/clock.h"
 #include "platform/file_names.h"
@@ -53,7 +54,11 @@ bool GetSingleParameter(Console& console, const CommandLine& commandLine, std::s
   int count = ParameterCount(commandLine);
   if (count == 0) return false;
   if (count > 1) FatalError(console, " program was given more than one input parameter");
-  parameter = ParameterAt(commandLine, 1).substr(0, 127);
+  parameter = ParameterAt(commandLine, 1);
+  // Cut to fit, it would name another file.
+  if (parameter.size() > kNameCapacity)
+    FatalError(console,
+               " program was given a name longer than a name can be (63 bytes): " + parameter);
   return true;
 }
 

@@ -22,8 +22,8 @@ bool ReadYesNo(Console& console);
 void PressEnterToContinue(Console& console);
 // Waits |tenths| tenths of a second by polling the time of day.
 void Delay(int16_t tenths);
-// False when there is no parameter; the one parameter (127 characters kept)
-// otherwise. More than one ends the program.
+// False when there is no parameter; the one parameter otherwise. More than
+// one, or one longer than a name can be (63 bytes), ends the program.
 bool GetSingleParameter(Console& console, const CommandLine& commandLine, std::string& parameter);
 // The path up to and including its last directory separator (127 characters
 // kept); empty when it has none.

@@ -8,11 +8,11 @@
 int main(int argc, char** argv) {
   Console console = StandardConsole();
   try {
-    CommandLine commandLine = ProgramCommandLine(argc, argv);
-    AnswerOption(console, commandLine);  // --help and --version end here
+    // --help, --version and unknown options end here.
+    CommandLine parameters = AnswerOptions(console, ProgramCommandLine(argc, argv));
     SecureStandardStreams(console);
     CatchInterruptions(console);
-    RunProgram(console, commandLine);
+    RunProgram(console, parameters);
   } catch (const std::bad_alloc&) {
     // The only exception the program meets: memory ran out. The run stops
     // with a message rather than an abort.

@@ -7,8 +7,8 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: parvex [FILE]\n"
-    "       parvex --help | --version\n"
+    "Usage: parvex [--] [FILE]\n"
+    "       parvex -h | --help | -V | --version\n"
     "\n"
     "Cuts and joins text files of chess games (PGN). One run does one action:\n"
     "Combine joins up to ten files into one, Split cuts a file into files of\n"
@@ -19,7 +19,14 @@ constexpr std::string_view kUsage =
     "FILE with a directory part (games/big.pgn, ./big.pgn) selects Split with\n"
     "FILE as its source, and names the directory that holds the settings and\n"
     "the destinations. FILE without one (big.pgn) changes nothing: the stored\n"
-    "settings are shown. More than one FILE is refused.\n"
+    "settings are shown. More than one FILE is refused, and so is a FILE of\n"
+    "more than 63 bytes. A FILE that begins with \"-\" is given as ./-x.pgn or\n"
+    "after --.\n"
+    "\n"
+    "Options:\n"
+    "  -h, -?, --help  show this text and exit (on Windows also /?)\n"
+    "  -V, --version   show the name, version and licence and exit\n"
+    "  --              end the options: what follows is FILE\n"
     "\n"
     "Settings: Parvex.INI in the current directory, or in FILE's directory;\n"
     "saved at each accepted run, offered again at the next start.\n"
@@ -27,13 +34,17 @@ constexpr std::string_view kUsage =
     "Exit status:\n"
     "  0    normal end, or ended by your own answer (quit, a cancelled run)\n"
     "  1    a reported failure, or standard input ended\n"
+    "  2    an unknown option\n"
     "  231  a terminating error, closed through the message window\n"
     "       (999 on Windows)\n"
     "\n"
-    "  --help     show this text and exit\n"
-    "  --version  show the name and version and exit\n"
-    "\n"
     "More in: man parvex\n";
+
+constexpr std::string_view kVersion =
+    "parvex " PARVEX_VERSION
+    "\n"
+    "Copyright (c) 2026 The Parvex authors\n"
+    "MIT licence: free to use, change and pass on; no warranty.\n";
 
 // Writes `text` line by line, each line ended as the console ends lines.
 void WriteLines(Console& console, std::string_view text) {
@@ -45,18 +56,43 @@ void WriteLines(Console& console, std::string_view text) {
   }
 }
 
+// Writes the usage or version text and ends the program.
+[[noreturn]] void Answer(Console& console, std::string_view text) {
+  WriteLines(console, text);
+  ConsoleFlush(console);
+  if (console.writes == ConsoleWrites::kFailed) {
+    Console errors = StandardErrorConsole();
+    WriteLines(errors, "parvex: write error: " + console.writeFailure + "\n");
+    ConsoleExit(errors, kExitFailure);
+  }
+  // A reader that went away (parvex --help | head -1) took what it wanted.
+  ConsoleExit(console, kExitNormal);
+}
+
 }  // namespace
 
-void AnswerOption(Console& console, const CommandLine& commandLine) {
-  for (int n = 1; n <= ParameterCount(commandLine); ++n) {
-    std::string argument = ParameterAt(commandLine, n);
-    if (argument == "--help") {
-      WriteLines(console, kUsage);
-    } else if (argument == "--version") {
-      WriteLines(console, "parvex " PARVEX_VERSION "\n");
+CommandLine AnswerOptions(Console& console, const CommandLine& commandLine) {
+  CommandLine parameters;
+  std::string_view answer;
+  bool optionsEnded = false;
+  for (const std::string& argument : commandLine.parameters) {
+    if (optionsEnded || argument == "-" ||
+        (!argument.starts_with('-') && !IsPlatformHelpSwitch(argument))) {
+      parameters.parameters.push_back(argument);
+    } else if (argument == "--") {
+      optionsEnded = true;
+    } else if (argument == "-h" || argument == "-?" || argument == "--help" ||
+               IsPlatformHelpSwitch(argument)) {
+      if (answer.empty()) answer = kUsage;
+    } else if (argument == "-V" || argument == "--version") {
+      if (answer.empty()) answer = kVersion;
     } else {
-      continue;
+      Console errors = StandardErrorConsole();
+      WriteLines(errors, "parvex: unknown option '" + argument +
+                             "'\nTry 'parvex --help' for more information.\n");
+      ConsoleExit(errors, kExitUsage);
     }
-    ConsoleExit(console, kExitNormal);
   }
+  if (!answer.empty()) Answer(console, answer);
+  return parameters;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct CommandLine {
@@ -18,3 +19,6 @@ CommandLine MakeCommandLine(int argc, char** argv);
 int ParameterCount(const CommandLine& line);
 // The n-th parameter, from 1; empty when there is none.
 std::string ParameterAt(const CommandLine& line, int n);
+// True for the argument by which this platform's own programs are asked for
+// their help: "/?" on Windows; there is none on POSIX.
+bool IsPlatformHelpSwitch(std::string_view argument);

@@ -11,6 +11,8 @@
 using ConsoleHandle = intptr_t;
 inline constexpr ConsoleHandle kNoConsoleHandle = -1;
 
+enum class ConsoleWrites { kAllWritten, kReaderGone, kFailed };
+
 struct Console {
   ConsoleHandle in = kNoConsoleHandle;   // none: input comes only from `input`
   ConsoleHandle out = kNoConsoleHandle;  // none: output is kept in `output` and never written out
@@ -25,6 +27,10 @@ struct Console {
   size_t inputPos = 0;
   bool inputEnded = false;
   std::string output;  // bytes written but not yet flushed (all of them without `out`)
+  // The first write to `out` that failed, if any: the reader of a pipe went
+  // away, or another failure, which `writeFailure` describes.
+  ConsoleWrites writes = ConsoleWrites::kAllWritten;
+  std::string writeFailure;
 };
 
 // The program's console: standard input and output. A closed output does
@@ -43,6 +49,9 @@ Console ScriptedConsole(std::string_view typed);
 
 // The handle of standard error, where a test may send a console's output.
 ConsoleHandle StandardErrorHandle();
+// Standard error as a console of its own, for the few lines that do not
+// belong on standard output (a refused option, a failed write).
+Console StandardErrorConsole();
 
 // Writes `text`, each control character in it (see IsControlCharacter) as
 // "?": whatever a name holds, the terminal only shows it. Only the bell, the
@@ -77,10 +86,11 @@ void SetConsoleWindowGeometry(Console& console, int left, int top, int width, in
                               int columns, int lines);
 
 // The program's exit statuses: a normal end (also one the user asked for), an
-// end after a reported failure or at the end of input, and an end through the
-// message window (a POSIX parent sees its low 8 bits, 231).
+// end after a reported failure or at the end of input, an unknown option, and
+// an end through the message window (a POSIX parent sees its low 8 bits, 231).
 inline constexpr int kExitNormal = 0;
 inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
 inline constexpr int kExitMessageWindow = 999;
 
 // Flushes what is pending and ends the process with `status`.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #if !defined(_WIN32)
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include <csignal>
@@ -241,10 +242,17 @@ TEST(HostileInput, NoFileOfARunTakesAClosedStandardOutputsPlace) {
 TEST(HostileInput, AnInterruptedRunNamesItsIncompleteDestinationAndEndsByTheSignal) {
   if (kWindows) GTEST_SKIP() << "no signals on Windows (its Ctrl-C is not sent to a test's child)";
   TempDir dir;
-  // A long name makes long report lines: 160 reports of 16000 lines are far
-  // more than the pipe holds.
+  // A long name makes long report lines, and there are more of them than
+  // twice the smallest pipe holds (a page: what the runner reads at once,
+  // and what it leaves in the pipe).
   const std::string name = "a-destination-whose-name-fills-most-of-sixty-three-bytes.txt";
-  const int kReports = 160, kLines = kReports * 16000;
+  const std::string report = " 16000 lines written to " + name + "\n";
+#if !defined(_WIN32)
+  const int kReports = static_cast<int>(2 * sysconf(_SC_PAGESIZE) / report.size()) + 64;
+#else
+  const int kReports = 0;
+#endif
+  const int kLines = kReports * 16000;
   std::string lines;
   lines.reserve(2 * kLines);
   for (int i = 0; i < kLines; ++i) lines += "x\n";
@@ -254,7 +262,6 @@ TEST(HostileInput, AnInterruptedRunNamesItsIncompleteDestinationAndEndsByTheSign
                             {.interruptSignal = SIGTERM, .interruptAfter = " Beginning...\n"});
   EXPECT_TRUE(run.interrupted);
   EXPECT_EQ(run.status, 128 + SIGTERM);
-  const std::string report = " 16000 lines written to " + name + "\n";
   const std::string last = "\n Run interrupted: " + name + " is incomplete\n";
   const std::string beginning = " Beginning...\n";
   const size_t start = run.output.find(beginning);

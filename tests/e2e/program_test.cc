@@ -145,4 +145,37 @@ TEST(Program, MoreThanOneParameterIsATerminatingError) {
   EXPECT_EQ(dir.List(), std::vector<std::string>{});
 }
 
+// A parameter is used as typed or not at all: one longer than the 63 bytes a
+// name holds is refused, never cut into the name of another file.
+TEST(Program, AParameterLongerThanANameCanBeIsATerminatingError) {
+  const std::string cyrillic = "\xD0\xB6";  // one letter, two bytes
+  std::string letters;
+  for (int i = 0; i < 29; ++i) letters += cyrillic;
+  const std::string cutToFit = "d/" + std::string(58, 'g') + ".pg";  // 63 bytes, a game file
+  for (const std::string& parameter :
+       {cutToFit + "n", "d/" + letters + ".pgn", std::string(60, 'b') + ".pgn"}) {
+    ASSERT_EQ(parameter.size(), 64u);
+    TempDir dir;
+    ASSERT_TRUE(MakeDirectory(dir.Path("d")));
+    dir.Write(cutToFit, "[Event \"x\"]\n\n1. e4 1-0\n");
+    RunResult run = RunParvex(dir, {parameter}, "\n\n");
+    EXPECT_EQ(run.output,
+              "\nTerminating Error:  program was given a name longer than a name can be (63 "
+              "bytes): " +
+                  parameter + "\nPress Enter to Halt...");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(dir.List(), std::vector<std::string>{"d"});
+    EXPECT_FALSE(dir.Exists("d/Parvex.INI"));
+    EXPECT_FALSE(dir.Exists("d/Trial01.txt"));
+  }
+  // 63 bytes fit: that file is the source.
+  TempDir dir;
+  ASSERT_TRUE(MakeDirectory(dir.Path("d")));
+  dir.Write(cutToFit, "[Event \"x\"]\n\n1. e4 1-0\n");
+  RunResult run = RunParvex(dir, {cutToFit}, "\n\n");
+  EXPECT_NE(run.output.find(" Completed writing 1 games to d/Trial01.txt\n"), std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.status, 0);
+}
+
 }  // namespace

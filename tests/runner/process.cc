@@ -139,7 +139,26 @@ ProgramRun RunProgram(const ProgramRequest& request) {
     return true;
   };
   bool ready = piped ? makePipe(inRead, inWrite) : (inRead = InputFile(request.input)) >= 0;
-  ready = ready && makePipe(outRead, outWrite) && makePipe(reportRead, reportWrite);
+  switch (request.output) {
+    case ProgramRequest::Output::kPipe:
+      ready = ready && makePipe(outRead, outWrite);
+      break;
+    case ProgramRequest::Output::kReaderGone:
+      ready = ready && makePipe(outRead, outWrite);
+      CloseIf(outRead);
+      break;
+    case ProgramRequest::Output::kFullDevice:
+      ready = ready && (outWrite = open("/dev/full", O_WRONLY | O_CLOEXEC)) >= 0;
+      break;
+  }
+  ready = ready && makePipe(reportRead, reportWrite);
+  // The smallest pipe there is, so that little output fills it; made so
+  // before the child starts, as a pipe that holds more cannot shrink.
+  int outputRoom = 0;
+  if (ready && request.interruptAt && outRead >= 0) {
+    fcntl(outRead, F_SETPIPE_SZ, 1);
+    outputRoom = fcntl(outRead, F_GETPIPE_SZ);
+  }
   if (ready && !request.mergeErrors) ready = makePipe(errRead, errWrite);
   if (!ready) {
     for (int* fd :
@@ -170,12 +189,6 @@ ProgramRun RunProgram(const ProgramRequest& request) {
 
   for (int fd : {inWrite, outRead, errRead})
     if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-  // The smallest pipe there is: little output fills it.
-  int outputRoom = 0;
-  if (request.interruptAt) {
-    fcntl(outRead, F_SETPIPE_SZ, 4096);
-    outputRoom = fcntl(outRead, F_GETPIPE_SZ);
-  }
   bool holdingOutput = false;
 
   const double start = Now();

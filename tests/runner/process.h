@@ -49,6 +49,11 @@ struct ProgramRequest {
     int signal = 0;
   };
   std::optional<Interruption> interruptAt;
+  // Standard output: a pipe read to its end; a pipe whose reading end is
+  // closed before the child starts (every write fails with EPIPE); or the
+  // full device (every write fails with ENOSPC). POSIX only, but for the first.
+  enum class Output { kPipe, kReaderGone, kFullDevice };
+  Output output = Output::kPipe;
   // Set: the child is killed after this many seconds, as a user who ends it
   // in the middle of its work (not counted as running out of time).
   std::optional<double> killAfter;

@@ -157,7 +157,7 @@ RunResult RunParvex(const TempDir& dir, const std::vector<std::string>& args,
   request.directory = dir.path;
   request.args = args;
   request.input = typed;
-  request.mergeErrors = true;
+  request.mergeErrors = !options.separateErrors;
   if (options.fileSizeLimit >= 0) request.fileSizeLimit = options.fileSizeLimit;
   if (options.closedOutput) request.closeOutputAfter = 0;
   request.closedStreams = options.closedStreams;
@@ -169,6 +169,7 @@ RunResult RunParvex(const TempDir& dir, const std::vector<std::string>& args,
   result.bytes = run.output;
   // Console lines end with CR LF on Windows: given back as LF, one transcript serves both.
   result.output = kWindows ? WithoutCarriageReturns(run.output) : run.output;
+  result.errors = kWindows ? WithoutCarriageReturns(run.errors) : run.errors;
   result.status = run.started ? run.status : 127;
   result.interrupted = run.interrupted;
   return result;

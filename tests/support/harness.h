@@ -34,6 +34,7 @@ struct TempDir {
 struct RunResult {
   std::string output;        // every byte written to standard output, each line end as "\n"
   std::string bytes;         // the same, as written (lines end with CR LF on Windows)
+  std::string errors;        // standard error, each line end as "\n", when kept apart
   int status = -1;           // exit status, as the parent sees it
   bool interrupted = false;  // given the signal of RunOptions, before it ended by itself
 };
@@ -52,6 +53,8 @@ struct RunOptions {
   // and then a pipe's worth of output more (see ProgramRequest). POSIX only.
   int interruptSignal = 0;
   std::string interruptAfter{};
+  // Standard error kept apart from standard output, in `errors`.
+  bool separateErrors = false;
 };
 
 // Runs parvex in `dir` with `args`; `typed` is the whole standard input.

@@ -156,10 +156,11 @@ TEST(Replies, GetSingleParameter) {
   char* none[] = {program};
   EXPECT_FALSE(GetSingleParameter(console, MakeCommandLine(1, none), parameter));
   EXPECT_EQ(parameter, "unchanged");
-  std::string longName(200, 'p');
+  // The longest name that fits is kept whole (a longer one ends the program).
+  std::string longName(63, 'p');
   char* one[] = {program, longName.data()};
   EXPECT_TRUE(GetSingleParameter(console, MakeCommandLine(2, one), parameter));
-  EXPECT_EQ(parameter, std::string(127, 'p'));
+  EXPECT_EQ(parameter, longName);
 }
 
 }  // namespace

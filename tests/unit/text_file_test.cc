@@ -191,6 +191,54 @@ TEST(TextReader, RandomTextsAreSplitAsASimpleSplitterSplitsThem) {
   }
 }
 
+// The scanners' view of the buffer: consuming all of it reads the next part,
+// and the end of the text is noted after the bytes consumed, as after a line.
+TEST(TextReader, ConsumedBytesAreReadPastAndTheEndIsNoted) {
+  TempDir dir;
+  struct Case {
+    std::string bytes;
+    size_t bufferSize;
+    std::vector<size_t> consumed;  // bytes consumed in turn, each from the view's start
+    bool ended;                    // AtEndOfText after them
+    std::string lineAfter;         // the line ReadTextLine gives then
+  } cases[] = {
+      {"ab\r\ncd\r\nef", 4, {4, 4}, false, "ef"},
+      {"ab\r\ncd\r\n\x1a"
+       "ef",
+       4,
+       {4, 4},
+       true,
+       ""},
+      {"ab\n\x1a"
+       "ef",
+       64,
+       {3},
+       true,
+       ""},
+      {"ab\r\n", 64, {4}, true, ""},
+      {"ab\r\ncd\r\n", 64, {4}, false, "cd"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << '"' << c.bytes << "\", buffer " << c.bufferSize);
+    dir.Write("f", c.bytes);
+    TextReader reader;
+    ASSERT_EQ(OpenTextReader(reader, dir.Path("f"), c.bufferSize), 0);
+    size_t at = 0;
+    for (size_t count : c.consumed) {
+      ASSERT_EQ(BufferedText(reader).substr(0, count), c.bytes.substr(at, count));
+      ConsumeText(reader, count);
+      at += count;
+    }
+    EXPECT_EQ(AtEndOfText(reader), c.ended);
+    if (c.ended) {
+      EXPECT_EQ(BufferedText(reader), "");
+    }
+    EXPECT_EQ(ReadTextLine(reader), c.lineAfter);
+    EXPECT_TRUE(AtEndOfText(reader));
+    CloseTextReader(reader);
+  }
+}
+
 TEST(TextReader, MissingFileAndDirectoryCannotBeOpened) {
   TempDir dir;
   TextReader reader;

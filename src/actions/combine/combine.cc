@@ -5,6 +5,7 @@
 
 #include "actions/destination_opening.h"
 #include "actions/line_collection.h"
+#include "actions/source_kind.h"
 #include "console/message_line.h"
 
 namespace {
@@ -18,15 +19,20 @@ struct CombineRun {
   FileIdentity destinationIdentity;
 };
 
-// Opens the named source. A source that turns out to be the destination
+// Opens the named source. A source that is not text is refused, `refusal`
+// then saying why. So is a source that turns out to be the destination
 // itself (it did not exist when the destination was opened, or is another
-// name for it) is refused: reading it would copy the destination into itself.
-bool OpenCombineSource(Console& console, CombineRun& run, const std::string& name) {
+// name for it): reading it would copy the destination into itself.
+bool OpenCombineSource(Console& console, CombineRun& run, const std::string& name,
+                       std::string& refusal) {
   run.copy.sourceName = name;
   if (OpenTextReader(run.copy.source, name) != 0) return false;
-  if (!SameFile(IdentityOfReader(run.copy.source), run.destinationIdentity)) return true;
+  refusal = NotTextRefusal(name, run.copy.source);
+  if (refusal.empty() && !SameFile(IdentityOfReader(run.copy.source), run.destinationIdentity))
+    return true;
   CloseTextReader(run.copy.source);
-  WriteMessageLine(console, " " + name + " is not read: it is the destination of this run");
+  if (refusal.empty())
+    WriteMessageLine(console, " " + name + " is not read: it is the destination of this run");
   return false;
 }
 
@@ -53,8 +59,9 @@ bool RunCombine(Console& console, const Settings& settings) {
 
   for (run.sourceIndex = 1; run.sourceIndex <= run.sourceCount; ++run.sourceIndex) {
     const std::string& name = sources[run.sourceIndex - 1];
-    if (!OpenCombineSource(console, run, name)) {
-      WriteMessageLine(console, " Could not open " + name);
+    std::string refusal;
+    if (!OpenCombineSource(console, run, name, refusal)) {
+      WriteMessageLine(console, refusal.empty() ? " Could not open " + name : " " + refusal);
       CloseDestination(console, copy.destination, copy.destinationName);
       return false;
     }

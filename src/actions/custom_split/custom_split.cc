@@ -5,6 +5,7 @@
 #include "actions/destination_naming.h"
 #include "actions/destination_opening.h"
 #include "actions/line_collection.h"
+#include "actions/source_kind.h"
 #include "console/message_line.h"
 
 namespace {
@@ -16,9 +17,16 @@ struct CustomSplitRun {
   ProtectedFiles protectedFiles;
 };
 
-bool OpenPieceSource(CustomSplitRun& run, const Settings& settings) {
+// Opens the source; false when it cannot be opened or is not text, `refusal`
+// then saying why it is not (before any destination is opened).
+bool OpenPieceSource(CustomSplitRun& run, const Settings& settings, std::string& refusal) {
   run.copy.sourceName = View(settings.splitSource);
   if (OpenTextReader(run.copy.source, run.copy.sourceName) != 0) return false;
+  refusal = NotTextRefusal(run.copy.sourceName, run.copy.source);
+  if (!refusal.empty()) {
+    CloseTextReader(run.copy.source);
+    return false;
+  }
   run.protectedFiles.sources.push_back(IdentityOfReader(run.copy.source));
   return true;
 }
@@ -30,8 +38,10 @@ bool RunCustomSplit(Console& console, const Settings& settings) {
   CustomSplitRun run;
   LineRun& copy = run.copy;
   copy.signalText = View(settings.signalString);
-  if (!OpenPieceSource(run, settings)) {
-    WriteMessageLine(console, " Could not open " + copy.sourceName);
+  std::string refusal;
+  if (!OpenPieceSource(run, settings, refusal)) {
+    WriteMessageLine(console,
+                     refusal.empty() ? " Could not open " + copy.sourceName : " " + refusal);
     return false;
   }
   // Each destination is chosen and opened before its piece is read. The end

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "actions/destination_naming.h"
+#include "actions/source_kind.h"
 #include "console/fatal_error.h"
 #include "console/message_line.h"
 #include "platform/console.h"
@@ -10,6 +11,8 @@
 void OpenSplitSource(Console& console, SplitRun& run, const Settings& settings) {
   std::string name(View(settings.splitSource));
   if (OpenTextReader(run.source, name) != 0) FatalError(console, "could not open " + name);
+  std::string refusal = NotTextRefusal(name, run.source);
+  if (!refusal.empty()) FatalError(console, refusal);
   run.protectedFiles.sources.push_back(IdentityOfReader(run.source));
 }
 

@@ -4,3 +4,7 @@
 CommandLine ProgramCommandLine(int argc, char** argv) {
   return MakeCommandLine(argc, argv);
 }
+
+bool IsPlatformHelpSwitch(std::string_view) {
+  return false;
+}

@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <string.h>
 #include <unistd.h>
 
 #include "platform/console_system.h"
@@ -34,12 +35,28 @@ ConsoleHandle StandardErrorHandle() {
   return 2;
 }
 
+Console StandardErrorConsole() {
+  Console console;
+  console.out = 2;
+  console.standard = true;
+  console.outIsTerminal = isatty(2) == 1;
+  return console;
+}
+
 void SystemConsoleWrite(Console& console, std::string_view bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = write(static_cast<int>(console.out), bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;  // the console is gone; nothing else can show the text
+    if (n <= 0) {
+      // The console is gone; nothing else can show the text.
+      if (console.writes == ConsoleWrites::kAllWritten) {
+        console.writes =
+            n < 0 && errno == EPIPE ? ConsoleWrites::kReaderGone : ConsoleWrites::kFailed;
+        console.writeFailure = strerror(n < 0 ? errno : EIO);
+      }
+      break;
+    }
     done += n;
   }
 }

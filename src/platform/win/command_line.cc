@@ -14,3 +14,7 @@ CommandLine ProgramCommandLine(int, char**) {
   LocalFree(arguments);
   return line;
 }
+
+bool IsPlatformHelpSwitch(std::string_view argument) {
+  return argument == "/?";
+}

@@ -32,6 +32,24 @@ bool IsConsoleWindow(ConsoleHandle handle) {
   return GetConsoleMode(Handle(handle), &mode) != 0;
 }
 
+// Notes the first failed write: a pipe whose reader went away, or another
+// failure, described as the system describes `code`.
+void NoteWriteFailure(Console& console, DWORD code) {
+  if (console.writes != ConsoleWrites::kAllWritten) return;
+  console.writes = code == ERROR_BROKEN_PIPE || code == ERROR_NO_DATA ? ConsoleWrites::kReaderGone
+                                                                      : ConsoleWrites::kFailed;
+  wchar_t* text = nullptr;
+  DWORD size = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+  std::string described = size > 0 ? Utf8Text(std::wstring_view(text, size)) : "";
+  if (text != nullptr) LocalFree(text);
+  while (!described.empty() && (described.back() == '\n' || described.back() == '\r' ||
+                                described.back() == ' ' || described.back() == '.'))
+    described.pop_back();
+  console.writeFailure = described.empty() ? "error " + std::to_string(code) : described;
+}
+
 // The high half of a UTF-16 pair whose low half is still to be read.
 wchar_t pendingHighHalf = 0;
 
@@ -79,6 +97,15 @@ ConsoleHandle StandardErrorHandle() {
   return StandardHandle(STD_ERROR_HANDLE);
 }
 
+Console StandardErrorConsole() {
+  Console console;
+  console.out = StandardErrorHandle();
+  console.standard = true;
+  console.outIsTerminal = IsConsoleWindow(console.out);
+  console.lineEnd = "\r\n";
+  return console;
+}
+
 void SystemConsoleWrite(Console& console, std::string_view bytes) {
   HANDLE out = Handle(console.out);
   if (console.outIsTerminal) {
@@ -86,7 +113,10 @@ void SystemConsoleWrite(Console& console, std::string_view bytes) {
     for (size_t done = 0; done < text.size();) {
       DWORD wrote = 0;
       DWORD size = static_cast<DWORD>(std::min<size_t>(text.size() - done, 1 << 14));
-      if (!WriteConsoleW(out, text.data() + done, size, &wrote, nullptr) || wrote == 0) return;
+      if (!WriteConsoleW(out, text.data() + done, size, &wrote, nullptr) || wrote == 0) {
+        NoteWriteFailure(console, GetLastError());
+        return;
+      }
       done += wrote;
     }
     return;
@@ -95,7 +125,10 @@ void SystemConsoleWrite(Console& console, std::string_view bytes) {
     DWORD wrote = 0;
     DWORD size = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1 << 20));
     // The console is gone when this fails; nothing else can show the text.
-    if (!WriteFile(out, bytes.data() + done, size, &wrote, nullptr) || wrote == 0) return;
+    if (!WriteFile(out, bytes.data() + done, size, &wrote, nullptr) || wrote == 0) {
+      NoteWriteFailure(console, GetLastError());
+      return;
+    }
     done += wrote;
   }
 }

@@ -1,0 +1,129 @@
+// Sources that are not text, through the program: a compressed file, an
+// archive or UTF-16 text is refused by its first bytes, each action through
+// its own path for a source it cannot read; the same bytes further on are
+// text like any other.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "screen/show_settings.h"
+#include "settings/settings.h"
+#include "settings/settings_file.h"
+#include "support/harness.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+// A file's first bytes and what the program calls it.
+struct Kind {
+  std::string start;
+  std::string refusal;  // after the file's name
+};
+
+const std::string kDecompress = ", not text: decompress it first";
+const std::vector<Kind> kKinds = {
+    {"\x1F\x8B\x08\x00\x00\x00\x00\x00"s, " is gzip-compressed" + kDecompress},
+    {"BZh91AY&SY\x00\x01"s, " is bzip2-compressed" + kDecompress},
+    {"BZh1\x17\x72\x45\x38\x50\x90\x00\x00\x00\x00"s, " is bzip2-compressed" + kDecompress},
+    {"\xFD"
+     "7zXZ\x00\x00\x04"s,
+     " is xz-compressed" + kDecompress},
+    {"\x28\xB5\x2F\xFD\x24\x00"s, " is zstd-compressed" + kDecompress},
+    {"PK\x03\x04\x14\x00"s, " is a zip archive" + kDecompress},
+    {"7z\xBC\xAF\x27\x1C\x00\x04"s, " is a 7z archive" + kDecompress},
+    {"\xFF\xFE[\x00"
+     "E\x00"s,
+     " is UTF-16 text, not UTF-8: save it as UTF-8"},
+    {"\xFE\xFF\x00[\x00"
+     "E"s,
+     " is UTF-16 text, not UTF-8: save it as UTF-8"},
+};
+
+// Settings preset in "Parvex.INI": `action` from games.pgn into Part01.txt
+// and further names, overwriting without a question. Gives the console up to
+// and including " Beginning...".
+std::string Preset(const TempDir& dir, ActionKind action) {
+  Settings s;
+  SetDefaultSettings(s);
+  s.action = action;
+  s.outputOption = kOverwriteNoWarning;
+  Assign(s.splitSource, "games.pgn");
+  Assign(s.splitDestinations[0], "Part01.txt");
+  Assign(s.splitDestinations[1], "+");
+  for (int i = 2; i < 10; ++i) Assign(s.splitDestinations[i], "");
+  SaveSettings(dir.Path("Parvex.INI"), s);
+  Console screen = ScriptedConsole("");
+  ShowSettings(screen, s);
+  return BannerText() + screen.output + kItemPrompt + "\n Beginning...\n";
+}
+
+// Split ends with a terminating error before any destination is opened.
+TEST(NotText, SplitEndsWithATerminatingErrorBeforeAnyDestination) {
+  for (const Kind& kind : kKinds) {
+    TempDir dir;
+    const std::string start = Preset(dir, kSplit);
+    dir.Write("games.pgn", kind.start + "\r\n1. e4 1-0\r\n");
+    RunResult run = RunParvex(dir, {}, "\n\n");
+    EXPECT_EQ(run.output,
+              start + "\nTerminating Error: games.pgn" + kind.refusal + "\nPress Enter to Halt...")
+        << kind.refusal;
+    EXPECT_EQ(run.status, 1) << kind.refusal;
+    EXPECT_EQ(dir.List(), (std::vector<std::string>{"Parvex.INI", "games.pgn"})) << kind.refusal;
+  }
+}
+
+// Custom Split says it where it says that its source cannot be opened, and
+// opens no destination.
+TEST(NotText, CustomSplitRefusesItInPlaceOfCouldNotOpen) {
+  for (const Kind& kind : kKinds) {
+    TempDir dir;
+    const std::string start = Preset(dir, kCustomSplit);
+    dir.Write("games.pgn", kind.start + "\r\n<<\r\n1. e4 1-0\r\n");
+    RunResult run = RunParvex(dir, {}, "\n\n");
+    EXPECT_EQ(run.output, start + "\n\n games.pgn" + kind.refusal + "\n\n Done. Press Enter... ")
+        << kind.refusal;
+    EXPECT_EQ(run.status, 1) << kind.refusal;
+    EXPECT_EQ(dir.List(), (std::vector<std::string>{"Parvex.INI", "games.pgn"})) << kind.refusal;
+  }
+}
+
+// The sources before it stay in the destination; the later ones are not read.
+TEST(NotText, CombineStopsAtItWithTheSourcesBeforeItInTheDestination) {
+  for (const Kind& kind : kKinds) {
+    TempDir dir;
+    const std::string start = Preset(dir, kCombine);  // Trial01.txt .. Trial02.txt into Trial.txt
+    dir.Write("Trial01.txt", "one\n");
+    dir.Write("Trial02.txt", kind.start + "\n");
+    RunResult run = RunParvex(dir, {}, "\n\n");
+    EXPECT_EQ(run.output, start + "\n 2 lines written to Trial.txt\n\n Trial02.txt" + kind.refusal +
+                              "\n\n Done. Press Enter... ")
+        << kind.refusal;
+    EXPECT_EQ(run.status, 1) << kind.refusal;
+    EXPECT_EQ(dir.Read("Trial.txt"), "\r\none\r\n") << kind.refusal;
+  }
+}
+
+// Only the file's start counts: a signature further on, a file shorter than
+// one, or one that only begins like one, is text.
+TEST(NotText, TheSameBytesElsewhereAreText) {
+  const std::vector<std::string> texts = {
+      "[Event \"x\"]\r\n" + kKinds[0].start + "\r\n1. e4 1-0\r\n",
+      "\x1F\r\n1. e4 1-0\r\n",
+      "PK\x03\r\n1. e4 1-0\r\n",
+      "BZh9 and more\r\n1. e4 1-0\r\n",
+      "\xEF\xBB\xBF[Event \"x\"]\r\n1. e4 1-0\r\n",
+  };
+  for (const std::string& text : texts) {
+    TempDir dir;
+    Preset(dir, kSplit);
+    dir.Write("games.pgn", text);
+    RunResult run = RunParvex(dir, {}, "\n\n");
+    EXPECT_NE(run.output.find(" Completed writing 1 games to Part01.txt\n"), std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(dir.Read("Part01.txt"), "\r\n" + text + "\r\n") << text;
+  }
+}
+
+}  // namespace
