@@ -105,5 +105,6 @@ void ConsoleClear(Console& console) {
 
 void ConsoleExit(Console& console, int status) {
   ConsoleFlush(console);
+  RestoreConsoleWindowGeometry();
   std::exit(status);
 }

@@ -81,9 +81,16 @@ void ConsoleClear(Console& console);
 
 // Places the console's window at `left`, `top` (in pixels) with the size
 // `width` x `height`, and gives it a screen buffer of `columns` x `lines`.
-// Does nothing where the console has no such window or buffer.
+// Does nothing where the console has no such window or buffer. What it finds
+// the first time is kept to be put back, also when Ctrl-C or Ctrl-Break ends
+// the program.
 void SetConsoleWindowGeometry(Console& console, int left, int top, int width, int height,
                               int columns, int lines);
+// Puts back the window and buffer SetConsoleWindowGeometry found, with the
+// cursor's line in view; lines the program's smaller buffer dropped stay
+// lost. Does nothing when nothing was changed or it was put back already;
+// safe on any thread. Every end of the program calls it (ConsoleExit does).
+void RestoreConsoleWindowGeometry();
 
 // The program's exit statuses: a normal end (also one the user asked for), an
 // end after a reported failure or at the end of input, an unknown option, and
@@ -93,5 +100,6 @@ inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitMessageWindow = 999;
 
-// Flushes what is pending and ends the process with `status`.
+// Flushes what is pending, puts back the console window as it was found and
+// ends the process with `status`.
 [[noreturn]] void ConsoleExit(Console& console, int status);

@@ -12,7 +12,10 @@ bool HaveDesktop();
 class Terminal {
  public:
   // Starts parvex with `args` in `directory`, on a screen 100 columns wide.
-  Terminal(const std::string& directory, const std::vector<std::string>& args = {});
+  // `inTestConsole` (Windows only): parvex shares the console window the test
+  // process has set up, in place of a new one of its own.
+  Terminal(const std::string& directory, const std::vector<std::string>& args = {},
+           bool inTestConsole = false);
   ~Terminal();
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;

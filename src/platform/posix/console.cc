@@ -75,3 +75,4 @@ void SystemConsoleClear(Console& console) {
 
 // A terminal has no window of its own to place nor a buffer to size.
 void SetConsoleWindowGeometry(Console&, int, int, int, int, int, int) {}
+void RestoreConsoleWindowGeometry() {}

@@ -8,6 +8,7 @@
 #include <io.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <string>
 
@@ -52,6 +53,29 @@ void NoteWriteFailure(Console& console, DWORD code) {
 
 // The high half of a UTF-16 pair whose low half is still to be read.
 wchar_t pendingHighHalf = 0;
+
+// The console window as SetConsoleWindowGeometry found it: its place and
+// size in pixels, its size in character cells, and the screen buffer's
+// columns and lines. Kept here, where the handler of Ctrl-C can reach it;
+// written once, before that handler is installed.
+struct {
+  bool kept = false;
+  HANDLE out = nullptr;
+  bool placed = false;  // the console has a window whose place was taken
+  int left = 0, top = 0, width = 0, height = 0;
+  int windowColumns = 0, windowLines = 0;
+  int columns = 0, lines = 0;
+} found;
+// Set while the geometry found is still to be put back; whoever clears it
+// puts it back, so that it happens once.
+std::atomic<bool> restorePending{false};
+
+// Ctrl-C and Ctrl-Break end the program on a thread the system starts: the
+// window is put back first, then the next handler (or the system's) ends it.
+BOOL WINAPI RestoreOnInterruption(DWORD event) {
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) RestoreConsoleWindowGeometry();
+  return FALSE;
+}
 
 }  // namespace
 
@@ -184,9 +208,31 @@ void SetConsoleWindowGeometry(Console& console, int left, int top, int width, in
                               int columns, int lines) {
   if (!console.outIsTerminal) return;  // no console window
   HANDLE out = Handle(console.out);
-  if (HWND window = GetConsoleWindow()) MoveWindow(window, left, top, width, height, TRUE);
+  HWND window = GetConsoleWindow();
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (!GetConsoleScreenBufferInfo(out, &info)) return;
+  if (!found.kept) {
+    found.kept = true;
+    found.out = out;
+    RECT placed;
+    found.placed = window != nullptr && GetWindowRect(window, &placed);
+    if (found.placed) {
+      found.left = placed.left;
+      found.top = placed.top;
+      found.width = placed.right - placed.left;
+      found.height = placed.bottom - placed.top;
+    }
+    found.windowColumns = info.srWindow.Right - info.srWindow.Left + 1;
+    found.windowLines = info.srWindow.Bottom - info.srWindow.Top + 1;
+    found.columns = info.dwSize.X;
+    found.lines = info.dwSize.Y;
+    restorePending = true;
+    SetConsoleCtrlHandler(RestoreOnInterruption, TRUE);
+  }
+  if (window != nullptr) {
+    MoveWindow(window, left, top, width, height, TRUE);
+    GetConsoleScreenBufferInfo(out, &info);  // the window's cells follow its pixels
+  }
   // The window must lie within the buffer: it is moved to the buffer's top
   // and made small enough first, else the buffer cannot shrink around it.
   SMALL_RECT fit{
@@ -194,4 +240,45 @@ void SetConsoleWindowGeometry(Console& console, int left, int top, int width, in
       static_cast<SHORT>(std::min(info.srWindow.Bottom - info.srWindow.Top, lines - 1))};
   SetConsoleWindowInfo(out, TRUE, &fit);
   SetConsoleScreenBufferSize(out, COORD{static_cast<SHORT>(columns), static_cast<SHORT>(lines)});
+}
+
+void RestoreConsoleWindowGeometry() {
+  if (!restorePending.exchange(false)) return;
+  // The window's place and size first: the console may fit its size to the
+  // cells set below.
+  if (HWND window = GetConsoleWindow(); found.placed && window != nullptr)
+    MoveWindow(window, found.left, found.top, found.width, found.height, TRUE);
+  HANDLE out = found.out;
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(out, &info)) return;
+  const int columns = found.columns, lines = found.lines;
+  // A shorter buffer keeps its top lines, so the text is first moved up far
+  // enough that the cursor's line and the lines above it stay.
+  int cursorLine = info.dwCursorPosition.Y;
+  if (cursorLine >= lines) {
+    const int dropped = cursorLine - lines + 1;
+    SMALL_RECT moved{0, static_cast<SHORT>(dropped), static_cast<SHORT>(info.dwSize.X - 1),
+                     static_cast<SHORT>(info.dwSize.Y - 1)};
+    CHAR_INFO blank;
+    blank.Char.UnicodeChar = L' ';
+    blank.Attributes = info.wAttributes;
+    ScrollConsoleScreenBufferW(out, &moved, nullptr, COORD{0, 0}, &blank);
+    cursorLine -= dropped;
+    SetConsoleCursorPosition(out, COORD{info.dwCursorPosition.X, static_cast<SHORT>(cursorLine)});
+  }
+  // The window lies within the buffer at every step: made small enough for
+  // both buffers, then the buffer is sized, then the window gets its size
+  // back, placed so that the cursor's line is in view.
+  const int nowColumns = info.srWindow.Right - info.srWindow.Left + 1;
+  const int nowLines = info.srWindow.Bottom - info.srWindow.Top + 1;
+  SMALL_RECT fit{0, 0, static_cast<SHORT>(std::min(nowColumns, columns) - 1),
+                 static_cast<SHORT>(std::min(nowLines, lines) - 1)};
+  SetConsoleWindowInfo(out, TRUE, &fit);
+  SetConsoleScreenBufferSize(out, COORD{static_cast<SHORT>(columns), static_cast<SHORT>(lines)});
+  const int windowColumns = std::min(found.windowColumns, columns);
+  const int windowLines = std::min(found.windowLines, lines);
+  const int windowTop = std::max(0, cursorLine - windowLines + 1);
+  SMALL_RECT window{0, static_cast<SHORT>(windowTop), static_cast<SHORT>(windowColumns - 1),
+                    static_cast<SHORT>(windowTop + windowLines - 1)};
+  SetConsoleWindowInfo(out, TRUE, &window);
 }

@@ -1,11 +1,13 @@
 // The runner on Windows: the child is started as a Windows parent starts a
 // console program, with its standard handles on a file or pipe for input and
 // pipes for its output. A user, an address space and a file size limit have
-// no counterpart here: a request that sets the last two is not started.
+// no counterpart here: a request that sets the last two is not started. A
+// start that wine itself fails is tried again (see RunProgram).
 #include "runner/process.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "platform/win/windows_system.h"
@@ -136,10 +138,22 @@ ProgramRun RunProgram(const ProgramRequest& request) {
      : stream == 1 ? startup.hStdOutput
                    : startup.hStdError) = nullptr;
   PROCESS_INFORMATION process{};
-  ok = ok && CreateProcessW(WideText(request.binary).c_str(), commandLine.data(), nullptr, nullptr,
-                            TRUE, CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT,
-                            request.environment ? environment.data() : nullptr,
-                            WideText(request.directory).c_str(), &startup, &process);
+  // Under wine, starting a process now and then fails inside wine itself
+  // (ERROR_INTERNAL_ERROR, about one start in several thousand on a busy
+  // machine): no process came of it and nothing of the program ran, so it is
+  // started again, and the test's output says so. Any other failure stands.
+  for (int attempt = 1; ok; ++attempt) {
+    if (CreateProcessW(WideText(request.binary).c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                       CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT,
+                       request.environment ? environment.data() : nullptr,
+                       WideText(request.directory).c_str(), &startup, &process))
+      break;
+    const DWORD error = GetLastError();
+    ok = error == ERROR_INTERNAL_ERROR && attempt < 3;
+    std::fprintf(stderr, "runner: %s could not be started (system error %lu)%s\n",
+                 request.binary.c_str(), static_cast<unsigned long>(error),
+                 ok ? "; the program did not run, so it is started again" : "");
+  }
   CloseIf(inRead);
   CloseIf(outWrite);
   CloseIf(errWrite);

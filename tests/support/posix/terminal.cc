@@ -37,7 +37,7 @@ bool HaveDesktop() {
   return false;
 }
 
-Terminal::Terminal(const std::string& directory, const std::vector<std::string>& args) {
+Terminal::Terminal(const std::string& directory, const std::vector<std::string>& args, bool) {
   int status = -1;
   Shell("tmux -V 2>/dev/null", &status);
   if (status != 0) {

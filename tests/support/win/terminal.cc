@@ -3,6 +3,8 @@
 #include "support/terminal.h"
 
 #include <chrono>
+#include <cstdio>
+#include <string>
 #include <thread>
 
 #include "platform/win/windows_system.h"
@@ -47,7 +49,8 @@ bool HaveDesktop() {
   return true;
 }
 
-Terminal::Terminal(const std::string& directory, const std::vector<std::string>& args) {
+Terminal::Terminal(const std::string& directory, const std::vector<std::string>& args,
+                   bool inTestConsole) {
   if (!HaveDesktop()) {
     reason_ = "no desktop, so no console window (under wine: run with a display, as Xvfb gives)";
     return;
@@ -58,14 +61,30 @@ Terminal::Terminal(const std::string& directory, const std::vector<std::string>&
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(binary.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
-                      CREATE_NEW_CONSOLE, nullptr, WideText(directory).c_str(), &startup,
-                      &process)) {
-    reason_ = "parvex.exe could not be started";
+  if (inTestConsole && GetConsoleWindow() == nullptr) {
+    reason_ = "the test process has no console window to share";
     return;
   }
+  // A start that wine itself fails (ERROR_INTERNAL_ERROR) made no process:
+  // it is tried again, as the runner does, and said so.
+  for (int attempt = 1;; ++attempt) {
+    if (CreateProcessW(binary.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                       inTestConsole ? 0 : CREATE_NEW_CONSOLE, nullptr, WideText(directory).c_str(),
+                       &startup, &process))
+      break;
+    const DWORD error = GetLastError();
+    reason_ = "parvex.exe could not be started (system error " + std::to_string(error) + ")";
+    if (error != ERROR_INTERNAL_ERROR || attempt == 3) return;
+    std::fprintf(stderr, "terminal: %s; the program did not run, so it is started again\n",
+                 reason_.c_str());
+  }
+  reason_.clear();
   CloseHandle(process.hThread);
   process_ = process.hProcess;
+  if (inTestConsole) {
+    started_ = true;
+    return;
+  }
   FreeConsole();
   for (int attempt = 0; attempt < 200 && !started_; ++attempt) {
     started_ = AttachConsole(process.dwProcessId) != 0;
