@@ -144,7 +144,8 @@ ProgramRun RunProgram(const ProgramRequest& request) {
   // started again, and the test's output says so. Any other failure stands.
   for (int attempt = 1; ok; ++attempt) {
     if (CreateProcessW(WideText(request.binary).c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                       CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT,
+                       CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT |
+                           (request.oneProcessor ? CREATE_SUSPENDED : 0),
                        request.environment ? environment.data() : nullptr,
                        WideText(request.directory).c_str(), &startup, &process))
       break;
@@ -163,6 +164,16 @@ ProgramRun RunProgram(const ProgramRequest& request) {
     CloseIf(errRead);
     result.started = false;
     return result;
+  }
+  if (request.oneProcessor) {
+    // Held before its first instruction, then let run on our first processor only.
+    DWORD_PTR mine = 0, system = 0;
+    if (!GetProcessAffinityMask(GetCurrentProcess(), &mine, &system) || mine == 0) mine = 1;
+    if (!SetProcessAffinityMask(process.hProcess, mine & (~mine + 1))) {
+      TerminateProcess(process.hProcess, 1);
+      result.started = false;
+    }
+    ResumeThread(process.hThread);
   }
   CloseHandle(process.hThread);
 
