@@ -319,6 +319,13 @@ TEST(Split, AnyAddressSpaceThatHoldsTheProgramHoldsItsRun) {
           EXPECT_NE(run.output.find(" Not enough memory: the program ends here"), std::string::npos)
               << run.output;
         }
+        // A destination that no line names was never made.
+        for (int k = 1; k <= 3; ++k) {
+          const std::string name = "d/Trial0" + std::to_string(k) + ".txt";
+          if (run.output.find(" to " + name + "\n") == std::string::npos) {
+            EXPECT_FALSE(split.dir.Exists(name)) << name << "\n" << run.output;
+          }
+        }
       }
     }
     EXPECT_NE(completedFrom, 0);
