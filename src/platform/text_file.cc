@@ -269,17 +269,22 @@ void ReaderStateEnd::operator()(ReaderState* state) const {
   delete state;
 }
 
-int OpenTextReader(TextReader& reader, const std::string& path, size_t bufferSize) {
+void PrepareTextReader(TextReader& reader, size_t bufferSize) {
   // The buffer of the file read before is kept when it has the size asked,
   // and so is the thread that reads ahead.
   if (!reader.state) reader.state.reset(new ReaderState);
   ReaderState& r = *reader.state;
-  CloseState(r);
+  r.capacity = bufferSize > 0 ? bufferSize : 1;
+  if (r.buffer.size != r.capacity + kBlockSize) r.buffer = NewReaderBuffer(r.capacity);
+}
+
+int OpenTextReader(TextReader& reader, const std::string& path, size_t bufferSize) {
+  if (reader.state) CloseState(*reader.state);
+  PrepareTextReader(reader, bufferSize);  // before the file is opened, which then stays closed
+  ReaderState& r = *reader.state;
   int result = RawOpen(path, RawOpenMode::kRead, r.file);
   if (result != 0) return result;
   r.fastBlocks = FastBlocksHere();
-  r.capacity = bufferSize > 0 ? bufferSize : 1;
-  if (r.buffer.size != r.capacity + kBlockSize) r.buffer = NewReaderBuffer(r.capacity);
   // The first reader of a run starts its thread only after its first part:
   // by then the action's destination has its buffer, which a thread's stack
   // taken first could leave no room for.

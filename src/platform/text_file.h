@@ -56,6 +56,11 @@ inline constexpr size_t kReadAheadSize = 64 << 10;
 [[nodiscard]] int OpenTextReader(TextReader& reader, const std::string& path,
                                  size_t bufferSize = 1 << 20);
 
+// Has the buffer that OpenTextReader with `bufferSize` would have, opening no
+// file, so that a caller can have it before it touches another file. Throws
+// std::bad_alloc when there is no memory for it, as OpenTextReader does.
+void PrepareTextReader(TextReader& reader, size_t bufferSize = 1 << 20);
+
 // Reads the next line, without its line end. The view stays valid until the
 // next call. At the end of the text it gives the empty line.
 std::string_view ReadTextLine(TextReader& reader);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "settings/settings.h"
@@ -108,5 +109,49 @@ TEST(CombineProgram, AFailedWriteIsReportedAndEndsWithStatusOne) {
           kDone);
   EXPECT_EQ(run.status, 1);
 }
+
+// Combine opens its destination before its first source, so the source's
+// buffer, which a run cannot do without, is had first: a run that ends for
+// want of memory leaves the destination as it was, or makes none. Not under
+// the sanitizers, whose own reservations no such limit leaves room for.
+#if !defined(_WIN32) && !defined(PARVEX_SANITIZED) && !defined(__SANITIZE_ADDRESS__) && \
+    !defined(__SANITIZE_THREAD__)
+TEST(CombineProgram, ARunOutOfMemoryLeavesTheDestinationAsItWas) {
+  TempDir dir;
+  dir.Write("Trial01.txt", NumberedLines(200000, "\n"));  // about 2 MiB
+  dir.Write("Trial02.txt", "last\r\n");
+  const std::string joined = "\r\n" + NumberedLines(200000, "\r\n") + "\r\nlast\r\n";
+  for (bool existing : {true, false}) {
+    int completedFrom = 0;
+    for (size_t mib = 4; mib <= 40; ++mib) {
+      SCOPED_TRACE(testing::Message() << (existing ? "existing" : "new") << ", " << mib << " MiB");
+      if (existing)
+        dir.Write("Trial.txt", "old\r\n");
+      else
+        std::filesystem::remove(dir.Path("Trial.txt"));
+      RunResult run = RunParvex(dir, {}, "3 1\n\n\n", {.addressSpaceMiB = mib});
+      if (run.status == 0) {
+        if (completedFrom == 0) completedFrom = static_cast<int>(mib);
+        EXPECT_TRUE(run.output.ends_with(" 2 lines written to Trial.txt\n" + std::string(kDone)))
+            << run.output;
+        EXPECT_EQ(dir.Read("Trial.txt"), joined);
+        continue;
+      }
+      EXPECT_EQ(completedFrom, 0) << "failed after a run in " << completedFrom << " MiB completed";
+      // Not even the program fits (the loader's 127), or it ends for want of memory.
+      if (run.status != 127) {
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.output.find(" Not enough memory: the program ends here"), std::string::npos)
+            << run.output;
+      }
+      if (existing)
+        EXPECT_EQ(dir.Read("Trial.txt"), "old\r\n");
+      else
+        EXPECT_FALSE(dir.Exists("Trial.txt"));
+    }
+    EXPECT_NE(completedFrom, 0);
+  }
+}
+#endif
 
 }  // namespace

@@ -49,6 +49,9 @@ bool RunCombine(Console& console, const Settings& settings) {
   run.sourceCount = sources.size();
   for (const std::string& name : sources) run.protectedFiles.sources.push_back(IdentityOf(name));
 
+  // The source's buffer comes first: when there is no memory for it, the
+  // destination has not been touched yet.
+  PrepareTextReader(copy.source);
   copy.destinationName = View(settings.combineDestination);
   if (!OpenCombineDestination(console, copy.destinationName, settings.outputOption,
                               run.protectedFiles, copy.destination, copy.openWord)) {
