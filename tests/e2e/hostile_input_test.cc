@@ -239,45 +239,53 @@ TEST(HostileInput, NoFileOfARunTakesAClosedStandardOutputsPlace) {
 
 // Interrupted while Combine shows its progress: the program is held at a
 // console write with its destination open, whatever the machine's speed.
+// On Windows by the console's Ctrl-C and Ctrl-Break, which end a console
+// program with STATUS_CONTROL_C_EXIT.
 TEST(HostileInput, AnInterruptedRunNamesItsIncompleteDestinationAndEndsByTheSignal) {
-  if (kWindows) GTEST_SKIP() << "no signals on Windows (its Ctrl-C is not sent to a test's child)";
-  TempDir dir;
+#if !defined(_WIN32)
+  const int interruptions[] = {SIGTERM, SIGINT};
+  // What the runner reads at once, and what it leaves in the pipe.
+  const long pipeBytes = sysconf(_SC_PAGESIZE);
+#else
+  const int interruptions[] = {SIGINT, SIGBREAK};
+  const long pipeBytes = 4096;
+#endif
   // A long name makes long report lines, and there are more of them than
-  // twice the smallest pipe holds (a page: what the runner reads at once,
-  // and what it leaves in the pipe).
+  // twice the pipe holds.
   const std::string name = "a-destination-whose-name-fills-most-of-sixty-three-bytes.txt";
   const std::string report = " 16000 lines written to " + name + "\n";
-#if !defined(_WIN32)
-  const int kReports = static_cast<int>(2 * sysconf(_SC_PAGESIZE) / report.size()) + 64;
-#else
-  const int kReports = 0;
-#endif
+  const int kReports = static_cast<int>(2 * pipeBytes / report.size()) + 64;
   const int kLines = kReports * 16000;
   std::string lines;
   lines.reserve(2 * kLines);
   for (int i = 0; i < kLines; ++i) lines += "x\n";
-  dir.Write("Trial01.txt", lines);
-  dir.Write("Trial02.txt", "y\n");
-  RunResult run = RunParvex(dir, {}, "2 " + name + "\n\n\n",
-                            {.interruptSignal = SIGTERM, .interruptAfter = " Beginning...\n"});
-  EXPECT_TRUE(run.interrupted);
-  EXPECT_EQ(run.status, 128 + SIGTERM);
-  const std::string last = "\n Run interrupted: " + name + " is incomplete\n";
-  const std::string beginning = " Beginning...\n";
-  const size_t start = run.output.find(beginning);
-  ASSERT_NE(start, std::string::npos) << run.output;
-  std::string progress = run.output.substr(start + beginning.size());
-  ASSERT_GE(progress.size(), 1 + last.size()) << progress;
-  EXPECT_EQ(progress.substr(progress.size() - last.size()), last) << progress;
-  // Between " Beginning..." and the last lines: an empty line and reports only.
-  std::string reports = progress.substr(1, progress.size() - 1 - last.size());
-  size_t count = reports.size() / report.size();
-  EXPECT_GT(count, 0u);
-  EXPECT_LT(count, static_cast<size_t>(kReports));
-  std::string same;
-  for (size_t i = 0; i < count; ++i) same += report;
-  EXPECT_EQ(reports, same);
-  EXPECT_LT(dir.Read(name).size(), 3u * kLines);
+  for (int interruption : interruptions) {
+    SCOPED_TRACE(interruption);
+    TempDir dir;
+    dir.Write("Trial01.txt", lines);
+    dir.Write("Trial02.txt", "y\n");
+    RunResult run =
+        RunParvex(dir, {}, "2 " + name + "\n\n\n",
+                  {.interruptSignal = interruption, .interruptAfter = " Beginning...\n"});
+    EXPECT_TRUE(run.interrupted);
+    EXPECT_EQ(run.status, kWindows ? static_cast<int>(0xC000013A) : 128 + interruption);
+    const std::string last = "\n Run interrupted: " + name + " is incomplete\n";
+    const std::string beginning = " Beginning...\n";
+    const size_t start = run.output.find(beginning);
+    ASSERT_NE(start, std::string::npos) << run.output;
+    std::string progress = run.output.substr(start + beginning.size());
+    ASSERT_GE(progress.size(), 1 + last.size()) << progress;
+    EXPECT_EQ(progress.substr(progress.size() - last.size()), last) << progress;
+    // Between " Beginning..." and the last lines: an empty line and reports only.
+    std::string reports = progress.substr(1, progress.size() - 1 - last.size());
+    size_t count = reports.size() / report.size();
+    EXPECT_GT(count, 0u);
+    EXPECT_LT(count, static_cast<size_t>(kReports));
+    std::string same;
+    for (size_t i = 0; i < count; ++i) same += report;
+    EXPECT_EQ(reports, same);
+    EXPECT_LT(dir.Read(name).size(), 3u * kLines);
+  }
 }
 
 TEST(HostileInput, AGamesCountNoScreenGivesIsReplacedByTheDefault) {

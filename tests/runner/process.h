@@ -43,7 +43,8 @@ struct ProgramRequest {
   // and the output is read on. What the child shows after `after` is held
   // in the pipe, so a child that has more than a pipe's worth still to show
   // is interrupted before it has shown it, whatever the machine's speed.
-  // POSIX only.
+  // On Windows the pipe holds 4096 bytes and `signal` is SIGINT or SIGBREAK,
+  // sent as the console's Ctrl-C or Ctrl-Break; another is not started.
   struct Interruption {
     std::string after;
     int signal = 0;

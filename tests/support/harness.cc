@@ -161,9 +161,13 @@ RunResult RunParvex(const TempDir& dir, const std::vector<std::string>& args,
   if (options.fileSizeLimit >= 0) request.fileSizeLimit = options.fileSizeLimit;
   if (options.closedOutput) request.closeOutputAfter = 0;
   request.closedStreams = options.closedStreams;
-  if (options.interruptSignal != 0)
-    request.interruptAt =
-        ProgramRequest::Interruption{options.interruptAfter, options.interruptSignal};
+  if (options.interruptSignal != 0) {
+    // Looked for in the output as written, with CR LF line ends on Windows.
+    std::string after;
+    for (char c : options.interruptAfter)
+      after += kWindows && c == '\n' ? "\r\n" : std::string(1, c);
+    request.interruptAt = ProgramRequest::Interruption{after, options.interruptSignal};
+  }
   ProgramRun run = RunProgram(request);
   RunResult result;
   result.bytes = run.output;

@@ -50,7 +50,8 @@ struct RunOptions {
   // (closed, as after the shell's "1>&-"; on Windows: without a handle).
   std::vector<int> closedStreams{};
   // Set: the program gets this signal once it has shown `interruptAfter`
-  // and then a pipe's worth of output more (see ProgramRequest). POSIX only.
+  // and then a pipe's worth of output more (see ProgramRequest). On Windows
+  // SIGINT is Ctrl-C and SIGBREAK Ctrl-Break.
   int interruptSignal = 0;
   std::string interruptAfter{};
   // Standard error kept apart from standard output, in `errors`.

@@ -31,6 +31,8 @@ void Report(const char* line, size_t size) {
 BOOL WINAPI OnControl(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
   if (ending.exchange(true)) Sleep(INFINITE);
+  // The program's own thread goes on meanwhile: its next console line waits.
+  HoldConsoleWrites();
   TakeInterruptionMarks(Remove, Report);
   TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
   return TRUE;
