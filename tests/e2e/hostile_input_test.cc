@@ -225,16 +225,22 @@ TEST(HostileInput, AClosedOutputChangesNeitherTheRunNorItsStatus) {
   EXPECT_EQ(dir.Read("Trial01.txt"), kDestination);
 }
 
-// "parvex >&-": the first file the run opens would take descriptor 1, and
-// Combine's report lines would land in its destination.
+// "parvex >&-": the first file the run opens would take the number of the
+// standard output, and Combine's report lines would land in its destination.
+// On Windows also a parent that gives no standard output at all.
 TEST(HostileInput, NoFileOfARunTakesAClosedStandardOutputsPlace) {
-  TempDir dir;
-  dir.Write("Trial01.txt", "one\n");
-  dir.Write("Trial02.txt", "two\n");
-  RunResult run = RunParvex(dir, {}, "\n\n", {.closedStreams = {1}});
-  EXPECT_EQ(run.output, "");
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(dir.Read("Trial.txt"), "\r\none\r\n\r\ntwo\r\n");
+  std::vector<RunOptions> starts = {{.closedStreams = {1}}};
+  if (kWindows) starts.push_back({.absentStreams = {1}});
+  for (const RunOptions& start : starts) {
+    SCOPED_TRACE(start.closedStreams.empty() ? "absent" : "closed");
+    TempDir dir;
+    dir.Write("Trial01.txt", "one\n");
+    dir.Write("Trial02.txt", "two\n");
+    RunResult run = RunParvex(dir, {}, "\n\n", start);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(dir.Read("Trial.txt"), "\r\none\r\n\r\ntwo\r\n");
+  }
 }
 
 // Interrupted while Combine shows its progress: the program is held at a

@@ -93,7 +93,8 @@ std::vector<std::string> Pieces(const std::string& input, const std::vector<size
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   bool ok = dup2(in, 0) == 0 && dup2(out, 1) == 1 && dup2(err, 2) == 2;
-  for (int stream : request.closedStreams) close(stream);
+  for (const std::vector<int>* streams : {&request.closedStreams, &request.absentStreams})
+    for (int stream : *streams) close(stream);
   if (ok && request.addressSpaceMiB > 0) {
     rlimit limit{request.addressSpaceMiB << 20, request.addressSpaceMiB << 20};
     ok = setrlimit(RLIMIT_AS, &limit) == 0;

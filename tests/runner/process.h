@@ -32,8 +32,14 @@ struct ProgramRequest {
   // fails (EFBIG) as on a full disk.
   std::optional<size_t> fileSizeLimit;
   // These of the standard streams 0, 1 and 2 the child starts without, as
-  // after the shell's "n>&-" (on Windows: no handle for them).
+  // after the shell's "n>&-": their numbers name nothing, and the next file
+  // the child opens may take one. On Windows, where no parent can start a
+  // child so, the handle is closed in the child (under the runner's
+  // debugging, at the loader's breakpoint) before any of its program runs.
   std::vector<int> closedStreams;
+  // Windows: these of the standard handles are null, as a parent without
+  // them gives. POSIX: the same as closed.
+  std::vector<int> absentStreams;
   // Set: only this many bytes of standard output are read, then the reading
   // end of the pipe is closed (a reader that went away).
   std::optional<size_t> closeOutputAfter;

@@ -161,6 +161,7 @@ RunResult RunParvex(const TempDir& dir, const std::vector<std::string>& args,
   if (options.fileSizeLimit >= 0) request.fileSizeLimit = options.fileSizeLimit;
   if (options.closedOutput) request.closeOutputAfter = 0;
   request.closedStreams = options.closedStreams;
+  request.absentStreams = options.absentStreams;
   if (options.interruptSignal != 0) {
     // Looked for in the output as written, with CR LF line ends on Windows.
     std::string after;

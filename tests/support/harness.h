@@ -46,9 +46,12 @@ struct RunOptions {
   long long fileSizeLimit = -1;
   // Standard output is a pipe that nobody reads: every console write fails.
   bool closedOutput = false;
-  // The program starts without these of the standard streams 0, 1 and 2
-  // (closed, as after the shell's "1>&-"; on Windows: without a handle).
+  // The program starts without these of the standard streams 0, 1 and 2:
+  // closed, as after the shell's "1>&-", so that their numbers name nothing
+  // (on Windows too); absent, as a Windows parent without them gives (on
+  // POSIX the same as closed). See ProgramRequest.
   std::vector<int> closedStreams{};
+  std::vector<int> absentStreams{};
   // Set: the program gets this signal once it has shown `interruptAfter`
   // and then a pipe's worth of output more (see ProgramRequest). On Windows
   // SIGINT is Ctrl-C and SIGBREAK Ctrl-Break.

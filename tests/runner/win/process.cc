@@ -138,6 +138,65 @@ void CloseIf(HANDLE& handle) {
   handle = nullptr;
 }
 
+// Closes the handles `numbers` in the child, started under this process's
+// debugging, at the loader's first breakpoint: its standard handles are then
+// numbers that name nothing, before any of its program has run (the system
+// gives a child none such at its start, so they are made here). The free
+// numbers below the lowest one are filled first with handles the child never
+// uses, so that the first handle the program opens takes that number.
+// Debugging ends there; false when that point was not reached.
+bool CloseInChild(const PROCESS_INFORMATION& child, std::vector<HANDLE> numbers) {
+  bool closed = false;
+  for (bool running = true; running;) {
+    DEBUG_EVENT event;
+    if (!WaitForDebugEvent(&event, 30000)) break;
+    DWORD how = DBG_CONTINUE;
+    switch (event.dwDebugEventCode) {
+      case CREATE_PROCESS_DEBUG_EVENT:
+        CloseIf(event.u.CreateProcessInfo.hFile);
+        break;
+      case LOAD_DLL_DEBUG_EVENT:
+        CloseIf(event.u.LoadDll.hFile);
+        break;
+      case EXIT_PROCESS_DEBUG_EVENT:
+        running = false;
+        break;
+      case EXCEPTION_DEBUG_EVENT:
+        if (event.u.Exception.ExceptionRecord.ExceptionCode != EXCEPTION_BREAKPOINT) {
+          how = DBG_EXCEPTION_NOT_HANDLED;
+          break;
+        }
+        {
+          auto number = [](HANDLE handle) { return reinterpret_cast<uintptr_t>(handle); };
+          const uintptr_t lowest =
+              number(*std::min_element(numbers.begin(), numbers.end(),
+                                       [&](HANDLE a, HANDLE b) { return number(a) < number(b); }));
+          HANDLE filler = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+          for (HANDLE taken = nullptr; DuplicateHandle(GetCurrentProcess(), filler, child.hProcess,
+                                                       &taken, 0, FALSE, DUPLICATE_SAME_ACCESS);) {
+            if (number(taken) < lowest) continue;
+            numbers.push_back(taken);
+            break;
+          }
+          CloseHandle(filler);
+          closed = true;
+          for (HANDLE handle : numbers) {
+            HANDLE copy = nullptr;
+            closed = DuplicateHandle(child.hProcess, handle, GetCurrentProcess(), &copy, 0, FALSE,
+                                     DUPLICATE_CLOSE_SOURCE | DUPLICATE_SAME_ACCESS) &&
+                     closed;
+            CloseIf(copy);
+          }
+        }
+        running = false;
+        break;
+    }
+    ContinueDebugEvent(event.dwProcessId, event.dwThreadId, how);
+  }
+  DebugSetProcessKillOnExit(FALSE);
+  return DebugActiveProcessStop(child.dwProcessId) && closed;
+}
+
 }  // namespace
 
 ProgramRun RunProgram(const ProgramRequest& request) {
@@ -181,10 +240,14 @@ ProgramRun RunProgram(const ProgramRequest& request) {
   startup.hStdInput = inRead;
   startup.hStdOutput = outWrite;
   startup.hStdError = request.mergeErrors ? outWrite : errWrite;
+  auto standard = [&startup](int stream) -> HANDLE& {
+    return stream == 0 ? startup.hStdInput : stream == 1 ? startup.hStdOutput : startup.hStdError;
+  };
+  for (int stream : request.absentStreams) standard(stream) = nullptr;
+  std::vector<HANDLE> closed;
   for (int stream : request.closedStreams)
-    (stream == 0   ? startup.hStdInput
-     : stream == 1 ? startup.hStdOutput
-                   : startup.hStdError) = nullptr;
+    if (std::find(closed.begin(), closed.end(), standard(stream)) == closed.end())
+      closed.push_back(standard(stream));
   PROCESS_INFORMATION process{};
   // Under wine, starting a process now and then fails inside wine itself
   // (ERROR_INTERNAL_ERROR, about one start in several thousand on a busy
@@ -192,7 +255,8 @@ ProgramRun RunProgram(const ProgramRequest& request) {
   // started again, and the test's output says so. Any other failure stands.
   for (int attempt = 1; ok; ++attempt) {
     if (CreateProcessW(WideText(request.binary).c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                       CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT,
+                       CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT |
+                           (closed.empty() ? 0 : DEBUG_ONLY_THIS_PROCESS),
                        request.environment ? environment.data() : nullptr,
                        WideText(request.directory).c_str(), &startup, &process))
       break;
@@ -201,6 +265,14 @@ ProgramRun RunProgram(const ProgramRequest& request) {
     std::fprintf(stderr, "runner: %s could not be started (system error %lu)%s\n",
                  request.binary.c_str(), static_cast<unsigned long>(error),
                  ok ? "; the program did not run, so it is started again" : "");
+  }
+  if (ok && !closed.empty() && !CloseInChild(process, closed)) {
+    std::fprintf(stderr, "runner: the standard handles of %s could not be closed in it\n",
+                 request.binary.c_str());
+    TerminateProcess(process.hProcess, 1);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    ok = false;
   }
   CloseIf(inRead);
   CloseIf(outWrite);
