@@ -25,11 +25,11 @@ bool EndsGame(const LineFacts& line) {
 
 // Reads the next source line and writes its normal form, with its line end,
 // to the destination, unless it is empty and `keepEmpty` is false. A line of
-// any length passes in pieces, none of it held.
+// any length passes in pieces, none of it held; a failed write stops it.
 LineFacts CopySourceLine(SplitRun& run, bool keepEmpty) {
   LineFacts line;
   BlankNormalizing normal;
-  for (bool ended = false; !ended;) {
+  for (bool ended = false; !ended && run.destination.error == 0;) {
     std::string_view piece = ReadLinePiece(run.source, ended);
     while (!piece.empty()) {
       std::string_view part = piece.substr(0, kMaxWriteRoom - 1);
@@ -66,10 +66,14 @@ void ReadGameBatch(SplitRun& run, int count) {
   // Most lines are taken many at a time from the reader's buffer; the line
   // that the scan leaves is read here, in pieces, under the same rules.
   bool inGame = false;
-  while (run.games.count < count && !run.endOfSource) {
+  run.wholeGamesEnd = WrittenSoFar(run.destination);
+  while (run.games.count < count && !run.endOfSource && run.destination.error == 0) {
     GameScan scan{count - run.games.count, inGame};
     size_t written;
-    bool took = ScanGames(run.source, scan, WriteRoom(run.destination, kGameScanRoom), written);
+    char* room = WriteRoom(run.destination, kGameScanRoom);
+    const uint64_t before = WrittenSoFar(run.destination);
+    bool took = ScanGames(run.source, scan, room, written);
+    if (scan.endedAt != nullptr) run.wholeGamesEnd = before + (scan.endedAt - room);
     Wrote(run.destination, written);
     CountGames(run, count - run.games.count - scan.gamesLeft);
     inGame = scan.inGame;
@@ -79,14 +83,18 @@ void ReadGameBatch(SplitRun& run, int count) {
       // Empty lines between games belong to none; the first other line
       // begins a game, and is never taken as its end.
       inGame = !CopySourceLine(run, false).empty;
-    } else if (EndsGame(CopySourceLine(run, true))) {
+    } else if (EndsGame(CopySourceLine(run, true)) && !LastLineCut(run.source)) {
       WriteLineEnd(run.destination);  // the empty line that follows every game
       CountGames(run, 1);
+      run.wholeGamesEnd = WrittenSoFar(run.destination);
       inGame = false;
     }
   }
-  if (inGame) {  // the source ended within a game, which counts like the others
+  // The source ended within a game, which counts like the others; not when
+  // a read failed there, which cut it short.
+  if (inGame && ReadError(run.source) == 0 && run.destination.error == 0) {
     WriteLineEnd(run.destination);
     CountGames(run, 1);
+    run.wholeGamesEnd = WrittenSoFar(run.destination);
   }
 }

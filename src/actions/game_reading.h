@@ -40,6 +40,7 @@ struct SplitRun {
   GameTable games;
   TextReader source;
   TextWriter destination;       // open while a batch is read into it
+  uint64_t wholeGamesEnd = 0;   // what the destination was given up to its last whole game
   std::string destinationName;  // the destination now written; empty at the start
   std::string openWord;         // "writing" or "appending"
   bool endOfSource = false;     // the last line of the source has been read
@@ -87,5 +88,7 @@ inline constexpr CharRange kResultEnds = [] {
 // Reads up to `count` games (taken as 1 to 16000), writing each to the open
 // `destination` as it is read and counting it in `games` and `totalGames`.
 // Empty lines between games are dropped; empty lines inside a game are kept
-// one for one; every game is followed by one empty line.
+// one for one; every game is followed by one empty line. Stops at once when a
+// write has failed. When a read fails, the game it cut short is neither
+// counted nor ended: `wholeGamesEnd` tells where the whole games end.
 void ReadGameBatch(SplitRun& run, int count);

@@ -187,12 +187,16 @@ inline bool TakeLine(ScanOutput<B, kCrLf>& s, size_t start, size_t contentEnd, s
   games.inGame = false;
   if (--games.gamesLeft == 0) {
     s.InsertLineEnd(next);
+    games.endedAt = s.At(next);
     return true;
   }
-  if constexpr (kCrLf)
-    s.owed = true;
-  else
+  if constexpr (kCrLf) {
+    s.owed = true;  // the empty line after it comes with what follows
+    games.endedAt = s.At(next) + 2;
+  } else {
     s.InsertLineEnd(next);
+    games.endedAt = s.At(next);
+  }
   return false;
 }
 
@@ -330,6 +334,7 @@ PARVEX_FAST_ENTRY size_t ScanFast(const char* data, size_t size, GameScan& games
 
 bool ScanGames(TextReader& reader, GameScan& scan, char* out, size_t& written) {
   written = 0;
+  scan.endedAt = nullptr;
   const std::string_view text = BufferedText(reader);
   if (scan.gamesLeft < 1) return false;
   size_t taken;

@@ -12,6 +12,9 @@
 struct GameScan {
   int gamesLeft = 0;    // games still to end before the batch is complete (at least 1)
   bool inGame = false;  // a game has begun and has not ended
+  // Set by each call: where in `out` the empty line after the last game that
+  // ended in it ends; nullptr when no game ended.
+  const char* endedAt = nullptr;
 };
 
 // Takes the lines that follow in the reader's buffer, as long as they stand

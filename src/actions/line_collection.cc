@@ -68,8 +68,8 @@ void WriteNormalForm(BlankNormalizing& normal, std::string_view piece, std::stri
 // destination, all of them when `wait`. When a write failed, the tables
 // written before it are reported, then the failure, and it gives false.
 bool ReportWrittenTables(Console& console, LineRun& run, bool wait) {
-  if (run.dueReports.empty()) return true;
-  if (wait) FlushTextWriter(run.destination);
+  if (run.dueReports.empty() && run.destination.error == 0) return true;
+  if (wait) (void)FlushTextWriter(run.destination);  // its outcome follows from WriteOutcome
   uint64_t inFile = 0;
   int error = WriteOutcome(run.destination, inFile);
   while (!run.dueReports.empty() && run.dueReports.front().end <= inFile) {
@@ -118,6 +118,9 @@ bool CollectLines(Console& console, LineRun& run, bool pieces) {
   table.start = WrittenSoFar(run.destination);
   AddEmptySlot(table);  // the empty line above the stretch's text
   while (!run.endOfSource) {
+    // A failed write stops the run at once: reported (false) after the
+    // tables written before it.
+    if (run.destination.error != 0) return ReportWrittenTables(console, run, true);
     plain.maxLines = kLineSlots - table.lineCount;  // never more than the table has room for
     // A run begins with a text line, so an empty slot before it is written
     // first; it is taken back when no run is taken.
@@ -152,8 +155,10 @@ bool CollectLines(Console& console, LineRun& run, bool pieces) {
   // would have stopped the run before this table was read.
   if (!ReportWrittenTables(console, run, true)) return false;
   if (ReadError(run.source) != 0) {
-    // The lines of a table that is not flushed never reach the destination.
-    TakeBackTo(run.destination, table.start);
+    // The lines of a table that is not flushed never reach the destination;
+    // when they cannot be taken back, the file is named as incomplete.
+    if (int taken = TakeBackTo(run.destination, table.start); taken != 0)
+      ReportWriteFailure(console, run.destinationName, taken);
     ReportReadFailure(console, run.sourceName, ReadError(run.source),
                       run.destinationName + " is incomplete");
     run.readFailed = true;
@@ -164,7 +169,7 @@ bool CollectLines(Console& console, LineRun& run, bool pieces) {
 
 LineKind ReadSourceLine(LineRun& run) {
   bool ended = false, text = false;
-  while (!ended) {
+  while (!ended && run.destination.error == 0) {  // a failed write stops even a long line
     std::string_view piece = ReadLinePiece(run.source, ended);
     if (piece.empty()) continue;
     if (!text) BeginTextSlot(run);
@@ -185,7 +190,7 @@ LineKind ReadPieceLine(LineRun& run) {
     BeginTextSlot(run);
     for (;;) {
       WriteText(run.destination, piece);
-      if (ended) break;
+      if (ended || run.destination.error != 0) break;  // a failed write stops even a long line
       piece = ReadLinePiece(run.source, ended);
     }
     WriteLineEnd(run.destination);
@@ -208,7 +213,7 @@ LineKind ReadPieceLine(LineRun& run) {
         text = true;
       }
     }
-    if (ended) break;
+    if (ended || (text && run.destination.error != 0)) break;
     piece = ReadLinePiece(run.source, ended);
   }
   // Only a signal whose first character is a blank or tab can normalize a line to nothing.

@@ -23,5 +23,5 @@ size_t ReadBytes(ByteFile& file, void* buffer, size_t count) {
 }
 
 void CloseByteFile(ByteFile& file) {
-  if (IsOpen(file.file)) RawClose(file.file);
+  if (IsOpen(file.file)) (void)RawClose(file.file);  // only read: a failed close loses nothing
 }

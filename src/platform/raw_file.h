@@ -58,27 +58,28 @@ inline void UseRawFileCalls(const RawFileCalls* calls) {
   rawFileCalls = calls != nullptr ? calls : &SystemRawFileCalls();
 }
 
-inline int RawOpen(const std::string& path, RawOpenMode mode, RawFile& file) {
+[[nodiscard]] inline int RawOpen(const std::string& path, RawOpenMode mode, RawFile& file) {
   return rawFileCalls->open(path, mode, file);
 }
-inline int RawRead(RawFile& file, void* buffer, size_t count, size_t& done) {
+[[nodiscard]] inline int RawRead(RawFile& file, void* buffer, size_t count, size_t& done) {
   return rawFileCalls->read(file, buffer, count, done);
 }
-inline int RawWrite(RawFile& file, const void* data, size_t count, size_t& done) {
+[[nodiscard]] inline int RawWrite(RawFile& file, const void* data, size_t count, size_t& done) {
   return rawFileCalls->write(file, data, count, done);
 }
-inline int RawSize(RawFile& file, uint64_t& bytes) {
+[[nodiscard]] inline int RawSize(RawFile& file, uint64_t& bytes) {
   return rawFileCalls->size(file, bytes);
 }
-inline int RawTruncate(RawFile& file, uint64_t bytes) {
+[[nodiscard]] inline int RawTruncate(RawFile& file, uint64_t bytes) {
   return rawFileCalls->truncate(file, bytes);
 }
-inline int RawReadAt(RawFile& file, uint64_t offset, void* buffer, size_t count, size_t& done) {
+[[nodiscard]] [[nodiscard]] inline int RawReadAt(RawFile& file, uint64_t offset, void* buffer,
+                                                 size_t count, size_t& done) {
   return rawFileCalls->readAt(file, offset, buffer, count, done);
 }
-inline int RawClose(RawFile& file) {
+[[nodiscard]] inline int RawClose(RawFile& file) {
   return rawFileCalls->close(file);
 }
-inline int RawReserve(RawFile& file, uint64_t offset, uint64_t bytes) {
+[[nodiscard]] inline int RawReserve(RawFile& file, uint64_t offset, uint64_t bytes) {
   return rawFileCalls->reserve(file, offset, bytes);
 }

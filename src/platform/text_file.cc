@@ -14,6 +14,7 @@
 
 #include "platform/byte_blocks.h"
 #include "platform/line_blocks.h"
+#include "platform/processors.h"
 
 namespace {
 
@@ -33,14 +34,22 @@ AlignedBytes NewReaderBuffer(size_t capacity) {
 }
 
 // The reader and the writer each have a worker: a thread and what it shares
-// under `mutex`. Starts one on `loop`; when no thread can be had, the worker
-// has none, and its work is done in place.
+// under `mutex`. Starts one on `loop`. Where the process may use one
+// processor only, or no thread can be had, the worker has none, and its work
+// is done in place; nullptr when not even the worker could be had.
 template <class Worker>
 Worker* StartWorker(void (*loop)(Worker&)) {
-  auto* w = new Worker;
+  Worker* w = nullptr;
+  try {
+    w = new Worker;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  if (UsableProcessors() < 2) return w;  // a second thread would only wait for the first
   try {
     w->thread = std::thread(loop, std::ref(*w));
   } catch (const std::system_error&) {
+  } catch (const std::bad_alloc&) {
   }
   return w;
 }
@@ -94,6 +103,7 @@ struct ReaderState {
   bool fileDone = false;    // the file has been read to its end
   bool textEnded = false;   // nothing is left but possibly a character 26
   int error = 0;            // result code of a failed read, which also ends the text
+  bool lineCut = false;     // that read failed within a line, which it cut short
   std::string joined;       // a line that did not stand whole in the buffer
   bool fastBlocks = false;  // see FastBlocksChosen
   // After a full buffer (of at least kReadAheadSize) the next part of the
@@ -146,9 +156,16 @@ void ReadAheadLoop(ReadAhead& a) {
 // thread could be started (the next part is then read in place).
 void AskReadAhead(ReaderState& r) {
   if (!r.ahead) r.ahead.reset(StartWorker(ReadAheadLoop));
-  if (!r.ahead->thread.joinable()) return;
+  if (!r.ahead || !r.ahead->thread.joinable()) return;
   ReadAhead& a = *r.ahead;
-  if (a.bytes.size != r.buffer.size) a.bytes = NewReaderBuffer(r.capacity);
+  if (a.bytes.size != r.buffer.size) {
+    a.bytes = AlignedBytes{};
+    try {
+      a.bytes = NewReaderBuffer(r.capacity);
+    } catch (const std::bad_alloc&) {
+      return;  // no second buffer: the next part is read in place
+    }
+  }
   {
     std::lock_guard lock(a.mutex);
     a.file = r.file;
@@ -176,8 +193,9 @@ void DropReadAhead(ReaderState& r) {
 }
 
 // Replaces the buffer's content by the next bytes of the file. False when
-// there are none (or the read failed).
-bool Refill(ReaderState& r) {
+// there are none (or the read failed). After a full buffer the next is read
+// ahead, unless `mayAskAhead` is false.
+bool Refill(ReaderState& r, bool mayAskAhead = true) {
   r.pos = r.end = 0;
   r.block = ~size_t{0};
   if (r.fileDone) return false;
@@ -192,7 +210,8 @@ bool Refill(ReaderState& r) {
   }
   r.end = n;
   // A full buffer: more is likely to follow.
-  if (n == r.capacity && r.capacity >= kReadAheadSize && r.error == 0) AskReadAhead(r);
+  if (n == r.capacity && r.capacity >= kReadAheadSize && r.error == 0 && mayAskAhead)
+    AskReadAhead(r);
   return true;
 }
 
@@ -223,7 +242,8 @@ void TakeLineEnd(ReaderState& r, size_t stop) {
 // Closes the file, keeping the buffer and the thread for the next one.
 void CloseState(ReaderState& r) {
   DropReadAhead(r);
-  if (IsOpen(r.file)) RawClose(r.file);
+  // A source's failed close loses nothing of what was read.
+  if (IsOpen(r.file)) (void)RawClose(r.file);
   AlignedBytes buffer = std::move(r.buffer);
   auto ahead = std::move(r.ahead);
   r = ReaderState{};
@@ -260,7 +280,10 @@ int OpenTextReader(TextReader& reader, const std::string& path, size_t bufferSiz
   r.fastBlocks = FastBlocksHere();
   r.capacity = bufferSize > 0 ? bufferSize : 1;
   if (r.buffer.size != r.capacity + kBlockSize) r.buffer = NewReaderBuffer(r.capacity);
-  Refill(r);
+  // The first reader of a run starts its thread only after its first part:
+  // by then the action's destination has its buffer, which a thread's stack
+  // taken first could leave no room for.
+  Refill(r, r.ahead != nullptr);
   NoteEnd(r);
   return 0;
 }
@@ -272,6 +295,7 @@ std::string_view ReadLinePiece(TextReader& reader, bool& lineEnded) {
   if (r.textEnded) return {};
   if (r.pos == r.end && !Refill(r)) {  // the last piece ended with the buffer
     r.textEnded = true;
+    r.lineCut = r.error != 0;  // a failed read, not the end of the file, ended the line
     return {};
   }
   size_t stop = FindStop(r);
@@ -318,6 +342,10 @@ bool AtEndOfText(const TextReader& reader) {
 
 int ReadError(const TextReader& reader) {
   return reader.state ? reader.state->error : 0;
+}
+
+bool LastLineCut(const TextReader& reader) {
+  return reader.state && reader.state->lineCut;
 }
 
 std::string_view BufferedText(const TextReader& reader) {
@@ -378,6 +406,10 @@ struct WriteBehind {
   uint64_t written = 0;  // bytes written to the file since it was opened
   Reserve reserve;
   std::thread thread;  // not running when it could not be started: writes are made in place
+
+  // The thread adds to `spares` without ever allocating: an allocation that
+  // failed there could only end the program.
+  WriteBehind() { spares.reserve(kWriteBuffers); }
 };
 
 namespace {
@@ -447,6 +479,23 @@ void HandOnTextWriter(TextWriter& writer);
 // FlushTextWriter returns, for what was handed on.
 int SettleTextWriter(TextWriter& writer);
 
+// The thread's first failure becomes the writer's: what reached the file is
+// what the thread wrote. Called under the worker's mutex.
+void TakeWriteFailure(TextWriter& writer, const WriteBehind& b) {
+  if (writer.error == 0) writer.error = b.error;
+  writer.handed = b.written;
+}
+
+// Gives the writer a buffer to fill. False when none can be had.
+bool NewWriteBuffer(TextWriter& writer) {
+  try {
+    writer.buffer = NewAlignedBytes(kWriteSize + kMaxWriteRoom);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
 // Waits until everything handed on is written.
 void WaitIdle(WriteBehind& b, std::unique_lock<std::mutex>& lock) {
   b.changed.wait(lock, [&] { return b.queue.empty(); });
@@ -456,7 +505,7 @@ void WaitIdle(WriteBehind& b, std::unique_lock<std::mutex>& lock) {
 // pages of a buffer taken afresh for each destination cost more than the
 // buffer's copy.
 void ResetWriter(TextWriter& writer) {
-  SettleTextWriter(writer);
+  (void)SettleTextWriter(writer);  // the outcome was the caller's to take, or goes with the file
   AlignedBytes buffer = std::move(writer.buffer);
   auto behind = std::move(writer.behind);
   writer = TextWriter{};
@@ -484,7 +533,7 @@ int OpenWriter(TextWriter& writer, const std::string& path, RawOpenMode mode) {
 
 // Closes the writer after a failed opening step.
 int Abandon(TextWriter& writer, int result) {
-  RawClose(writer.file);
+  (void)RawClose(writer.file);  // the failure reported is the step's
   ResetWriter(writer);
   return result;
 }
@@ -551,7 +600,11 @@ void Wrote(TextWriter& writer, size_t size) {
 }
 
 int TakeBackTo(TextWriter& writer, uint64_t written) {
-  SettleTextWriter(writer);
+  int failed = SettleTextWriter(writer);
+  if (failed != 0) {
+    writer.pending = 0;                          // what was not handed on never reaches the file
+    if (written > writer.handed) return failed;  // the file lacks some of those bytes
+  }
   if (written >= WrittenSoFar(writer)) return 0;
   if (written >= writer.handed) {
     writer.pending = written - writer.handed;
@@ -570,19 +623,30 @@ void HandOnTextWriter(TextWriter& writer) {
   writer.pending = 0;
   if (size == 0 || writer.error != 0 || writer.cut) return;  // a failed or cut file takes nothing
   if (!writer.behind) writer.behind.reset(StartWorker(WriteBehindLoop));
+  const uint64_t at = writer.startSize + writer.handed;
+  if (!writer.behind) {  // not even a worker to be had: written in place, nothing reserved
+    uint64_t written = 0;
+    writer.error = WriteOut(writer.file, writer.buffer.data(), size, written);
+    writer.handed += written;
+    return;
+  }
   WriteBehind& b = *writer.behind;
   std::unique_lock lock(b.mutex);
-  const uint64_t at = writer.startSize + writer.handed;
-  writer.handed += size;
   if (!b.thread.joinable()) {
-    if (b.error != 0) return;
+    writer.handed += size;
     ReserveFor(b.reserve, writer.file, at, size);
     b.error = WriteOut(writer.file, writer.buffer.data(), size, b.written);
+    if (b.error != 0) TakeWriteFailure(writer, b);  // seen now, so that the caller stops at once
     return;
   }
   // The buffers are the writer's, those queued and the spares; a new one is
   // made while there are fewer than kWriteBuffers.
   b.changed.wait(lock, [&] { return !b.spares.empty() || b.queue.size() + 1 < kWriteBuffers; });
+  if (b.error != 0) {  // the thread's failure, seen now so that the caller stops at once
+    TakeWriteFailure(writer, b);
+    return;
+  }
+  writer.handed += size;
   b.queue.push_back({std::move(writer.buffer), size, writer.file, at});
   if (!b.spares.empty()) {
     writer.buffer = std::move(b.spares.back());
@@ -590,7 +654,13 @@ void HandOnTextWriter(TextWriter& writer) {
   }
   lock.unlock();
   b.changed.notify_all();
-  if (writer.buffer.data() == nullptr) writer.buffer = NewAlignedBytes(kWriteSize + kMaxWriteRoom);
+  if (writer.buffer.data() != nullptr || NewWriteBuffer(writer)) return;
+  // No further buffer can be had: the one just handed on is filled again
+  // once it is written.
+  lock.lock();
+  b.changed.wait(lock, [&] { return !b.spares.empty(); });
+  writer.buffer = std::move(b.spares.back());
+  b.spares.pop_back();
 }
 
 }  // namespace
@@ -611,10 +681,7 @@ int SettleTextWriter(TextWriter& writer) {
   WriteBehind& b = *writer.behind;
   std::unique_lock lock(b.mutex);
   WaitIdle(b, lock);
-  if (b.error != 0) {
-    if (writer.error == 0) writer.error = b.error;
-    writer.handed = b.written;  // what did reach the file
-  }
+  if (b.error != 0) TakeWriteFailure(writer, b);
   return writer.error;
 }
 
@@ -627,7 +694,7 @@ int FlushTextWriter(TextWriter& writer) {
 
 int CloseTextWriter(TextWriter& writer) {
   if (!IsOpen(writer.file)) return NotOpenError();
-  FlushTextWriter(writer);
+  (void)FlushTextWriter(writer);  // its failure stays in writer.error
   // Space reserved past the end is given back: the file's size is set to
   // what it holds. A failure is the destination's write failure.
   if (writer.behind && writer.behind->reserve.tried) {

@@ -53,7 +53,8 @@ inline constexpr size_t kReadAheadSize = 64 << 10;
 // Opens `path` for reading, reading `bufferSize` bytes at a time. Returns 0
 // or the result code of the failure. Only a regular file is opened (no open
 // ever waits): a directory, a FIFO or a device is refused.
-int OpenTextReader(TextReader& reader, const std::string& path, size_t bufferSize = 1 << 20);
+[[nodiscard]] int OpenTextReader(TextReader& reader, const std::string& path,
+                                 size_t bufferSize = 1 << 20);
 
 // Reads the next line, without its line end. The view stays valid until the
 // next call. At the end of the text it gives the empty line.
@@ -72,6 +73,10 @@ bool AtEndOfText(const TextReader& reader);
 
 // The result code of a failed read of the file (0 while none failed).
 int ReadError(const TextReader& reader);
+
+// True when that failed read fell within a line: the last line given was cut
+// short by it, not ended.
+bool LastLineCut(const TextReader& reader);
 
 // The unread bytes of the buffer, from the read position on: empty once the
 // text has ended, and valid until the next call that reads or consumes. The
@@ -99,7 +104,11 @@ FileIdentity IdentityOfReader(const TextReader& reader);
 // time, from a buffer aligned as above. A second thread of the writer's own
 // writes what was handed on to the file while the next buffer is filled; a
 // write's outcome is known once the writer is settled (FlushTextWriter,
-// TakeBackTo and CloseTextWriter wait for the thread).
+// TakeBackTo and CloseTextWriter wait for the thread). A failure is also
+// seen at the next hand-on: from then on `error` is set, so that the caller
+// can stop at once. Where the process may use one processor only, or no
+// thread or buffer can be had for it, the reader and the writer work in
+// place, in the calling thread.
 inline constexpr size_t kWriteSize = 1 << 20;     // handed on once this much is pending
 inline constexpr size_t kMaxWriteRoom = 1 << 20;  // the most that WriteRoom gives at once
 
@@ -124,12 +133,12 @@ struct TextWriter {
 // Creates `path` or empties it. Returns 0 or the result code of the failure.
 // As for reading, only a regular file is opened, and anything else is left
 // untouched.
-int CreateTextFile(TextWriter& writer, const std::string& path);
+[[nodiscard]] int CreateTextFile(TextWriter& writer, const std::string& path);
 
 // Opens the existing `path` for writing after its content, first cutting it
 // at the first character 26 within its last 128 bytes. Returns 0 or the
 // result code of the failure.
-int AppendTextFile(TextWriter& writer, const std::string& path);
+[[nodiscard]] int AppendTextFile(TextWriter& writer, const std::string& path);
 
 void WriteText(TextWriter& writer, std::string_view text);
 void WriteLineEnd(TextWriter& writer);  // carriage return, line feed
@@ -148,23 +157,24 @@ inline uint64_t WrittenSoFar(const TextWriter& writer) {
 // Takes back what was written after the first `written` bytes since the file
 // was opened: drops it from the buffer and, where it was already handed to
 // the file, cuts the file there; after a cut the writer takes nothing more
-// (what is written is dropped) and is only to be closed. Returns 0 or the
-// result code of the cut.
-int TakeBackTo(TextWriter& writer, uint64_t written);
+// (what is written is dropped) and is only to be closed. Returns 0 when the
+// file now holds exactly those bytes; otherwise the result code of the write
+// that failed before them or of the cut.
+[[nodiscard]] int TakeBackTo(TextWriter& writer, uint64_t written);
 
 // Hands everything written so far to the file and waits for it. Returns 0
 // when every write so far succeeded, otherwise the result code of the first
 // failure.
-int FlushTextWriter(TextWriter& writer);
+[[nodiscard]] int FlushTextWriter(TextWriter& writer);
 
 // What is known so far without waiting: the result code of the first failed
 // write (0 while none failed), and in `inFile` the bytes written to the file
 // since it was opened.
-int WriteOutcome(TextWriter& writer, uint64_t& inFile);
+[[nodiscard]] int WriteOutcome(TextWriter& writer, uint64_t& inFile);
 
 // Hands everything to the file and closes it. Returns 0 when every write and
 // the close succeeded, otherwise the result code of the first failure.
-int CloseTextWriter(TextWriter& writer);
+[[nodiscard]] int CloseTextWriter(TextWriter& writer);
 
 // The identity of the open file (exists false when none is open).
 FileIdentity IdentityOfWriter(const TextWriter& writer);

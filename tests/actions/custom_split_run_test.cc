@@ -50,97 +50,109 @@ std::string Stopped(const TempDir& dir, int lines) {
 }
 
 TEST(CustomSplit, AfterTenNamedEntriesTheNamesAreDerivedFromTheLast) {
-  TempDir dir;
-  std::vector<std::string> names;
-  for (int i = 1; i <= 10; ++i) names.push_back("N" + std::to_string(i + 10) + ".pgn");
-  std::string source = "p1\r\n";
-  for (int i = 2; i <= 12; ++i) source += "END\r\np" + std::to_string(i) + "\r\n";
-  dir.Write("source", source);
-  SplitResult run = CustomSplit(dir, names, kOverwriteNoWarning, "END");
-  EXPECT_TRUE(run.succeeded);
-  for (int i = 1; i <= 12; ++i)
-    EXPECT_EQ(dir.Read("N" + std::to_string(i + 10) + ".pgn"),
-              "\r\np" + std::to_string(i) + "\r\n");
-  EXPECT_EQ(dir.List().size(), 13u);
+  OnBothIoPaths([&](bool oneProcessor) {
+    SCOPED_TRACE(oneProcessor ? "on one processor" : "with threads");
+    TempDir dir;
+    std::vector<std::string> names;
+    for (int i = 1; i <= 10; ++i) names.push_back("N" + std::to_string(i + 10) + ".pgn");
+    std::string source = "p1\r\n";
+    for (int i = 2; i <= 12; ++i) source += "END\r\np" + std::to_string(i) + "\r\n";
+    dir.Write("source", source);
+    SplitResult run = CustomSplit(dir, names, kOverwriteNoWarning, "END");
+    EXPECT_TRUE(run.succeeded);
+    for (int i = 1; i <= 12; ++i)
+      EXPECT_EQ(dir.Read("N" + std::to_string(i + 10) + ".pgn"),
+                "\r\np" + std::to_string(i) + "\r\n");
+    EXPECT_EQ(dir.List().size(), 13u);
+  });
 }
 
 TEST(CustomSplit, AnExistingDestinationIsAskedAboutAndAppendedTo) {
-  TempDir dir;
-  dir.Write("source", "a\n<<\nb\n");
-  dir.Write("P02.txt", "old\r\n\x1a");
-  SplitResult run = CustomSplit(dir, {"P01.txt", "+"}, kAppendWarn, "<<", "\n");
-  EXPECT_TRUE(run.succeeded);
-  EXPECT_EQ(run.console, "\n" + Report(dir, 2, "P01.txt") + "\n " + dir.Path("P02.txt") +
-                             " exists\n Press Enter to append (or type c to cancel) > " +
-                             Report(dir, 2, "P02.txt", "appended"));
-  EXPECT_EQ(dir.Read("P02.txt"), "old\r\n\r\nb\r\n");
+  OnBothIoPaths([&](bool oneProcessor) {
+    SCOPED_TRACE(oneProcessor ? "on one processor" : "with threads");
+    TempDir dir;
+    dir.Write("source", "a\n<<\nb\n");
+    dir.Write("P02.txt", "old\r\n\x1a");
+    SplitResult run = CustomSplit(dir, {"P01.txt", "+"}, kAppendWarn, "<<", "\n");
+    EXPECT_TRUE(run.succeeded);
+    EXPECT_EQ(run.console, "\n" + Report(dir, 2, "P01.txt") + "\n " + dir.Path("P02.txt") +
+                               " exists\n Press Enter to append (or type c to cancel) > " +
+                               Report(dir, 2, "P02.txt", "appended"));
+    EXPECT_EQ(dir.Read("P02.txt"), "old\r\n\r\nb\r\n");
+  });
 }
 
 TEST(CustomSplit, ACancelledQuestionEndsTheProgramAndKeepsEarlierPieces) {
-  TempDir dir;
-  dir.Write("source", "a\n<<\nb\n<<\nc\n");
-  dir.Write("P02.txt", "old\r\n");
-  EXPECT_EXIT(
-      {
-        CustomSplit(dir, {"P01.txt", "+"}, kOverwriteWarn, "<<", "c\n");
-        _exit(2);
-      },
-      testing::ExitedWithCode(0), "");
-  EXPECT_EQ(dir.Read("P01.txt"), "\r\na\r\n");
-  EXPECT_EQ(dir.Read("P02.txt"), "old\r\n");
-  EXPECT_FALSE(dir.Exists("P03.txt"));
+  OnBothIoPaths([&](bool oneProcessor) {
+    SCOPED_TRACE(oneProcessor ? "on one processor" : "with threads");
+    TempDir dir;
+    dir.Write("source", "a\n<<\nb\n<<\nc\n");
+    dir.Write("P02.txt", "old\r\n");
+    EXPECT_EXIT(
+        {
+          CustomSplit(dir, {"P01.txt", "+"}, kOverwriteWarn, "<<", "c\n");
+          _exit(2);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EQ(dir.Read("P01.txt"), "\r\na\r\n");
+    EXPECT_EQ(dir.Read("P02.txt"), "old\r\n");
+    EXPECT_FALSE(dir.Exists("P03.txt"));
+  });
 }
 
 TEST(CustomSplit, FailuresStopTheRunAndAreReported) {
-  {
-    TempDir dir;
-    SplitResult run = CustomSplit(dir, {"P01.txt", "+"});
-    EXPECT_FALSE(run.succeeded);
-    EXPECT_EQ(run.console, "\n\n Could not open " + dir.Path("source") + "\n");
-    EXPECT_TRUE(dir.List().empty());
-  }
-  {
-    // The derived name after T01.txt comes back to T02.txt, which this run wrote.
-    TempDir dir;
-    dir.Write("source", "one\n<<\ntwo\n<<\nthree\n");
-    SplitResult run = CustomSplit(dir, {"T02.txt", "T01.txt", "+"});
-    EXPECT_FALSE(run.succeeded);
-    const std::string t02 = dir.Path("T02.txt");
-    EXPECT_EQ(run.console, "\n" + Report(dir, 2, "T02.txt") + Report(dir, 2, "T01.txt") + "\n " +
-                               t02 + " is not opened: it was written earlier in this run\n" +
-                               "\n Could not open file " + t02 + "\n" + Stopped(dir, 4));
-    EXPECT_EQ(dir.Read("T02.txt"), "\r\none\r\n");
-  }
-  for (bool symbolic : {false, true}) {
-    TempDir dir;
-    dir.Write("source", "one\n<<\ntwo\n");
-    // P01.txt is another name for the source.
-    if (symbolic ? !MakeSymbolicLink("source", dir.Path("P01.txt"))
-                 : !MakeHardLink(dir.Path("source"), dir.Path("P01.txt")))
-      continue;
-    SplitResult run = CustomSplit(dir, {"P01.txt", "+"});
-    EXPECT_FALSE(run.succeeded);
-    const std::string p01 = dir.Path("P01.txt");
-    EXPECT_EQ(run.console, "\n\n " + p01 + " is not opened: it is a source of this run\n" +
-                               "\n Could not open file " + p01 + "\n" + Stopped(dir, 0));
-    EXPECT_EQ(dir.Read("source"), "one\n<<\ntwo\n");
-  }
-  {
-    TempDir dir;
-    dir.Write("source", "one\n<<\ntwo\n");
-    SplitResult run;
+  OnBothIoPaths([&](bool oneProcessor) {
+    SCOPED_TRACE(oneProcessor ? "on one processor" : "with threads");
     {
-      FaultyFiles faults;
-      faults.Fail(dir.Path("P01.txt"), {.writeAfter = 1});
-      run = CustomSplit(dir, {"P01.txt", "+"});
+      TempDir dir;
+      SplitResult run = CustomSplit(dir, {"P01.txt", "+"});
+      EXPECT_FALSE(run.succeeded);
+      EXPECT_EQ(run.console, "\n\n Could not open " + dir.Path("source") + "\n");
+      EXPECT_TRUE(dir.List().empty());
     }
-    EXPECT_FALSE(run.succeeded);
-    EXPECT_EQ(run.console, "\n\n A write error (" + std::to_string(kDiskFullError) +
-                               ") occurred while writing " + dir.Path("P01.txt") +
-                               "; the file is incomplete\n" + Stopped(dir, 0));
-    EXPECT_EQ(dir.Read("P01.txt"), "\r");
-    EXPECT_FALSE(dir.Exists("P02.txt"));
-  }
+    {
+      // The derived name after T01.txt comes back to T02.txt, which this run wrote.
+      TempDir dir;
+      dir.Write("source", "one\n<<\ntwo\n<<\nthree\n");
+      SplitResult run = CustomSplit(dir, {"T02.txt", "T01.txt", "+"});
+      EXPECT_FALSE(run.succeeded);
+      const std::string t02 = dir.Path("T02.txt");
+      EXPECT_EQ(run.console, "\n" + Report(dir, 2, "T02.txt") + Report(dir, 2, "T01.txt") + "\n " +
+                                 t02 + " is not opened: it was written earlier in this run\n" +
+                                 "\n Could not open file " + t02 + "\n" + Stopped(dir, 4));
+      EXPECT_EQ(dir.Read("T02.txt"), "\r\none\r\n");
+    }
+    for (bool symbolic : {false, true}) {
+      TempDir dir;
+      dir.Write("source", "one\n<<\ntwo\n");
+      // P01.txt is another name for the source.
+      if (symbolic ? !MakeSymbolicLink("source", dir.Path("P01.txt"))
+                   : !MakeHardLink(dir.Path("source"), dir.Path("P01.txt")))
+        continue;
+      SplitResult run = CustomSplit(dir, {"P01.txt", "+"});
+      EXPECT_FALSE(run.succeeded);
+      const std::string p01 = dir.Path("P01.txt");
+      EXPECT_EQ(run.console, "\n\n " + p01 + " is not opened: it is a source of this run\n" +
+                                 "\n Could not open file " + p01 + "\n" + Stopped(dir, 0));
+      EXPECT_EQ(dir.Read("source"), "one\n<<\ntwo\n");
+    }
+    {
+      TempDir dir;
+      dir.Write("source", "one\n<<\ntwo\n");
+      SplitResult run;
+      {
+        FaultyFiles faults;
+        faults.Fail(dir.Path("P01.txt"), {.writeAfter = 1});
+        run = CustomSplit(dir, {"P01.txt", "+"});
+      }
+      EXPECT_FALSE(run.succeeded);
+      EXPECT_EQ(run.console, "\n\n A write error (" + std::to_string(kDiskFullError) +
+                                 ") occurred while writing " + dir.Path("P01.txt") +
+                                 "; the file is incomplete\n" + Stopped(dir, 0));
+      EXPECT_EQ(dir.Read("P01.txt"), "\r");
+      EXPECT_FALSE(dir.Exists("P02.txt"));
+    }
+  });
 }
 
 }  // namespace

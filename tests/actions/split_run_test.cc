@@ -2,6 +2,7 @@
 // the console report, and the failures that stop it.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <vector>
 
 #include "actions/split/split.h"
@@ -47,82 +48,150 @@ Settings SplitSettings(const TempDir& dir, int16_t gamesPerFile,
 }
 
 TEST(RunSplit, CutsTheSourceIntoBatches) {
-  struct Case {
-    int games;
-    const char* after;  // what follows the last game's empty line
-    int gamesPerFile;
-    std::vector<int> counts;
-  };
-  const Case cases[] = {
-      {437, "", 200, {200, 200, 37}},
-      {400, "", 200, {200, 200}},
-      {400, "\r\n\r\n", 200, {200, 200, 0}},
-      {0, "", 200, {0}},
-      {0, "\r\n  \r\n", 200, {0}},
-      {3, "", 1, {1, 1, 1}},
-      {2, "", -5, {1, 1}},  // only a damaged settings file brings this
-      {16001, "", 16000, {16000, 1}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.games << " games, " << c.gamesPerFile << " a file");
-    TempDir dir;
-    // The last game's empty line is left out: the source ends right after its result.
-    std::string source = Source(c.games);
-    if (c.games > 0) source.resize(source.size() - 2);
-    dir.Write("games.pgn", source + c.after);
-    Console console = ScriptedConsole("");
-    ASSERT_TRUE(RunSplit(console, SplitSettings(dir, c.gamesPerFile, {"Trial01.txt", "+"})));
-    std::string report;
-    int first = 1;
-    for (size_t k = 0; k < c.counts.size(); ++k) {
-      std::string name = "Trial0" + std::to_string(k + 1) + ".txt";
-      report += " Completed writing " + std::to_string(c.counts[k]) + " games to " +
-                dir.Path(name) + "\n";
-      EXPECT_EQ(dir.Read(name), Destination(first, first + c.counts[k] - 1)) << name;
-      first += c.counts[k];
+  OnBothIoPaths([&](bool oneProcessor) {
+    SCOPED_TRACE(oneProcessor ? "on one processor" : "with threads");
+    struct Case {
+      int games;
+      const char* after;  // what follows the last game's empty line
+      int gamesPerFile;
+      std::vector<int> counts;
+    };
+    const Case cases[] = {
+        {437, "", 200, {200, 200, 37}},
+        {400, "", 200, {200, 200}},
+        {400, "\r\n\r\n", 200, {200, 200, 0}},
+        {0, "", 200, {0}},
+        {0, "\r\n  \r\n", 200, {0}},
+        {3, "", 1, {1, 1, 1}},
+        {2, "", -5, {1, 1}},  // only a damaged settings file brings this
+        {16001, "", 16000, {16000, 1}},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.games << " games, " << c.gamesPerFile << " a file");
+      TempDir dir;
+      // The last game's empty line is left out: the source ends right after its result.
+      std::string source = Source(c.games);
+      if (c.games > 0) source.resize(source.size() - 2);
+      dir.Write("games.pgn", source + c.after);
+      Console console = ScriptedConsole("");
+      ASSERT_TRUE(RunSplit(console, SplitSettings(dir, c.gamesPerFile, {"Trial01.txt", "+"})));
+      std::string report;
+      int first = 1;
+      for (size_t k = 0; k < c.counts.size(); ++k) {
+        std::string name = "Trial0" + std::to_string(k + 1) + ".txt";
+        report += " Completed writing " + std::to_string(c.counts[k]) + " games to " +
+                  dir.Path(name) + "\n";
+        EXPECT_EQ(dir.Read(name), Destination(first, first + c.counts[k] - 1)) << name;
+        first += c.counts[k];
+      }
+      EXPECT_EQ(console.output,
+                report + "\n Total games written: " + std::to_string(c.games) + "\n");
+      EXPECT_FALSE(dir.Exists("Trial0" + std::to_string(c.counts.size() + 1) + ".txt"));
     }
-    EXPECT_EQ(console.output, report + "\n Total games written: " + std::to_string(c.games) + "\n");
-    EXPECT_FALSE(dir.Exists("Trial0" + std::to_string(c.counts.size() + 1) + ".txt"));
-  }
+  });
 }
 
 TEST(RunSplit, AppendsAfterTheOldText) {
-  TempDir dir;
-  dir.Write("games.pgn", Source(3));
-  dir.Write("Trial01.txt", "old\r\n\x1a");
-  Settings settings = SplitSettings(dir, 2, {"Trial01.txt", "+"});
-  settings.outputOption = kAppendWarn;
-  Console console = ScriptedConsole("\n");
-  ASSERT_TRUE(RunSplit(console, settings));
-  EXPECT_EQ(dir.Read("Trial01.txt"), "old\r\n" + Destination(1, 2));
-  EXPECT_EQ(dir.Read("Trial02.txt"), Destination(3, 3));
-  std::string first = dir.Path("Trial01.txt"), second = dir.Path("Trial02.txt");
-  EXPECT_EQ(console.output,
-            "\n " + first + " exists.\n Press Enter to append (or type c to cancel) > " +
-                " Completed appending 2 games to " + first + "\n Completed writing 1 games to " +
-                second + "\n\n Total games written: 3\n");
+  OnBothIoPaths([&](bool oneProcessor) {
+    SCOPED_TRACE(oneProcessor ? "on one processor" : "with threads");
+    TempDir dir;
+    dir.Write("games.pgn", Source(3));
+    dir.Write("Trial01.txt", "old\r\n\x1a");
+    Settings settings = SplitSettings(dir, 2, {"Trial01.txt", "+"});
+    settings.outputOption = kAppendWarn;
+    Console console = ScriptedConsole("\n");
+    ASSERT_TRUE(RunSplit(console, settings));
+    EXPECT_EQ(dir.Read("Trial01.txt"), "old\r\n" + Destination(1, 2));
+    EXPECT_EQ(dir.Read("Trial02.txt"), Destination(3, 3));
+    std::string first = dir.Path("Trial01.txt"), second = dir.Path("Trial02.txt");
+    EXPECT_EQ(console.output,
+              "\n " + first + " exists.\n Press Enter to append (or type c to cancel) > " +
+                  " Completed appending 2 games to " + first + "\n Completed writing 1 games to " +
+                  second + "\n\n Total games written: 3\n");
+  });
 }
 
 TEST(RunSplit, StopsAtADestinationThatDidNotTakeItsData) {
-  TempDir dir;
-  dir.Write("games.pgn", Source(3));
-  dir.Write("full.txt", std::string(60, 'x'));
-  Console console = ScriptedConsole("");
-  Settings settings = SplitSettings(dir, 1, {"Trial01.txt", "full.txt", "+"});
-  settings.outputOption = kAppendNoWarning;
-  {
-    // Trial01.txt takes its one game; full.txt, appended to, cannot.
-    FaultyFiles faults;
-    faults.Fail(dir.Path("full.txt"), {.writeAfter = 0});
-    EXPECT_FALSE(RunSplit(console, settings));
+  OnBothIoPaths([&](bool oneProcessor) {
+    SCOPED_TRACE(oneProcessor ? "on one processor" : "with threads");
+    TempDir dir;
+    dir.Write("games.pgn", Source(3));
+    dir.Write("full.txt", std::string(60, 'x'));
+    Console console = ScriptedConsole("");
+    Settings settings = SplitSettings(dir, 1, {"Trial01.txt", "full.txt", "+"});
+    settings.outputOption = kAppendNoWarning;
+    {
+      // Trial01.txt takes its one game; full.txt, appended to, cannot.
+      FaultyFiles faults;
+      faults.Fail(dir.Path("full.txt"), {.writeAfter = 0});
+      EXPECT_FALSE(RunSplit(console, settings));
+    }
+    EXPECT_EQ(console.output, " Completed writing 1 games to " + dir.Path("Trial01.txt") +
+                                  "\n\n A write error (" + std::to_string(kDiskFullError) +
+                                  ") occurred while writing " + dir.Path("full.txt") +
+                                  "; the file is incomplete\n\n The run stopped after 1 games; "
+                                  "the rest of " +
+                                  dir.Path("games.pgn") + " was not written\n");
+    EXPECT_EQ(dir.List(), (std::vector<std::string>{"Trial01.txt", "full.txt", "games.pgn"}));
+  });
+}
+
+// A read that fails part-way, wherever it falls: each destination keeps the
+// games read whole before it, as many as its completion line says, and
+// nothing of the game the failure cut short; then the read error, and the
+// run fails. The games' first lines end in a result that a cut after it
+// would seem to end them with; one game in three ends its lines with line
+// feeds alone.
+TEST(RunSplit, AFailedReadLeavesOnlyTheWholeGamesReadBeforeIt) {
+  std::string source;
+  std::vector<std::string> games;  // as a destination holds them
+  std::vector<size_t> ends;        // where each game's last line end has been read
+  for (int i = 1; i <= 5; ++i) {
+    const std::string end = i % 3 == 0 ? "\n" : "\r\n";
+    const std::string result = i % 2 ? "1-0" : "0-1";
+    const std::string lines[] = {"1.e4 1-0 e5 {!}", "2.Nf3  " + result};
+    source += lines[0] + end + lines[1] + end;
+    ends.push_back(source.size() - end.size() + 1);
+    source += end;
+    games.push_back(lines[0] + "\r\n2.Nf3 " + result + "\r\n\r\n");
   }
-  EXPECT_EQ(console.output, " Completed writing 1 games to " + dir.Path("Trial01.txt") +
-                                "\n\n A write error (" + std::to_string(kDiskFullError) +
-                                ") occurred while writing " + dir.Path("full.txt") +
-                                "; the file is incomplete\n\n The run stopped after 1 games; "
-                                "the rest of " +
-                                dir.Path("games.pgn") + " was not written\n");
-  EXPECT_EQ(dir.List(), (std::vector<std::string>{"Trial01.txt", "full.txt", "games.pgn"}));
+  OnBothIoPaths([&](bool oneProcessor) {
+    for (size_t readable = 0; readable <= source.size(); ++readable) {
+      SCOPED_TRACE(testing::Message()
+                   << readable << " bytes readable, one processor " << oneProcessor);
+      TempDir dir;
+      dir.Write("games.pgn", source);
+      Console console = ScriptedConsole("");
+      bool succeeded;
+      {
+        FaultyFiles faults;
+        faults.Fail(dir.Path("games.pgn"), {.readAfter = static_cast<long long>(readable)});
+        succeeded = RunSplit(console, SplitSettings(dir, 2, {"Trial01.txt", "+"}));
+      }
+      size_t whole = 0;
+      while (whole < ends.size() && ends[whole] <= readable) ++whole;
+      // The completion lines, then the failure.
+      size_t destinations = 0, given = 0;
+      std::istringstream lines(console.output);
+      for (std::string line; std::getline(lines, line) && line.starts_with(" Completed");) {
+        const std::string name = "Trial0" + std::to_string(++destinations) + ".txt";
+        const std::string prefix = " Completed writing ";
+        size_t count = std::stoul(line.substr(prefix.size()));
+        EXPECT_EQ(line, prefix + std::to_string(count) + " games to " + dir.Path(name));
+        std::string content = "\r\n";
+        for (size_t k = given; k < given + count && k < games.size(); ++k) content += games[k];
+        EXPECT_EQ(dir.Read(name), content) << name;
+        given += count;
+      }
+      EXPECT_EQ(given, whole);
+      EXPECT_FALSE(succeeded);
+      EXPECT_TRUE(console.output.ends_with("\n A read error (" + std::to_string(kReadFaultError) +
+                                           ") occurred while reading " + dir.Path("games.pgn") +
+                                           "; the games after it were not written\n"))
+          << console.output;
+      EXPECT_EQ(dir.List().size(), 1 + destinations);
+    }
+  });
 }
 
 TEST(RunSplitDeathTest, NeverOverwritesAFileItHasJustWritten) {

@@ -233,7 +233,12 @@ std::string Source(Random& r, const std::string& signal, bool huge = false) {
 }
 
 // ---------------------------------------------------------------------------
-// The program.
+// The program, run as it is and with one processor only, where its text files
+// read and write in place.
+
+std::string OnOne(bool oneProcessor) {
+  return oneProcessor ? ", on one processor" : "";
+}
 
 std::string TrialName(size_t k) {
   return std::string("Trial") + (k < 10 ? "0" : "") + std::to_string(k) + ".txt";
@@ -303,24 +308,27 @@ TEST(Differential, SplitCutsGamesAsTheRulesSay) {
   for (int i = 0; i < kCases && failures < 3; ++i) {
     const std::string source = Source(r, "<<", i == 1);
     const int games = r.Pick(std::vector<int>{1, 1, 2, 3, 5, 200});
-    TempDir dir;
-    ASSERT_TRUE(MakeDirectory(dir.Path("d")));
-    dir.Write("d/src.pgn", source);
-    RunResult run = RunParvex(dir, {"d/src.pgn"}, "4 " + std::to_string(games) + "\n\n\n");
-    Expectation e;
-    e.destinations = ModelSplit(source, games);
-    e.files = {"Parvex.INI", "src.pgn"};
-    int total = 0;
-    for (size_t k = 1; k <= e.destinations.size(); ++k) {
-      e.console += " Completed writing " + std::to_string(e.destinations[k - 1].count) +
-                   " games to d/" + TrialName(k) + "\n";
-      total += e.destinations[k - 1].count;
+    for (bool oneProcessor : {false, true}) {
+      TempDir dir;
+      ASSERT_TRUE(MakeDirectory(dir.Path("d")));
+      dir.Write("d/src.pgn", source);
+      RunResult run = RunParvex(dir, {"d/src.pgn"}, "4 " + std::to_string(games) + "\n\n\n",
+                                {.oneProcessor = oneProcessor});
+      Expectation e;
+      e.destinations = ModelSplit(source, games);
+      e.files = {"Parvex.INI", "src.pgn"};
+      int total = 0;
+      for (size_t k = 1; k <= e.destinations.size(); ++k) {
+        e.console += " Completed writing " + std::to_string(e.destinations[k - 1].count) +
+                     " games to d/" + TrialName(k) + "\n";
+        total += e.destinations[k - 1].count;
+      }
+      e.console += "\n Total games written: " + std::to_string(total) + "\n";
+      std::string what = "seed " + std::to_string(Seed(0)) + ", case " + std::to_string(i) + ", " +
+                         std::to_string(games) + " games per file" + OnOne(oneProcessor) +
+                         "; source (escaped):\n" + Escape(source);
+      if (!Agrees(dir, "d/", run, e, what)) ++failures;
     }
-    e.console += "\n Total games written: " + std::to_string(total) + "\n";
-    std::string what = "seed " + std::to_string(Seed(0)) + ", case " + std::to_string(i) + ", " +
-                       std::to_string(games) + " games per file; source (escaped):\n" +
-                       Escape(source);
-    if (!Agrees(dir, "d/", run, e, what)) ++failures;
   }
 }
 
@@ -329,28 +337,32 @@ TEST(Differential, CombineCopiesLinesAsTheRulesSay) {
   int failures = 0;
   for (int i = 0; i < kCases && failures < 3; ++i) {
     const size_t count = 1 + r.Below(4);
-    TempDir dir;
-    std::vector<std::string> sources;
+    std::vector<std::string> files, sources;
     std::string typed = count == 1 ? "5 *\n" : "";
-    std::string what = "seed " + std::to_string(Seed(1)) + ", case " + std::to_string(i);
+    std::string listed;
     for (size_t k = 1; k <= std::max<size_t>(count, 2); ++k) {
-      std::string source = Source(r, "<<", i == 1 && k == 1);
-      dir.Write(TrialName(k), source);
+      files.push_back(Source(r, "<<", i == 1 && k == 1));
       if (k > count) continue;
-      sources.push_back(source);
+      sources.push_back(files.back());
       if (k > 2) typed += std::to_string(k + 3) + " " + TrialName(k) + "\n\n";
-      what += "\nsource " + TrialName(k) + " (escaped): " + Escape(source);
+      listed += "\nsource " + TrialName(k) + " (escaped): " + Escape(files.back());
     }
-    RunResult run = RunParvex(dir, {}, typed + "\n\n");
-    Expectation e;
-    e.destinations = ModelCombine(sources);
-    e.combined = "Trial.txt";
-    e.files = {"Parvex.INI"};
-    for (size_t k = 1; k <= std::max<size_t>(count, 2); ++k) e.files.push_back(TrialName(k));
-    e.console = "\n";
-    for (const Destination& d : e.destinations)
-      e.console += " " + std::to_string(d.count) + " lines written to Trial.txt\n";
-    if (!Agrees(dir, "", run, e, what)) ++failures;
+    for (bool oneProcessor : {false, true}) {
+      TempDir dir;
+      for (size_t k = 1; k <= files.size(); ++k) dir.Write(TrialName(k), files[k - 1]);
+      std::string what = "seed " + std::to_string(Seed(1)) + ", case " + std::to_string(i) +
+                         OnOne(oneProcessor) + listed;
+      RunResult run = RunParvex(dir, {}, typed + "\n\n", {.oneProcessor = oneProcessor});
+      Expectation e;
+      e.destinations = ModelCombine(sources);
+      e.combined = "Trial.txt";
+      e.files = {"Parvex.INI"};
+      for (size_t k = 1; k <= std::max<size_t>(count, 2); ++k) e.files.push_back(TrialName(k));
+      e.console = "\n";
+      for (const Destination& d : e.destinations)
+        e.console += " " + std::to_string(d.count) + " lines written to Trial.txt\n";
+      if (!Agrees(dir, "", run, e, what)) ++failures;
+    }
   }
 }
 
@@ -361,25 +373,28 @@ TEST(Differential, CustomSplitCutsAtSignalLinesAsTheRulesSay) {
     const std::string signal =
         r.Pick(std::vector<std::string>{"<<", "<<", "#", "x y", "<<x", "Zz"});
     const std::string source = Source(r, signal, i == 1);
-    TempDir dir;
-    ASSERT_TRUE(MakeDirectory(dir.Path("d")));
-    dir.Write("d/src.txt", source);
-    std::string typed = "1 3\n";
-    if (signal == "x y")
-      typed += "4\nx y\n";
-    else if (signal != "<<")
-      typed += "4 " + signal + "\n";
-    RunResult run = RunParvex(dir, {"d/src.txt"}, typed + "\n\n");
-    Expectation e;
-    e.destinations = ModelCustomSplit(source, signal);
-    e.files = {"Parvex.INI", "src.txt"};
-    e.console = "\n";
-    for (size_t k = 1; k <= e.destinations.size(); ++k)
-      e.console += " " + std::to_string(e.destinations[k - 1].count) + " lines written to d/" +
-                   TrialName(k) + "\n";
-    std::string what = "seed " + std::to_string(Seed(2)) + ", case " + std::to_string(i) +
-                       ", signal '" + signal + "'; source (escaped):\n" + Escape(source);
-    if (!Agrees(dir, "d/", run, e, what)) ++failures;
+    for (bool oneProcessor : {false, true}) {
+      TempDir dir;
+      ASSERT_TRUE(MakeDirectory(dir.Path("d")));
+      dir.Write("d/src.txt", source);
+      std::string typed = "1 3\n";
+      if (signal == "x y")
+        typed += "4\nx y\n";
+      else if (signal != "<<")
+        typed += "4 " + signal + "\n";
+      RunResult run = RunParvex(dir, {"d/src.txt"}, typed + "\n\n", {.oneProcessor = oneProcessor});
+      Expectation e;
+      e.destinations = ModelCustomSplit(source, signal);
+      e.files = {"Parvex.INI", "src.txt"};
+      e.console = "\n";
+      for (size_t k = 1; k <= e.destinations.size(); ++k)
+        e.console += " " + std::to_string(e.destinations[k - 1].count) + " lines written to d/" +
+                     TrialName(k) + "\n";
+      std::string what = "seed " + std::to_string(Seed(2)) + ", case " + std::to_string(i) +
+                         ", signal '" + signal + "'" + OnOne(oneProcessor) +
+                         "; source (escaped):\n" + Escape(source);
+      if (!Agrees(dir, "d/", run, e, what)) ++failures;
+    }
   }
 }
 

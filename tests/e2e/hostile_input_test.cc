@@ -265,6 +265,9 @@ TEST(HostileInput, AnInterruptedRunNamesItsIncompleteDestinationAndEndsByTheSign
   std::string lines;
   lines.reserve(2 * kLines);
   for (int i = 0; i < kLines; ++i) lines += "x\n";
+  std::string whole = "\r\n";
+  for (int i = 0; i < kLines; ++i) whole += "x\r\n";
+  whole += "\r\ny\r\n";
   for (int interruption : interruptions) {
     SCOPED_TRACE(interruption);
     TempDir dir;
@@ -290,7 +293,12 @@ TEST(HostileInput, AnInterruptedRunNamesItsIncompleteDestinationAndEndsByTheSign
     std::string same;
     for (size_t i = 0; i < count; ++i) same += report;
     EXPECT_EQ(reports, same);
-    EXPECT_LT(dir.Read(name).size(), 3u * kLines);
+    // The destination holds a part of what the whole run would write: the
+    // writer may have finished the first source while the reports waited, but
+    // the second source's text is never reached.
+    const std::string held = dir.Read(name);
+    EXPECT_LT(held.size(), whole.size());
+    EXPECT_EQ(held, whole.substr(0, held.size()));
   }
 }
 

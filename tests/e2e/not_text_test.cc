@@ -58,33 +58,24 @@ std::string Preset(const TempDir& dir, ActionKind action) {
   return BannerText() + screen.output + kItemPrompt + "\n Beginning...\n";
 }
 
-// Split ends with a terminating error before any destination is opened.
-TEST(NotText, SplitEndsWithATerminatingErrorBeforeAnyDestination) {
-  for (const Kind& kind : kKinds) {
-    TempDir dir;
-    const std::string start = Preset(dir, kSplit);
-    dir.Write("games.pgn", kind.start + "\r\n1. e4 1-0\r\n");
-    RunResult run = RunParvex(dir, {}, "\n\n");
-    EXPECT_EQ(run.output,
-              start + "\nTerminating Error: games.pgn" + kind.refusal + "\nPress Enter to Halt...")
-        << kind.refusal;
-    EXPECT_EQ(run.status, 1) << kind.refusal;
-    EXPECT_EQ(dir.List(), (std::vector<std::string>{"Parvex.INI", "games.pgn"})) << kind.refusal;
-  }
-}
-
-// Custom Split says it where it says that its source cannot be opened, and
-// opens no destination.
-TEST(NotText, CustomSplitRefusesItInPlaceOfCouldNotOpen) {
-  for (const Kind& kind : kKinds) {
-    TempDir dir;
-    const std::string start = Preset(dir, kCustomSplit);
-    dir.Write("games.pgn", kind.start + "\r\n<<\r\n1. e4 1-0\r\n");
-    RunResult run = RunParvex(dir, {}, "\n\n");
-    EXPECT_EQ(run.output, start + "\n\n games.pgn" + kind.refusal + "\n\n Done. Press Enter... ")
-        << kind.refusal;
-    EXPECT_EQ(run.status, 1) << kind.refusal;
-    EXPECT_EQ(dir.List(), (std::vector<std::string>{"Parvex.INI", "games.pgn"})) << kind.refusal;
+// Split ends with a terminating error, Custom Split says it where it says
+// that its source cannot be opened; neither opens a destination.
+TEST(NotText, SplitAndCustomSplitRefuseItBeforeAnyDestination) {
+  for (ActionKind action : {kSplit, kCustomSplit}) {
+    for (const Kind& kind : kKinds) {
+      const std::string what = std::to_string(action) + kind.refusal;
+      TempDir dir;
+      const std::string start = Preset(dir, action);
+      dir.Write("games.pgn", kind.start + "\r\n<<\r\n1. e4 1-0\r\n");
+      RunResult run = RunParvex(dir, {}, "\n\n");
+      const std::string refusal =
+          action == kSplit
+              ? "\nTerminating Error: games.pgn" + kind.refusal + "\nPress Enter to Halt..."
+              : "\n\n games.pgn" + kind.refusal + "\n\n Done. Press Enter... ";
+      EXPECT_EQ(run.output, start + refusal) << what;
+      EXPECT_EQ(run.status, 1) << what;
+      EXPECT_EQ(dir.List(), (std::vector<std::string>{"Parvex.INI", "games.pgn"})) << what;
+    }
   }
 }
 

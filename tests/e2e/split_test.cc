@@ -2,6 +2,7 @@
 // selects Split, Enter accepts, Enter again ends the run.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -267,6 +268,62 @@ TEST(Split, ReportsADestinationThatCannotTakeTheData) {
                             kDone);
   EXPECT_EQ(run.status, 1);
 }
+
+// In an address space of any size a run either ends at once for want of
+// memory or, given that much room or more, completes: the threads and the
+// second buffers the reader and the writer would like on top are done
+// without where they do not fit. Split and Custom Split open their source
+// before their first destination. Not under the sanitizers, whose own
+// reservations no such limit leaves room for.
+#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+TEST(Split, AnyAddressSpaceThatHoldsTheProgramHoldsItsRun) {
+  // 500 games of 3 KiB, read and written a mebibyte at a time: three
+  // destinations for Split, one for Custom Split.
+  std::string moves;
+  for (int k = 1; k < 30; ++k) moves += std::to_string(k) + ".e4 e5" + (k < 29 ? " " : "");
+  std::string source, expected[3];
+  for (int i = 1; i <= 500; ++i) {
+    std::string game = "[Event \"g" + std::to_string(i) + "\"]\r\n\r\n";
+    for (int line = 0; line < 12; ++line) game += moves + "\r\n";
+    game += "1-0\r\n\r\n";  // with the empty line after it, as in a destination
+    source += game;
+    expected[(i - 1) / 200] += game;
+  }
+  for (bool custom : {false, true}) {
+    SplitDir split(source);
+    int completedFrom = 0;
+    for (size_t mib = 4; mib <= 40; ++mib) {
+      SCOPED_TRACE(testing::Message()
+                   << (custom ? "Custom Split" : "Split") << ", " << mib << " MiB");
+      for (int k = 1; k <= 3; ++k)
+        std::filesystem::remove(split.dir.Path("d/Trial0" + std::to_string(k) + ".txt"));
+      RunResult run = RunParvex(split.dir, {split.name}, custom ? "1 3\n\n\n" : "\n\n",
+                                {.addressSpaceMiB = mib});
+      if (run.status == 0) {
+        if (completedFrom == 0) completedFrom = static_cast<int>(mib);
+        if (custom) {
+          // No signal line: the whole source, its last empty line dropped.
+          EXPECT_TRUE(run.output.ends_with(" 8000 lines written to d/Trial01.txt\n" + kDone));
+          EXPECT_EQ(split.Read(1), "\r\n" + source.substr(0, source.size() - 2));
+        } else {
+          EXPECT_EQ(run.output, SplitStart() + Completed({200, 200, 100}) + kDone);
+          for (int k = 1; k <= 3; ++k) EXPECT_EQ(split.Read(k), "\r\n" + expected[k - 1]) << k;
+        }
+      } else {
+        EXPECT_EQ(completedFrom, 0)
+            << "failed after a run in " << completedFrom << " MiB completed";
+        // Not even the program fits (the loader's 127), or it ends for want of memory.
+        if (run.status != 127) {
+          EXPECT_EQ(run.status, 1);
+          EXPECT_NE(run.output.find(" Not enough memory: the program ends here"), std::string::npos)
+              << run.output;
+        }
+      }
+    }
+    EXPECT_NE(completedFrom, 0);
+  }
+}
+#endif
 
 TEST(Split, EndsWhenADestinationCannotBeOpened) {
   SplitDir split(Games(1, 2));

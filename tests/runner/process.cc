@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
@@ -93,6 +94,15 @@ std::vector<std::string> Pieces(const std::string& input, const std::vector<size
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   bool ok = dup2(in, 0) == 0 && dup2(out, 1) == 1 && dup2(err, 2) == 2;
+  if (ok && request.oneProcessor) {
+    cpu_set_t set;
+    ok = sched_getaffinity(0, sizeof set, &set) == 0;
+    int first = 0;
+    while (ok && first < CPU_SETSIZE && !CPU_ISSET(first, &set)) ++first;
+    CPU_ZERO(&set);
+    CPU_SET(first, &set);
+    ok = ok && sched_setaffinity(0, sizeof set, &set) == 0;
+  }
   for (const std::vector<int>* streams : {&request.closedStreams, &request.absentStreams})
     for (int stream : *streams) close(stream);
   if (ok && request.addressSpaceMiB > 0) {

@@ -26,6 +26,9 @@ struct ProgramRequest {
   // Set (and running as root): the child runs as this user and group.
   int uid = -1;
   int gid = -1;
+  // The child may run on one processor only (the first it may use now), from
+  // its start.
+  bool oneProcessor = false;
   // The child's address space in MiB; 0: inherited.
   size_t addressSpaceMiB = 0;
   // Set: no file the child writes grows past this many bytes; a write beyond

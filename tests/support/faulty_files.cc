@@ -32,10 +32,42 @@ void FaultyFiles::FailWhere(std::function<bool(const std::string&)> which, const
   rules_.push_back({std::move(which), fault});
 }
 
+void FaultyFiles::FailNthCall(std::function<bool(const std::string&)> which, RawCall call, int nth,
+                              int error) {
+  std::lock_guard lock(mutex_);
+  counted_ = {std::move(which), call, nth, error, 0};
+}
+
+int FaultyFiles::CallsCounted() {
+  std::lock_guard lock(mutex_);
+  return counted_.calls;
+}
+
+size_t FaultyFiles::CallingThreads() {
+  std::lock_guard lock(mutex_);
+  return threads_.size();
+}
+
+int FaultyFiles::CountCall(const RawFile& file, RawCall call) {
+  const bool counted = countedOpen_.count(file.handle) != 0;
+  if ((call == RawCall::kRead || call == RawCall::kWrite) &&
+      (counted || open_.count(file.handle) != 0))
+    threads_.insert(std::this_thread::get_id());
+  if (call != counted_.call || !counted) return 0;
+  return ++counted_.calls == counted_.nth ? counted_.error : 0;
+}
+
 int FaultyFiles::OpenFile(const std::string& path, RawOpenMode mode, RawFile& file) {
   std::lock_guard lock(active_->mutex_);
+  Counted& counted = active_->counted_;
+  const bool countedPath = counted.which && counted.which(path);
+  if (countedPath && counted.call == RawCall::kOpen && ++counted.calls == counted.nth) {
+    file = RawFile{};
+    return counted.error;
+  }
   int result = System().open(path, mode, file);
   if (result != 0) return result;
+  if (countedPath) active_->countedOpen_[file.handle] = true;
   for (const Rule& rule : active_->rules_) {
     if (!rule.which(path)) continue;
     active_->open_[file.handle] = Open{rule.fault};
@@ -47,6 +79,8 @@ int FaultyFiles::OpenFile(const std::string& path, RawOpenMode mode, RawFile& fi
 
 int FaultyFiles::Read(RawFile& file, void* buffer, size_t count, size_t& done) {
   std::lock_guard lock(active_->mutex_);
+  done = 0;
+  if (int error = active_->CountCall(file, RawCall::kRead)) return error;
   auto it = active_->open_.find(file.handle);
   if (it == active_->open_.end()) return System().read(file, buffer, count, done);
   Open& open = it->second;
@@ -65,6 +99,8 @@ int FaultyFiles::Read(RawFile& file, void* buffer, size_t count, size_t& done) {
 
 int FaultyFiles::Write(RawFile& file, const void* data, size_t count, size_t& done) {
   std::lock_guard lock(active_->mutex_);
+  done = 0;
+  if (int error = active_->CountCall(file, RawCall::kWrite)) return error;
   auto it = active_->open_.find(file.handle);
   if (it == active_->open_.end()) return System().write(file, data, count, done);
   Open& open = it->second;
@@ -81,11 +117,16 @@ int FaultyFiles::Write(RawFile& file, const void* data, size_t count, size_t& do
 }
 
 int FaultyFiles::Size(RawFile& file, uint64_t& bytes) {
+  {
+    std::lock_guard lock(active_->mutex_);
+    if (int error = active_->CountCall(file, RawCall::kSize)) return error;
+  }
   return System().size(file, bytes);
 }
 
 int FaultyFiles::Truncate(RawFile& file, uint64_t bytes) {
   std::lock_guard lock(active_->mutex_);
+  if (int error = active_->CountCall(file, RawCall::kTruncate)) return error;
   auto it = active_->open_.find(file.handle);
   if (it != active_->open_.end() && it->second.fault.truncateError != 0)
     return it->second.fault.truncateError;
@@ -95,6 +136,7 @@ int FaultyFiles::Truncate(RawFile& file, uint64_t bytes) {
 int FaultyFiles::Reserve(RawFile& file, uint64_t offset, uint64_t bytes) {
   std::lock_guard lock(active_->mutex_);
   ++active_->reserves;
+  if (int error = active_->CountCall(file, RawCall::kReserve)) return error;
   auto it = active_->open_.find(file.handle);
   if (it != active_->open_.end() && it->second.fault.reserveError != 0)
     return it->second.fault.reserveError;
@@ -102,11 +144,23 @@ int FaultyFiles::Reserve(RawFile& file, uint64_t offset, uint64_t bytes) {
 }
 
 int FaultyFiles::ReadAt(RawFile& file, uint64_t offset, void* buffer, size_t count, size_t& done) {
+  {
+    std::lock_guard lock(active_->mutex_);
+    done = 0;
+    if (int error = active_->CountCall(file, RawCall::kReadAt)) return error;
+  }
   return System().readAt(file, offset, buffer, count, done);
 }
 
 int FaultyFiles::Close(RawFile& file) {
   std::lock_guard lock(active_->mutex_);
+  if (int error = active_->CountCall(file, RawCall::kClose)) {
+    active_->countedOpen_.erase(file.handle);
+    active_->open_.erase(file.handle);
+    (void)System().close(file);
+    return error;
+  }
+  active_->countedOpen_.erase(file.handle);
   auto it = active_->open_.find(file.handle);
   int injected = it == active_->open_.end() ? 0 : it->second.fault.closeError;
   if (it != active_->open_.end()) active_->open_.erase(it);

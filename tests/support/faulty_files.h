@@ -1,13 +1,16 @@
 // A double for the system's file calls, in place while it is in scope: files
 // opened under a name that was given a fault fail as the fault says, every
 // other file works as usual. Read and write failures are made the same way on
-// every platform.
+// every platform. It can also count the calls of one kind made on some files
+// and make the n-th of them fail.
 #pragma once
 
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/raw_file.h"
@@ -35,6 +38,9 @@ struct FileFault {
   int truncateError = 0;
 };
 
+// The raw calls, each of which can be made to fail.
+enum class RawCall { kOpen, kRead, kReadAt, kSize, kWrite, kTruncate, kClose, kReserve };
+
 class FaultyFiles {
  public:
   FaultyFiles();
@@ -46,6 +52,16 @@ class FaultyFiles {
   void Fail(const std::string& path, const FileFault& fault);
   // Files opened from now on whose path `which` accepts get `fault`.
   void FailWhere(std::function<bool(const std::string&)> which, const FileFault& fault);
+
+  // Counts the calls of kind `call` made on files whose path `which` accepts
+  // (for kOpen: the opens of such paths) and makes the `nth` of them (from 1;
+  // 0 for none) fail with `error`: nothing is read, written or changed then,
+  // no file is opened, and a file whose close fails is closed all the same.
+  void FailNthCall(std::function<bool(const std::string&)> which, RawCall call, int nth, int error);
+  // The calls counted so far, the failed one included.
+  int CallsCounted();
+  // How many threads made the reads and writes of faulted or counted files.
+  size_t CallingThreads();
 
   // How many files a fault was given to so far, and how many reservations
   // of space were asked for of any file.
@@ -68,6 +84,19 @@ class FaultyFiles {
   static int Truncate(RawFile& file, uint64_t bytes);
   static int ReadAt(RawFile& file, uint64_t offset, void* buffer, size_t count, size_t& done);
   static int Close(RawFile& file);
+  // The error the counted call on `file` is to fail with, or 0. Under mutex_.
+  int CountCall(const RawFile& file, RawCall call);
+
+  struct Counted {
+    std::function<bool(const std::string&)> which;
+    RawCall call = RawCall::kOpen;
+    int nth = 0;
+    int error = 0;
+    int calls = 0;
+  };
+  Counted counted_;
+  std::map<intptr_t, bool> countedOpen_;  // the files now open whose calls are counted
+  std::set<std::thread::id> threads_;     // those that read or wrote such files
   static int Reserve(RawFile& file, uint64_t offset, uint64_t bytes);
 
   std::vector<Rule> rules_;

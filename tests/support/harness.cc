@@ -160,6 +160,8 @@ RunResult RunParvex(const TempDir& dir, const std::vector<std::string>& args,
   request.mergeErrors = !options.separateErrors;
   if (options.fileSizeLimit >= 0) request.fileSizeLimit = options.fileSizeLimit;
   if (options.closedOutput) request.closeOutputAfter = 0;
+  request.oneProcessor = options.oneProcessor;
+  request.addressSpaceMiB = options.addressSpaceMiB;
   request.closedStreams = options.closedStreams;
   request.absentStreams = options.absentStreams;
   if (options.interruptSignal != 0) {

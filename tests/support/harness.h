@@ -46,6 +46,11 @@ struct RunOptions {
   long long fileSizeLimit = -1;
   // Standard output is a pipe that nobody reads: every console write fails.
   bool closedOutput = false;
+  // The program may run on one processor only, from its start (as under
+  // taskset -c 0): its text files then read and write in place.
+  bool oneProcessor = false;
+  // With more than 0, the program's address space in MiB. POSIX only.
+  size_t addressSpaceMiB = 0;
   // The program starts without these of the standard streams 0, 1 and 2:
   // closed, as after the shell's "1>&-", so that their numbers name nothing
   // (on Windows too); absent, as a Windows parent without them gives (on
@@ -67,6 +72,30 @@ RunResult RunParvex(const TempDir& dir, const std::vector<std::string>& args,
 
 // The built program.
 std::string ParvexBinary();
+
+// While it is in scope, this thread (on Windows the whole process) and the
+// threads it starts may run on one processor only, as the program may under
+// taskset -c 0: the text files then read and write in place. The mask before
+// it is restored at the end.
+class OneProcessor {
+ public:
+  OneProcessor();
+  ~OneProcessor();
+  OneProcessor(const OneProcessor&) = delete;
+  OneProcessor& operator=(const OneProcessor&) = delete;
+
+ private:
+  std::string saved_;  // the system's mask before, as bytes
+};
+
+// Runs `body` twice: as it is, and with only one processor to run on (see
+// OneProcessor), so that both ways of the text files are taken.
+template <class Body>
+void OnBothIoPaths(Body body) {
+  body(false);
+  OneProcessor one;
+  body(true);
+}
 
 // File-system steps. Each gives false when it failed.
 bool MakeDirectory(const std::string& path);

@@ -228,7 +228,7 @@ TEST(LineCollection, AFailedWriteIsReportedInPlaceOfTheReportLine) {
                                   ") occurred while writing Full.txt; the file is incomplete\n")
         << c.writeAfter;
     EXPECT_FALSE(run.readFailed);
-    CloseTextWriter(run.destination);
+    EXPECT_EQ(CloseTextWriter(run.destination), kDiskFullError);
     CloseTextReader(run.source);
     EXPECT_EQ(dir.Read("Full.txt"), ("\r\n" + source).substr(0, c.writeAfter)) << c.writeAfter;
   }

@@ -16,6 +16,7 @@
 #endif
 
 #include "actions/plain_lines.h"
+#include "platform/processors.h"
 #include "support/faulty_files.h"
 #include "support/harness.h"
 #include "support/reference_lines.h"
@@ -410,6 +411,34 @@ TEST(TextWriter, ReportsAFailedWriteOrCloseAtClose) {
   WriteText(writer, "games");
   EXPECT_EQ(CloseTextWriter(writer), kDiskFullError);
   EXPECT_EQ(CloseTextWriter(writer), NotOpenError());
+}
+
+// With one processor to run on, every read and write is made by the calling
+// thread, with the same outcome; otherwise the parts read ahead and the
+// buffers handed on are read and written by threads of their own.
+TEST(TextFiles, OnOneProcessorTheCallingThreadReadsAndWritesEverything) {
+  TempDir dir;
+  std::string text;
+  for (int i = 0; text.size() < 5 * kWriteSize; ++i) text += std::string(i % 200, 'x') + "\r\n";
+  dir.Write("in", text);
+  OnBothIoPaths([&](bool oneProcessor) {
+    FaultyFiles faults;  // no fault: it only notes which threads make the calls
+    faults.Fail(dir.Path("in"), {});
+    faults.Fail(dir.Path("out"), {});
+    TextReader reader;
+    TextWriter writer;
+    ASSERT_EQ(OpenTextReader(reader, dir.Path("in"), kReadAheadSize), 0);
+    ASSERT_EQ(CreateTextFile(writer, dir.Path("out")), 0);
+    while (!AtEndOfText(reader)) {
+      WriteText(writer, ReadTextLine(reader));
+      WriteLineEnd(writer);
+    }
+    EXPECT_EQ(CloseTextWriter(writer), 0);
+    CloseTextReader(reader);
+    EXPECT_EQ(dir.Read("out"), text);
+    EXPECT_EQ(faults.CallingThreads() == 1, oneProcessor || UsableProcessors() < 2)
+        << faults.CallingThreads() << " threads, one processor " << oneProcessor;
+  });
 }
 
 // Space is reserved ahead of the writes to a new or emptied file: a refused

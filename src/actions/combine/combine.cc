@@ -68,7 +68,8 @@ bool RunCombine(Console& console, const Settings& settings) {
     bool copied = CollectSourceLines(console, copy) && FlushLineTable(console, copy);
     CloseTextReader(copy.source);
     if (!copied) {
-      CloseTextWriter(copy.destination);  // the failure has been reported
+      // The failure reported names the destination already.
+      (void)CloseTextWriter(copy.destination);
       return false;
     }
   }

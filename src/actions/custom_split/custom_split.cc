@@ -58,7 +58,8 @@ bool RunCustomSplit(Console& console, const Settings& settings) {
       break;
     }
     if (!CollectPieceLines(console, copy) || !FlushLineTable(console, copy)) {
-      CloseTextWriter(copy.destination);  // the failure has been reported
+      // The failure reported names the destination already.
+      (void)CloseTextWriter(copy.destination);
       if (!copy.readFailed) ReportEarlyStop(console, copy.linesWritten, "lines", copy.sourceName);
       succeeded = false;
       break;

@@ -28,7 +28,12 @@ bool WriteGameBatch(Console& console, SplitRun& run, const Settings& settings) {
   ClearGames(run.games);
   ReadGameBatch(run, settings.gamesPerFile);
   size_t written = GameCount(run.games);
-  if (!CloseDestination(console, run.destination, run.destinationName)) {
+  // After a failed read the destination keeps its whole games only: the
+  // game the failure cut short is taken back.
+  int takenBack = ReadError(run.source) != 0 ? TakeBackTo(run.destination, run.wholeGamesEnd) : 0;
+  bool closed = CloseDestination(console, run.destination, run.destinationName);
+  if (closed && takenBack != 0) ReportWriteFailure(console, run.destinationName, takenBack);
+  if (!closed || takenBack != 0) {
     ReportEarlyStop(console, run.gamesWritten, "games", View(settings.splitSource));
     return false;
   }

@@ -256,7 +256,8 @@ ProgramRun RunProgram(const ProgramRequest& request) {
   for (int attempt = 1; ok; ++attempt) {
     if (CreateProcessW(WideText(request.binary).c_str(), commandLine.data(), nullptr, nullptr, TRUE,
                        CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT |
-                           (closed.empty() ? 0 : DEBUG_ONLY_THIS_PROCESS),
+                           (closed.empty() ? 0 : DEBUG_ONLY_THIS_PROCESS) |
+                           (request.oneProcessor ? CREATE_SUSPENDED : 0),
                        request.environment ? environment.data() : nullptr,
                        WideText(request.directory).c_str(), &startup, &process))
       break;
@@ -265,14 +266,6 @@ ProgramRun RunProgram(const ProgramRequest& request) {
     std::fprintf(stderr, "runner: %s could not be started (system error %lu)%s\n",
                  request.binary.c_str(), static_cast<unsigned long>(error),
                  ok ? "; the program did not run, so it is started again" : "");
-  }
-  if (ok && !closed.empty() && !CloseInChild(process, closed)) {
-    std::fprintf(stderr, "runner: the standard handles of %s could not be closed in it\n",
-                 request.binary.c_str());
-    TerminateProcess(process.hProcess, 1);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    ok = false;
   }
   CloseIf(inRead);
   CloseIf(outWrite);
@@ -283,6 +276,22 @@ ProgramRun RunProgram(const ProgramRequest& request) {
     CloseIf(errRead);
     result.started = false;
     return result;
+  }
+  if (request.oneProcessor) {
+    // Held before its first instruction, then let run on our first processor only.
+    DWORD_PTR mine = 0, system = 0;
+    if (!GetProcessAffinityMask(GetCurrentProcess(), &mine, &system) || mine == 0) mine = 1;
+    if (!SetProcessAffinityMask(process.hProcess, mine & (~mine + 1))) {
+      TerminateProcess(process.hProcess, 1);
+      result.started = false;
+    }
+    ResumeThread(process.hThread);
+  }
+  if (!closed.empty() && result.started && !CloseInChild(process, closed)) {
+    std::fprintf(stderr, "runner: the standard handles of %s could not be closed in it\n",
+                 request.binary.c_str());
+    TerminateProcess(process.hProcess, 1);
+    result.started = false;
   }
   CloseHandle(process.hThread);
 

@@ -2,12 +2,31 @@
 #include "support/harness.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <stdexcept>
 
 std::string ParvexBinary() {
   return PARVEX_BINARY;
+}
+
+OneProcessor::OneProcessor() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) != 0) throw std::runtime_error("no affinity mask");
+  saved_.assign(reinterpret_cast<const char*>(&set), sizeof set);
+  int first = 0;
+  while (!CPU_ISSET(first, &set)) ++first;
+  CPU_ZERO(&set);
+  CPU_SET(first, &set);
+  if (sched_setaffinity(0, sizeof set, &set) != 0) throw std::runtime_error("affinity not set");
+}
+
+OneProcessor::~OneProcessor() {
+  cpu_set_t set;
+  std::memcpy(&set, saved_.data(), sizeof set);
+  sched_setaffinity(0, sizeof set, &set);
 }
 
 bool MakeHidden(const std::string& path) {

@@ -1,6 +1,7 @@
 // The harness's Windows parts.
 #include "support/harness.h"
 
+#include <cstring>
 #include <stdexcept>
 
 #include "platform/win/windows_system.h"
@@ -19,6 +20,21 @@ std::string ParvexBinary() {
   WideCharToMultiByte(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), narrow.data(), bytes,
                       nullptr, nullptr);
   return narrow;
+}
+
+OneProcessor::OneProcessor() {
+  DWORD_PTR process = 0, system = 0;
+  if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system) || process == 0)
+    throw std::runtime_error("no affinity mask");
+  saved_.assign(reinterpret_cast<const char*>(&process), sizeof process);
+  if (!SetProcessAffinityMask(GetCurrentProcess(), process & (~process + 1)))
+    throw std::runtime_error("affinity not set");
+}
+
+OneProcessor::~OneProcessor() {
+  DWORD_PTR process = 0;
+  std::memcpy(&process, saved_.data(), sizeof process);
+  SetProcessAffinityMask(GetCurrentProcess(), process);
 }
 
 bool MakeHidden(const std::string& path) {

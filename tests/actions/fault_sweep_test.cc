@@ -1,0 +1,433 @@
+// Every file call an action makes fails in its turn: for each action and
+// each kind of raw call (on its sources, or on its destinations), the first
+// such call fails, then, in a fresh run, the second, and so on until a run
+// no longer makes that many. Each run must report the failure and fail;
+// sources and the old text of appended destinations keep every byte; each
+// destination holds exactly the whole games or lines reported for it, unless
+// a failure line names it, and then still a prefix of what it would hold. A
+// source's failed close and a refused reservation of disk space lose nothing
+// and may pass unreported.
+//
+// The sources are about 2.5 MiB and the program's own mebibyte buffers are
+// used, so the read-ahead and write-behind threads are at work; every run is
+// made a second time with one processor only, where they are not.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "actions/combine/combine.h"
+#include "actions/custom_split/custom_split.h"
+#include "actions/split/split.h"
+#include "settings/settings.h"
+#include "support/faulty_files.h"
+#include "support/harness.h"
+
+namespace {
+
+enum class Action { kSplitNew, kSplitOverwrite, kSplitAppend, kCombine, kCustomSplit };
+
+struct Kind {
+  RawCall call;
+  bool ofSources;  // the calls on the sources; otherwise those on the destinations
+};
+
+const char* ActionName(Action a) {
+  switch (a) {
+    case Action::kSplitNew:
+      return "SplitNew";
+    case Action::kSplitOverwrite:
+      return "SplitOverwrite";
+    case Action::kSplitAppend:
+      return "SplitAppend";
+    case Action::kCombine:
+      return "Combine";
+    case Action::kCustomSplit:
+      return "CustomSplit";
+  }
+  return "";
+}
+
+const char* CallName(RawCall c) {
+  switch (c) {
+    case RawCall::kOpen:
+      return "Open";
+    case RawCall::kRead:
+      return "Read";
+    case RawCall::kReadAt:
+      return "ReadAt";
+    case RawCall::kSize:
+      return "Size";
+    case RawCall::kWrite:
+      return "Write";
+    case RawCall::kTruncate:
+      return "Truncate";
+    case RawCall::kClose:
+      return "Close";
+    case RawCall::kReserve:
+      return "Reserve";
+  }
+  return "";
+}
+
+bool IsSplit(Action a) {
+  return a == Action::kSplitNew || a == Action::kSplitOverwrite || a == Action::kSplitAppend;
+}
+
+// What one action is run on, and what its model says each destination gets.
+struct Scenario {
+  Settings settings;
+  std::map<std::string, std::string> sources;  // name in the directory -> bytes
+  std::vector<std::string> destinations;       // names in the directory, in order
+  std::map<std::string, std::string> before;   // destinations that exist before the run
+  // Per destination: what stands before the run's text (an appended file's
+  // old text, cut at its end mark), and the units (games or lines, each with
+  // its line ends) the model gives it.
+  std::map<std::string, std::string> head;
+  std::map<std::string, std::vector<std::string>> units;
+  std::string leading;  // what the run writes first to each destination (Split: an empty line)
+};
+
+// About `bytes` of games, with lines of either end and blanks to normalize;
+// `games` gets each game as a destination holds it.
+std::string Games(size_t bytes, std::vector<std::string>& games) {
+  std::string source;
+  for (int i = 1; source.size() < bytes; ++i) {
+    const char* end = i % 7 == 0 ? "\n" : "\r\n";
+    std::string result = i % 3 == 0 ? "1/2-1/2" : i % 3 == 1 ? "1-0" : "0-1";
+    std::string moves = "1.e4 e5 2.Nf3 Nc6 3.Bb5 a6 {game " + std::to_string(i) + "} " + result;
+    std::string tags = "[Event \"Sweep " + std::to_string(i) + "\"]";
+    std::string spaced = i % 5 == 0 ? "  1.e4  e5\t2.Nf3 Nc6 3.Bb5 a6 {game " + std::to_string(i) +
+                                          "}   " + result + " "
+                                    : moves;
+    source += tags + end + end + spaced + end + end;
+    games.push_back(tags + "\r\n\r\n" + moves + "\r\n\r\n");
+  }
+  return source;
+}
+
+// About `bytes` of text lines, with single empty lines among them; `lines`
+// gets the destination's lines of it: the empty line on top, then each line.
+std::string Lines(size_t bytes, const std::string& tag, std::vector<std::string>& lines) {
+  std::string source;
+  lines.push_back("\r\n");
+  for (int i = 1; source.size() < bytes; ++i) {
+    std::string line = i % 10 == 5 ? "" : tag + " line " + std::to_string(i) + " of the sweep";
+    source += line + (i % 4 == 0 ? "\n" : "\r\n");
+    lines.push_back(line + "\r\n");
+  }
+  return source;
+}
+
+Settings BaseSettings(uint8_t action, uint8_t option) {
+  Settings settings;
+  SetDefaultSettings(settings);
+  settings.action = action;
+  settings.outputOption = option;
+  return settings;
+}
+
+Scenario MakeScenario(Action action, const TempDir& dir) {
+  Scenario s;
+  constexpr size_t kSource = (5 << 20) / 2;
+  if (IsSplit(action)) {
+    uint8_t option = action == Action::kSplitAppend ? kAppendNoWarning : kOverwriteNoWarning;
+    s.settings = BaseSettings(kSplit, option);
+    std::vector<std::string> games;
+    s.sources["games.pgn"] = Games(kSource, games);
+    // Three destinations, the first two of more than a mebibyte, so that
+    // their writes are handed on while their games are read.
+    const size_t kGamesPerFile = std::min<size_t>(kMaxGamesPerBatch, games.size() * 9 / 20 + 1);
+    s.settings.gamesPerFile = static_cast<int16_t>(kGamesPerFile);
+    Assign(s.settings.splitSource, dir.Path("games.pgn"));
+    Assign(s.settings.splitDestinations[0], dir.Path("D1.pgn"));
+    Assign(s.settings.splitDestinations[1], "+");
+    s.leading = "\r\n";
+    for (size_t first = 0, k = 1; first < games.size(); first += kGamesPerFile, ++k) {
+      std::string name = "D" + std::to_string(k) + ".pgn";
+      s.destinations.push_back(name);
+      size_t last = std::min(games.size(), first + kGamesPerFile);
+      s.units[name].assign(games.begin() + first, games.begin() + last);
+      if (action == Action::kSplitOverwrite) s.before[name] = "old " + name + "\r\n";
+      if (action == Action::kSplitAppend) {
+        s.before[name] = "old\r\n" + name + "\r\n\x1a";
+        s.head[name] = "old\r\n" + name + "\r\n";
+      }
+    }
+    // The empty line after the last game is read by one more batch, of no game.
+    if (games.size() % kGamesPerFile == 0) {
+      std::string name = "D" + std::to_string(s.destinations.size() + 1) + ".pgn";
+      s.destinations.push_back(name);
+      s.units[name];
+    }
+  } else if (action == Action::kCombine) {
+    // Appended to, after its old text is cut at the end mark.
+    s.settings = BaseSettings(kCombine, kAppendNoWarning);
+    std::vector<std::string>& lines = s.units["Out.txt"];
+    s.sources["S1.txt"] = Lines(kSource * 3 / 5, "first", lines);
+    s.sources["S2.txt"] = Lines(kSource * 2 / 5, "second", lines);
+    Assign(s.settings.combineSources[0], dir.Path("S1.txt"));
+    Assign(s.settings.combineSources[1], dir.Path("S2.txt"));
+    Assign(s.settings.combineDestination, dir.Path("Out.txt"));
+    s.destinations = {"Out.txt"};
+    s.before["Out.txt"] = "old\r\ntext\r\n\x1a\x1a";
+    s.head["Out.txt"] = "old\r\ntext\r\n";
+  } else {
+    // Five pieces; the first three destinations exist and are overwritten.
+    s.settings = BaseSettings(kCustomSplit, kOverwriteNoWarning);
+    std::string source;
+    for (int k = 1; k <= 5; ++k) {
+      std::string name = "P" + std::to_string(k) + ".txt";
+      if (k > 1) source += "<<\r\n";
+      source += Lines(kSource / 5, "piece " + std::to_string(k), s.units[name]);
+      s.destinations.push_back(name);
+      if (k <= 3) s.before[name] = "old " + name + "\r\n";
+    }
+    s.sources["book.txt"] = source;
+    Assign(s.settings.splitSource, dir.Path("book.txt"));
+    Assign(s.settings.splitDestinations[0], dir.Path("P1.txt"));
+    Assign(s.settings.splitDestinations[1], "+");
+  }
+  return s;
+}
+
+// The files as they are before each run.
+void Prepare(const TempDir& dir, const Scenario& s) {
+  for (const std::string& name : s.destinations) std::filesystem::remove(dir.Path(name));
+  for (const auto& [name, bytes] : s.before) dir.Write(name, bytes);
+  for (const auto& [name, bytes] : s.sources)
+    if (dir.Read(name) != bytes) dir.Write(name, bytes);
+}
+
+bool RunAction(Console& console, const Settings& settings) {
+  switch (settings.action) {
+    case kSplit:
+      return RunSplit(console, settings);
+    case kCombine:
+      return RunCombine(console, settings);
+    default:
+      return RunCustomSplit(console, settings);
+  }
+}
+
+// Split ends the program when its source or a destination cannot be opened:
+// the runs of the kinds of calls that opening makes are made in a child (a
+// destination's truncate may also come at its close, and its run returns).
+bool EndsTheProgram(Action action, Kind kind) {
+  if (!IsSplit(action)) return false;
+  if (kind.ofSources) return kind.call == RawCall::kOpen;
+  return kind.call == RawCall::kOpen || kind.call == RawCall::kSize ||
+         kind.call == RawCall::kReadAt || kind.call == RawCall::kTruncate;
+}
+
+struct Outcome {
+  int status = -1;
+  std::string transcript;
+};
+
+// Gives the death test's standard error to the test.
+class Capture : public testing::MatcherInterface<const std::string&> {
+ public:
+  explicit Capture(std::string* into) : into_(into) {}
+  bool MatchAndExplain(const std::string& text, testing::MatchResultListener*) const override {
+    *into_ = text;
+    return true;
+  }
+  void DescribeTo(std::ostream* os) const override { *os << "anything"; }
+
+ private:
+  std::string* into_;
+};
+
+// One run with the `nth` call of `kind` failing (0: none fails); `calls`
+// gives how many such calls the run made (not known for a run in a child).
+Outcome RunOnce(const TempDir& dir, const Scenario& s, Action action, Kind kind, int nth,
+                int* calls) {
+  Prepare(dir, s);
+  FaultyFiles faults;
+  std::function<bool(const std::string&)> which = [&dir, &s, kind](const std::string& path) {
+    for (const auto& [name, bytes] : s.sources)
+      if (path == dir.Path(name)) return kind.ofSources;
+    return !kind.ofSources && path.rfind(dir.path, 0) == 0;
+  };
+  int error = kind.call == RawCall::kWrite ? kDiskFullError : kReadFaultError;
+  faults.FailNthCall(which, kind.call, nth, error);
+  Outcome outcome;
+  if (nth > 0 && EndsTheProgram(action, kind)) {
+    EXPECT_EXIT(
+        {
+          Console console = ScriptedConsole("");
+          console.out = StandardErrorHandle();
+          bool succeeded = RunAction(console, s.settings);
+          ConsoleFlush(console);
+          std::_Exit(succeeded ? 0 : 1);  // a failed run that returns ends with the same status
+        },
+        testing::ExitedWithCode(1),
+        testing::Matcher<const std::string&>(new Capture(&outcome.transcript)));
+    outcome.status = 1;
+    outcome.transcript = WithoutCarriageReturns(outcome.transcript);
+  } else {
+    Console console = ScriptedConsole("");
+    outcome.status = RunAction(console, s.settings) ? 0 : 1;
+    outcome.transcript = console.output;
+    if (calls != nullptr) *calls = faults.CallsCounted();
+  }
+  return outcome;
+}
+
+// Whether two texts of up to megabytes are the same; tells where they part.
+testing::AssertionResult SameBytes(const std::string& got, const std::string& expected) {
+  if (got == expected) return testing::AssertionSuccess();
+  size_t at = 0;
+  while (at < got.size() && at < expected.size() && got[at] == expected[at]) ++at;
+  return testing::AssertionFailure()
+         << got.size() << " bytes where " << expected.size() << " were expected; they part at byte "
+         << at << ": \"" << got.substr(at, 40) << "\" for \"" << expected.substr(at, 40) << "\"";
+}
+
+std::string Joined(const std::vector<std::string>& units, size_t count) {
+  std::string text;
+  for (size_t i = 0; i < count && i < units.size(); ++i) text += units[i];
+  return text;
+}
+
+bool IsFailureLine(const std::string& line) {
+  return line.find(" error (") != std::string::npos ||
+         line.find("Could not") != std::string::npos ||
+         line.find("Terminating Error") != std::string::npos;
+}
+
+// What a run that did not fail gives: every destination whole, and its total.
+void ExpectCleanRun(const TempDir& dir, const Scenario& s, const Outcome& run) {
+  EXPECT_EQ(run.status, 0) << run.transcript.substr(0, 2000);
+  for (const std::string& name : s.destinations) {
+    const std::vector<std::string>& units = s.units.at(name);
+    std::string head = s.head.count(name) ? s.head.at(name) : "";
+    EXPECT_TRUE(SameBytes(dir.Read(name), head + s.leading + Joined(units, units.size()))) << name;
+  }
+  if (s.settings.action == kSplit) {
+    size_t total = 0;
+    for (const auto& [name, units] : s.units) total += units.size();
+    EXPECT_NE(run.transcript.find(" Total games written: " + std::to_string(total)),
+              std::string::npos)
+        << run.transcript;
+  }
+  std::istringstream in(run.transcript);
+  for (std::string line; std::getline(in, line);) EXPECT_FALSE(IsFailureLine(line)) << line;
+}
+
+// A report line: " Completed writing 12 games to NAME" (or "appending"), or
+// " 12 lines written to NAME" (or "appended"); gives the name and the count.
+bool ReportLine(const std::string& line, std::string& name, size_t& count) {
+  for (const char* unit : {" games to ", " lines written to ", " lines appended to "}) {
+    size_t at = line.find(unit);
+    if (at == std::string::npos) continue;
+    size_t digits = line.find_last_not_of("0123456789", at - 1) + 1;
+    if (digits == at) return false;
+    count = std::stoul(line.substr(digits, at - digits));
+    name = line.substr(at + std::strlen(unit));
+    return unit[1] == 'l' ? digits == 1 : line.starts_with(" Completed ");
+  }
+  return false;
+}
+
+// The promises of a run whose `nth` call failed.
+void ExpectFailedRun(const TempDir& dir, const Scenario& s, const Outcome& run) {
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.transcript.find("Total games written"), std::string::npos);
+  std::map<std::string, size_t> reported;
+  std::vector<std::string> failures;
+  std::istringstream in(run.transcript);
+  bool anyFailure = false;
+  for (std::string line; std::getline(in, line);) {
+    std::string name;
+    size_t count = 0;
+    if (ReportLine(line, name, count)) reported[name] += count;
+    if (IsFailureLine(line)) {
+      anyFailure = true;
+      failures.push_back(line);
+    }
+  }
+  EXPECT_TRUE(anyFailure) << "no failure reported";
+  for (const auto& [name, bytes] : s.sources) EXPECT_TRUE(SameBytes(dir.Read(name), bytes)) << name;
+  for (const std::string& name : s.destinations) {
+    const std::string path = dir.Path(name);
+    const std::vector<std::string>& units = s.units.at(name);
+    const std::string head = s.head.count(name) ? s.head.at(name) : "";
+    const std::string before = s.before.count(name) ? s.before.at(name) : "";
+    const std::string content = dir.Read(name);
+    bool named = false;
+    for (const std::string& line : failures) named = named || line.find(path) != std::string::npos;
+    bool untouched = content == before && dir.Exists(name) == (s.before.count(name) > 0);
+    if (named) {
+      // Incomplete, and said so: still the old text and a beginning of the run's.
+      std::string whole = head + s.leading + Joined(units, units.size());
+      EXPECT_TRUE(untouched || (content.size() >= head.size() && whole.starts_with(content)))
+          << name << " holds " << content.size() << " bytes";
+    } else if (reported.count(path) != 0) {
+      EXPECT_LE(reported[path], units.size()) << name;
+      EXPECT_TRUE(SameBytes(content, head + s.leading + Joined(units, reported[path]))) << name;
+    } else {
+      EXPECT_TRUE(untouched || content == head)
+          << name << " holds " << content.size() << " bytes, and nothing was reported for it";
+    }
+  }
+}
+
+class FaultSweep : public testing::TestWithParam<std::tuple<Action, Kind>> {};
+
+TEST_P(FaultSweep, EachCallFailsInItsTurn) {
+  const auto [action, kind] = GetParam();
+  OnBothIoPaths([&, action = action, kind = kind](bool oneProcessor) {
+    SCOPED_TRACE(oneProcessor ? "one processor" : "threads");
+    TempDir dir;
+    const Scenario s = MakeScenario(action, dir);
+    ASSERT_LE(s.destinations.size(), 5u);
+    int calls = 0;
+    ExpectCleanRun(dir, s, RunOnce(dir, s, action, kind, 0, &calls));
+    for (int nth = 1; nth <= calls; ++nth) {
+      SCOPED_TRACE(testing::Message() << "call " << nth << " of " << calls << " fails");
+      int made = 0;
+      Outcome run = RunOnce(dir, s, action, kind, nth, &made);
+      // A source's failed close and a refused reservation of space lose
+      // nothing, and pass unreported.
+      if ((kind.ofSources && kind.call == RawCall::kClose) || kind.call == RawCall::kReserve) {
+        ExpectCleanRun(dir, s, run);
+        continue;
+      }
+      ExpectFailedRun(dir, s, run);
+      if (!EndsTheProgram(action, kind)) {
+        EXPECT_GE(made, nth) << "the run changed before the failure";
+      }
+    }
+  });
+}
+
+std::string CaseName(const testing::TestParamInfo<std::tuple<Action, Kind>>& info) {
+  const auto& [action, kind] = info.param;
+  return std::string(ActionName(action)) + (kind.ofSources ? "Source" : "Destination") +
+         CallName(kind.call);
+}
+
+std::vector<Kind> AllKinds() {
+  std::vector<Kind> kinds;
+  for (bool ofSources : {true, false})
+    for (RawCall call : {RawCall::kOpen, RawCall::kRead, RawCall::kReadAt, RawCall::kSize,
+                         RawCall::kWrite, RawCall::kTruncate, RawCall::kClose, RawCall::kReserve})
+      kinds.push_back({call, ofSources});
+  return kinds;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Actions, FaultSweep,
+    testing::Combine(testing::Values(Action::kSplitNew, Action::kSplitOverwrite,
+                                     Action::kSplitAppend, Action::kCombine, Action::kCustomSplit),
+                     testing::ValuesIn(AllKinds())),
+    CaseName);
+
+}  // namespace
