@@ -6,6 +6,8 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/characters.h"
+
 // A slot goes from free to filling (its text being written) to held, and
 // back to free when its mark is released; an interruption takes a held one,
 // after which it is never changed again.
@@ -65,7 +67,9 @@ void InterruptionMark::Release::operator()(InterruptionSlot* slot) const {
 }
 
 InterruptionMark MarkIncomplete(std::string_view name) {
-  return Mark(false, " Run interrupted: ", name, " is incomplete");
+  // The handler writes the line raw, so the name's control characters are
+  // shown as the console shows them everywhere else.
+  return Mark(false, " Run interrupted: ", ShownText(name), " is incomplete");
 }
 
 InterruptionMark MarkForRemoval(std::string_view path) {

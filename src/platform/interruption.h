@@ -26,7 +26,8 @@ struct InterruptionMark {
   std::unique_ptr<InterruptionSlot, Release> slot;  // none when the table was full
 };
 
-// Until the mark is released, an interruption reports `name` as incomplete.
+// Until the mark is released, an interruption reports `name` as incomplete
+// (its control characters shown as "?", as on the rest of the console).
 InterruptionMark MarkIncomplete(std::string_view name);
 // Until the mark is released, an interruption removes the file at `path`.
 InterruptionMark MarkForRemoval(std::string_view path);

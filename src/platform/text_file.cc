@@ -521,13 +521,15 @@ void ResetWriter(TextWriter& writer) {
 
 int OpenWriter(TextWriter& writer, const std::string& path, RawOpenMode mode) {
   ResetWriter(writer);
+  // The buffer comes first: when there is no memory for it, no file has
+  // been created or touched yet.
+  if (writer.buffer.data() == nullptr) writer.buffer = NewAlignedBytes(kWriteSize + kMaxWriteRoom);
   writer.unfinished = MarkIncomplete(path);  // from before the file is touched until its close
   int result = RawOpen(path, mode, writer.file);
   if (result != 0) {
     writer.unfinished = {};
     return result;
   }
-  if (writer.buffer.data() == nullptr) writer.buffer = NewAlignedBytes(kWriteSize + kMaxWriteRoom);
   return 0;
 }
 

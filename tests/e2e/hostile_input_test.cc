@@ -244,9 +244,10 @@ TEST(HostileInput, NoFileOfARunTakesAClosedStandardOutputsPlace) {
 }
 
 // Interrupted while Combine shows its progress: the program is held at a
-// console write with its destination open, whatever the machine's speed.
-// On Windows by the console's Ctrl-C and Ctrl-Break, which end a console
-// program with STATUS_CONTROL_C_EXIT.
+// console write with its destination open, whatever the machine's speed. A
+// name's control characters reach the terminal as "?" on those lines too
+// (no Windows name may hold one). On Windows by the console's Ctrl-C and
+// Ctrl-Break, which end a console program with STATUS_CONTROL_C_EXIT.
 TEST(HostileInput, AnInterruptedRunNamesItsIncompleteDestinationAndEndsByTheSignal) {
 #if !defined(_WIN32)
   const int interruptions[] = {SIGTERM, SIGINT};
@@ -256,50 +257,80 @@ TEST(HostileInput, AnInterruptedRunNamesItsIncompleteDestinationAndEndsByTheSign
   const int interruptions[] = {SIGINT, SIGBREAK};
   const long pipeBytes = 4096;
 #endif
-  // A long name makes long report lines, and there are more of them than
+  struct Case {
+    std::string name;
+    std::string shown;
+  };
+  // Long names make long report lines, and there are more of them than
   // twice the pipe holds.
-  const std::string name = "a-destination-whose-name-fills-most-of-sixty-three-bytes.txt";
-  const std::string report = " 16000 lines written to " + name + "\n";
-  const int kReports = static_cast<int>(2 * pipeBytes / report.size()) + 64;
-  const int kLines = kReports * 16000;
-  std::string lines;
-  lines.reserve(2 * kLines);
-  for (int i = 0; i < kLines; ++i) lines += "x\n";
-  std::string whole = "\r\n";
-  for (int i = 0; i < kLines; ++i) whole += "x\r\n";
-  whole += "\r\ny\r\n";
-  for (int interruption : interruptions) {
-    SCOPED_TRACE(interruption);
-    TempDir dir;
-    dir.Write("Trial01.txt", lines);
-    dir.Write("Trial02.txt", "y\n");
-    RunResult run =
-        RunParvex(dir, {}, "2 " + name + "\n\n\n",
-                  {.interruptSignal = interruption, .interruptAfter = " Beginning...\n"});
-    EXPECT_TRUE(run.interrupted);
-    EXPECT_EQ(run.status, kWindows ? static_cast<int>(0xC000013A) : 128 + interruption);
-    const std::string last = "\n Run interrupted: " + name + " is incomplete\n";
-    const std::string beginning = " Beginning...\n";
-    const size_t start = run.output.find(beginning);
-    ASSERT_NE(start, std::string::npos) << run.output;
-    std::string progress = run.output.substr(start + beginning.size());
-    ASSERT_GE(progress.size(), 1 + last.size()) << progress;
-    EXPECT_EQ(progress.substr(progress.size() - last.size()), last) << progress;
-    // Between " Beginning..." and the last lines: an empty line and reports only.
-    std::string reports = progress.substr(1, progress.size() - 1 - last.size());
-    size_t count = reports.size() / report.size();
-    EXPECT_GT(count, 0u);
-    EXPECT_LT(count, static_cast<size_t>(kReports));
-    std::string same;
-    for (size_t i = 0; i < count; ++i) same += report;
-    EXPECT_EQ(reports, same);
-    // The destination holds a part of what the whole run would write: the
-    // writer may have finished the first source while the reports waited, but
-    // the second source's text is never reached.
-    const std::string held = dir.Read(name);
-    EXPECT_LT(held.size(), whole.size());
-    EXPECT_EQ(held, whole.substr(0, held.size()));
+  std::vector<Case> cases = {{"a-destination-whose-name-fills-most-of-sixty-three-bytes.txt",
+                              "a-destination-whose-name-fills-most-of-sixty-three-bytes.txt"}};
+  if (!kWindows)
+    cases.push_back({"a-name-that-retitles-the-terminal-\x1B]2;owned\x07-and-rings.txt",
+                     "a-name-that-retitles-the-terminal-?]2;owned?-and-rings.txt"});
+  for (const Case& c : cases) {
+    const std::string report = " 16000 lines written to " + c.shown + "\n";
+    const int kReports = static_cast<int>(2 * pipeBytes / report.size()) + 64;
+    const int kLines = kReports * 16000;
+    std::string lines;
+    lines.reserve(2 * kLines);
+    for (int i = 0; i < kLines; ++i) lines += "x\n";
+    std::string whole = "\r\n";
+    for (int i = 0; i < kLines; ++i) whole += "x\r\n";
+    whole += "\r\ny\r\n";
+    for (int interruption : interruptions) {
+      SCOPED_TRACE(c.shown + " " + std::to_string(interruption));
+      TempDir dir;
+      dir.Write("Trial01.txt", lines);
+      dir.Write("Trial02.txt", "y\n");
+      RunResult run =
+          RunParvex(dir, {}, "2 " + c.name + "\n\n\n",
+                    {.interruptSignal = interruption, .interruptAfter = " Beginning...\n"});
+      EXPECT_TRUE(run.interrupted);
+      EXPECT_EQ(run.status, kWindows ? static_cast<int>(0xC000013A) : 128 + interruption);
+      const std::string last = "\n Run interrupted: " + c.shown + " is incomplete\n";
+      const std::string beginning = " Beginning...\n";
+      const size_t start = run.output.find(beginning);
+      ASSERT_NE(start, std::string::npos) << run.output;
+      std::string progress = run.output.substr(start + beginning.size());
+      ASSERT_GE(progress.size(), 1 + last.size()) << progress;
+      EXPECT_EQ(progress.substr(progress.size() - last.size()), last) << progress;
+      // Between " Beginning..." and the last lines: an empty line and reports only.
+      std::string reports = progress.substr(1, progress.size() - 1 - last.size());
+      size_t count = reports.size() / report.size();
+      EXPECT_GT(count, 0u);
+      EXPECT_LT(count, static_cast<size_t>(kReports));
+      std::string same;
+      for (size_t i = 0; i < count; ++i) same += report;
+      EXPECT_EQ(reports, same);
+      // The destination holds a part of what the whole run would write: the
+      // writer may have finished the first source while the reports waited,
+      // but the second source's text is never reached.
+      const std::string held = dir.Read(c.name);
+      EXPECT_LT(held.size(), whole.size());
+      EXPECT_EQ(held, whole.substr(0, held.size()));
+    }
   }
+}
+
+// Interrupted while its output is full and nobody reads it any more (a
+// reader that stopped for good): the report cannot be shown, and the program
+// still ends by the signal rather than wait on the reader.
+TEST(HostileInput, AnInterruptedRunWhoseOutputIsNoLongerReadEndsByTheSignal) {
+  if (kWindows) GTEST_SKIP() << "no signals on Windows (its Ctrl-C is not sent to a test's child)";
+  TempDir dir;
+  std::string lines;
+  for (int i = 0; i < 400 * 16000; ++i) lines += "x\n";
+  dir.Write("Trial01.txt", lines);
+  dir.Write("Trial02.txt", "y\n");
+  RunResult run = RunParvex(dir, {}, "\n\n\n",
+                            {.interruptSignal = SIGTERM,
+                             .interruptAfter = " Beginning...\n",
+                             .outputStopsAtInterruption = true,
+                             .timeLimit = 60});
+  EXPECT_TRUE(run.interrupted);
+  EXPECT_EQ(run.status, 128 + SIGTERM);
+  EXPECT_LT(dir.Read("Trial.txt").size(), lines.size());
 }
 
 TEST(HostileInput, AGamesCountNoScreenGivesIsReplacedByTheDefault) {

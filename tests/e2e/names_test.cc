@@ -217,3 +217,36 @@ TEST(Names, QuotesAroundATypedNameAreDroppedOnWindows) {
 }
 
 }  // namespace
+
+// The system reads a name only up to a NUL: a name that holds one, from a
+// crafted settings file, names no file, not the file its first part names.
+TEST(Names, ANameWithANulOpensNoOtherFile) {
+  TempDir dir;
+  dir.Write("a.pgn", Games(1));
+  dir.Write("keep.pgn", "kept\n");
+  Settings settings;
+  SetDefaultSettings(settings);
+  settings.outputOption = 0;  // overwrite, no warning
+  Assign(settings.combineDestination, std::string("keep.pgn\0.txt", 13));
+  Assign(settings.combineSources[0], std::string("a.pgn\0x", 7));
+  SaveSettings(dir.Path("Parvex.INI"), settings);
+  RunResult run = RunParvex(dir, {}, "\n\n");
+  EXPECT_EQ(dir.Read("keep.pgn"), "kept\n");
+  EXPECT_EQ(run.output.find(" lines written to keep.pgn?.txt"), std::string::npos) << run.output;
+  EXPECT_EQ(run.status, 1) << run.output;
+
+  // Split's source, and its destinations.
+  Assign(settings.combineDestination, "all.txt");
+  settings.action = 1;
+  Assign(settings.splitSource, std::string("a.pgn\0x", 7));
+  SaveSettings(dir.Path("Parvex.INI"), settings);
+  run = RunParvex(dir, {}, "\n\n");
+  EXPECT_NE(run.output.find("Terminating Error: could not open a.pgn?x\n"), std::string::npos)
+      << run.output;
+  Assign(settings.splitSource, "a.pgn");
+  Assign(settings.splitDestinations[0], std::string("keep.pgn\0.txt", 13));
+  SaveSettings(dir.Path("Parvex.INI"), settings);
+  run = RunParvex(dir, {}, "\n\n");
+  EXPECT_EQ(dir.Read("keep.pgn"), "kept\n");
+  EXPECT_EQ(run.output.find(" games to keep.pgn?.txt"), std::string::npos) << run.output;
+}

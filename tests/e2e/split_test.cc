@@ -275,7 +275,8 @@ TEST(Split, ReportsADestinationThatCannotTakeTheData) {
 // without where they do not fit. Split and Custom Split open their source
 // before their first destination. Not under the sanitizers, whose own
 // reservations no such limit leaves room for.
-#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if !defined(_WIN32) && !defined(PARVEX_SANITIZED) && !defined(__SANITIZE_ADDRESS__) && \
+    !defined(__SANITIZE_THREAD__)
 TEST(Split, AnyAddressSpaceThatHoldsTheProgramHoldsItsRun) {
   // 500 games of 3 KiB, read and written a mebibyte at a time: three
   // destinations for Split, one for Custom Split.
@@ -317,6 +318,13 @@ TEST(Split, AnyAddressSpaceThatHoldsTheProgramHoldsItsRun) {
           EXPECT_EQ(run.status, 1);
           EXPECT_NE(run.output.find(" Not enough memory: the program ends here"), std::string::npos)
               << run.output;
+        }
+        // A destination that no line names was never made.
+        for (int k = 1; k <= 3; ++k) {
+          const std::string name = "d/Trial0" + std::to_string(k) + ".txt";
+          if (run.output.find(" to " + name + "\n") == std::string::npos) {
+            EXPECT_FALSE(split.dir.Exists(name)) << name << "\n" << run.output;
+          }
         }
       }
     }

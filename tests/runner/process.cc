@@ -225,10 +225,10 @@ ProgramRun RunProgram(const ProgramRequest& request) {
     if (holdingOutput) {
       // Full but for less than a line of the child's (all are shorter than 128 bytes).
       int held = 0;
-      if (ioctl(outRead, FIONREAD, &held) == 0 && held >= outputRoom - 128) {
+      if (!result.interrupted && ioctl(outRead, FIONREAD, &held) == 0 && held >= outputRoom - 128) {
         kill(pid, request.interruptAt->signal);
         result.interrupted = true;
-        holdingOutput = false;
+        holdingOutput = !request.interruptAt->readOn;
       } else if (siginfo_t info{}; waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
                                    info.si_pid == pid) {
         holdingOutput = false;  // it ended first; its output is read

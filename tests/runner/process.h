@@ -54,9 +54,12 @@ struct ProgramRequest {
   // is interrupted before it has shown it, whatever the machine's speed.
   // On Windows the pipe holds 4096 bytes and `signal` is SIGINT or SIGBREAK,
   // sent as the console's Ctrl-C or Ctrl-Break; another is not started.
+  // With `readOn` false the output is left unread until the child has ended,
+  // as a reader that stopped for good. POSIX only.
   struct Interruption {
     std::string after;
     int signal = 0;
+    bool readOn = true;
   };
   std::optional<Interruption> interruptAt;
   // Standard output: a pipe read to its end; a pipe whose reading end is

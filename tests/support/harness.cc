@@ -169,8 +169,10 @@ RunResult RunParvex(const TempDir& dir, const std::vector<std::string>& args,
     std::string after;
     for (char c : options.interruptAfter)
       after += kWindows && c == '\n' ? "\r\n" : std::string(1, c);
-    request.interruptAt = ProgramRequest::Interruption{after, options.interruptSignal};
+    request.interruptAt = ProgramRequest::Interruption{after, options.interruptSignal,
+                                                       !options.outputStopsAtInterruption};
   }
+  request.timeLimit = options.timeLimit;
   ProgramRun run = RunProgram(request);
   RunResult result;
   result.bytes = run.output;

@@ -62,6 +62,12 @@ struct RunOptions {
   // SIGINT is Ctrl-C and SIGBREAK Ctrl-Break.
   int interruptSignal = 0;
   std::string interruptAfter{};
+  // With an interruption: the output is no longer read after the signal,
+  // until the program has ended.
+  bool outputStopsAtInterruption = false;
+  // Seconds after which the program is killed (status 128 + SIGKILL on
+  // POSIX); 0: no limit.
+  double timeLimit = 0;
   // Standard error kept apart from standard output, in `errors`.
   bool separateErrors = false;
 };

@@ -499,7 +499,8 @@ TEST(TextWriter, ReservedSpaceChangesNoOutcomeAndIsGivenBackAtClose) {
 
 // Without a second thread (here the address space has no room for its
 // stack) every read and write is made in place, with the same outcome.
-#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if !defined(_WIN32) && !defined(PARVEX_SANITIZED) && !defined(__SANITIZE_ADDRESS__) && \
+    !defined(__SANITIZE_THREAD__)
 TEST(TextFilesDeathTest, ReadAndWriteInPlaceWhenNoThreadCanBeStarted) {
   TempDir dir;
   const std::string line = std::string(99, 'g') + "\r\n";

@@ -10,11 +10,13 @@
 
 #include <string_view>
 
+#include "platform/posix/system_path.h"
+
 namespace {
 
 bool IsOrdinary(const std::string& path) {
   struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return stat(SystemPath(path), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // True when `name` matches `pattern`, in which "?" stands for any one
@@ -49,7 +51,7 @@ bool FindOrdinaryFile(const std::string& pattern) {
   std::string name = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
   if (name.empty() || name[0] == '.') return false;
   if (name.find_first_of("?*", 1) == std::string::npos) return IsOrdinary(pattern);
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  DIR* d = opendir(dir.empty() ? "." : SystemPath(dir));
   if (d == nullptr) return false;
   bool found = false;
   while (!found) {
@@ -72,12 +74,12 @@ bool IsOrdinaryFile(const std::string& path) {
 
 EntryKind KindOfEntry(const std::string& path) {
   struct stat st;
-  if (stat(path.c_str(), &st) != 0) return EntryKind::kNone;
+  if (stat(SystemPath(path), &st) != 0) return EntryKind::kNone;
   return S_ISREG(st.st_mode) ? EntryKind::kRegularFile : EntryKind::kOther;
 }
 
 int EraseFile(const std::string& path) {
-  return unlink(path.c_str()) == 0 ? 0 : errno;
+  return unlink(SystemPath(path)) == 0 ? 0 : errno;
 }
 
 namespace {
@@ -95,7 +97,7 @@ FileIdentity FromStat(int result, const struct stat& st) {
 
 FileIdentity IdentityOf(const std::string& path) {
   struct stat st;
-  int result = stat(path.c_str(), &st);
+  int result = stat(SystemPath(path), &st);
   return FromStat(result, st);
 }
 

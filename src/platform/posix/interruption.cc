@@ -3,6 +3,7 @@
 #include "platform/interruption.h"
 
 #include <errno.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -15,8 +16,21 @@ const char* lineEnd = "\n";
 size_t lineEndSize = 1;
 std::atomic<bool> ending{false};
 
+// How long the console may take to accept the report. A reader that has
+// stopped for good (a full pipe nobody reads, a terminal held by Ctrl-S)
+// loses the lines, rather than keep the program from ending by the signal.
+constexpr int kConsoleWaitMs = 10000;
+bool consoleStopped = false;
+
 void WriteAll(const char* bytes, size_t size) {
-  while (size > 0) {
+  while (size > 0 && !consoleStopped) {
+    pollfd console{reportTo, POLLOUT, 0};
+    int ready = poll(&console, 1, kConsoleWaitMs);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) {
+      consoleStopped = true;
+      return;
+    }
     ssize_t n = write(reportTo, bytes, size);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;  // the console is gone

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/posix/system_path.h"
+
 namespace {
 
 int Descriptor(const RawFile& file) {
@@ -21,7 +23,7 @@ int NotRegularFileError(const struct stat& st) {
 // open never waits: a FIFO or a device is refused rather than waited on or
 // read without end. Gives the descriptor, or minus the error code.
 int OpenRegular(const std::string& path, int flags) {
-  int fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  int fd = open(SystemPath(path), flags | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) return -errno;
   struct stat st;
   int error = fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : NotRegularFileError(st);
@@ -47,7 +49,7 @@ int SystemOpen(const std::string& path, RawOpenMode mode, RawFile& file) {
       fd = OpenRegular(path, O_RDWR | O_CREAT | O_APPEND);
       break;
     case RawOpenMode::kCreateNew:
-      fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      fd = open(SystemPath(path), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (fd < 0) fd = -errno;
       break;
     default:

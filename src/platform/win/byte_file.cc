@@ -15,11 +15,11 @@ int LastError() {
 
 // The final path of what `name` leads to, for a link; `name` itself otherwise.
 std::string FinalPath(const std::string& name) {
-  DWORD attributes = GetFileAttributesW(WideText(name).c_str());
+  DWORD attributes = GetFileAttributesW(WidePath(name).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
     return name;
   HANDLE handle =
-      CreateFileW(WideText(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      CreateFileW(WidePath(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return name;
   wchar_t target[MAX_PATH + 8];
@@ -33,7 +33,7 @@ std::string FinalPath(const std::string& name) {
 int ReplaceFileContent(const std::string& name, std::string_view bytes) {
   // A link is written through: the file it leads to gets the new content.
   const std::string path = FinalPath(name);
-  const std::wstring widePath = WideText(path);
+  const std::wstring widePath = WidePath(path);
   DWORD attributes = GetFileAttributesW(widePath.c_str());
   bool existed = attributes != INVALID_FILE_ATTRIBUTES;
   if (existed) {
@@ -64,7 +64,7 @@ int ReplaceFileContent(const std::string& name, std::string_view bytes) {
     error = RawOpen(temp, RawOpenMode::kCreateNew, file);
   }
   if (error != 0) return error;
-  const std::wstring wideTemp = WideText(temp);
+  const std::wstring wideTemp = WidePath(temp);
   SetFileAttributesW(wideTemp.c_str(), FILE_ATTRIBUTE_HIDDEN);
   size_t done = 0;
   while (error == 0 && done < bytes.size()) {

@@ -10,7 +10,7 @@ namespace {
 
 // Opens the entry `path` leads to (links followed) only to look at it.
 HANDLE OpenToLookAt(const std::string& path) {
-  return CreateFileW(WideText(path).c_str(), 0,
+  return CreateFileW(WidePath(path).c_str(), 0,
                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
@@ -35,7 +35,7 @@ bool FindOrdinaryFile(const std::string& pattern) {
   std::wstring name = WideText(pattern.substr(separator == std::string::npos ? 0 : separator + 1));
   if (name.empty()) return false;
   WIN32_FIND_DATAW entry;
-  HANDLE search = FindFirstFileExW(WideText(pattern).c_str(), FindExInfoBasic, &entry,
+  HANDLE search = FindFirstFileExW(WidePath(pattern).c_str(), FindExInfoBasic, &entry,
                                    FindExSearchNameMatch, nullptr, 0);
   if (search == INVALID_HANDLE_VALUE) return false;
   bool found = false;
@@ -65,7 +65,7 @@ EntryKind KindOfEntry(const std::string& path) {
 }
 
 int EraseFile(const std::string& path) {
-  return DeleteFileW(WideText(path).c_str()) ? 0 : static_cast<int>(GetLastError());
+  return DeleteFileW(WidePath(path).c_str()) ? 0 : static_cast<int>(GetLastError());
 }
 
 FileIdentity IdentityOf(const std::string& path) {

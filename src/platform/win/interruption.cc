@@ -15,7 +15,7 @@ std::atomic<bool> ending{false};
 
 void Remove(const char* path) {
   // A file still open is removed as soon as the end of the process closes it.
-  DeleteFileW(WideText(path).c_str());
+  DeleteFileW(WidePath(path).c_str());
 }
 
 // The lines are set apart by an empty line, as the program's messages are.

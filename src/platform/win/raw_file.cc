@@ -19,7 +19,7 @@ constexpr size_t kMostPerCall = 1 << 30;
 // the system itself, a device or a pipe here. The open never waits.
 int OpenDiskFile(const std::string& path, DWORD access, DWORD disposition, DWORD flags,
                  RawFile& file) {
-  HANDLE handle = CreateFileW(WideText(path).c_str(), access,
+  HANDLE handle = CreateFileW(WidePath(path).c_str(), access,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               disposition, FILE_ATTRIBUTE_NORMAL | flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());

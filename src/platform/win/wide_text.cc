@@ -9,6 +9,10 @@ std::wstring WideText(std::string_view text) {
   return wide;
 }
 
+std::wstring WidePath(std::string_view path) {
+  return path.find('\0') == std::string_view::npos ? WideText(path) : std::wstring();
+}
+
 std::string Utf8Text(std::wstring_view text) {
   if (text.empty()) return {};
   int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,

@@ -18,5 +18,9 @@
 
 // `text` as UTF-16; a byte that is not UTF-8 becomes U+FFFD.
 std::wstring WideText(std::string_view text);
+// A path for the system's calls. The system reads a path only up to its
+// first NUL, which would name another file than the one shown, so a path that
+// holds one is given as the empty path, which names no file.
+std::wstring WidePath(std::string_view path);
 // `text` as UTF-8.
 std::string Utf8Text(std::wstring_view text);

@@ -201,7 +201,10 @@ bool CloseInChild(const PROCESS_INFORMATION& child, std::vector<HANDLE> numbers)
 
 ProgramRun RunProgram(const ProgramRequest& request) {
   ProgramRun result;
-  const int event = request.interruptAt ? ControlEvent(request.interruptAt->signal) : 0;
+  // An output left unread for good has no counterpart here yet.
+  const int event = !request.interruptAt          ? 0
+                    : request.interruptAt->readOn ? ControlEvent(request.interruptAt->signal)
+                                                  : -1;
   if (request.fileSizeLimit || request.addressSpaceMiB > 0 || event < 0) {
     result.started = false;
     return result;
