@@ -317,19 +317,20 @@ TEST(HostileInput, AnInterruptedRunNamesItsIncompleteDestinationAndEndsByTheSign
 // reader that stopped for good): the report cannot be shown, and the program
 // still ends by the signal rather than wait on the reader.
 TEST(HostileInput, AnInterruptedRunWhoseOutputIsNoLongerReadEndsByTheSignal) {
-  if (kWindows) GTEST_SKIP() << "no signals on Windows (its Ctrl-C is not sent to a test's child)";
+  // On Windows the console's Ctrl-C.
+  const int interruption = kWindows ? SIGINT : SIGTERM;
   TempDir dir;
   std::string lines;
   for (int i = 0; i < 400 * 16000; ++i) lines += "x\n";
   dir.Write("Trial01.txt", lines);
   dir.Write("Trial02.txt", "y\n");
   RunResult run = RunParvex(dir, {}, "\n\n\n",
-                            {.interruptSignal = SIGTERM,
+                            {.interruptSignal = interruption,
                              .interruptAfter = " Beginning...\n",
                              .outputStopsAtInterruption = true,
                              .timeLimit = 60});
   EXPECT_TRUE(run.interrupted);
-  EXPECT_EQ(run.status, 128 + SIGTERM);
+  EXPECT_EQ(run.status, kWindows ? static_cast<int>(0xC000013A) : 128 + interruption);
   EXPECT_LT(dir.Read("Trial.txt").size(), lines.size());
 }
 

@@ -55,7 +55,7 @@ struct ProgramRequest {
   // On Windows the pipe holds 4096 bytes and `signal` is SIGINT or SIGBREAK,
   // sent as the console's Ctrl-C or Ctrl-Break; another is not started.
   // With `readOn` false the output is left unread until the child has ended,
-  // as a reader that stopped for good. POSIX only.
+  // as a reader that stopped for good.
   struct Interruption {
     std::string after;
     int signal = 0;

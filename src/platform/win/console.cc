@@ -79,12 +79,17 @@ struct {
 std::atomic<bool> restorePending{false};
 
 // Ctrl-C and Ctrl-Break end the program on a thread the system starts: the
-// window is put back first, while the program's own thread writes nothing
-// more, then the next handler (or the system's) ends it.
+// window is put back first, while the program's own thread writes nothing,
+// then the next handler (or the system's) ends it.
 BOOL WINAPI RestoreOnInterruption(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-  HoldConsoleWrites();
+  // A console that takes nothing for ten seconds gets its window back all the same.
+  bool held = false;
+  for (int waited = 0; waited < 1000 && !(held = TryEnterCriticalSection(&writeLock.section));
+       ++waited)
+    Sleep(10);
   RestoreConsoleWindowGeometry();
+  if (held) LeaveCriticalSection(&writeLock.section);
   return FALSE;
 }
 

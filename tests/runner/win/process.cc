@@ -201,10 +201,7 @@ bool CloseInChild(const PROCESS_INFORMATION& child, std::vector<HANDLE> numbers)
 
 ProgramRun RunProgram(const ProgramRequest& request) {
   ProgramRun result;
-  // An output left unread for good has no counterpart here yet.
-  const int event = !request.interruptAt          ? 0
-                    : request.interruptAt->readOn ? ControlEvent(request.interruptAt->signal)
-                                                  : -1;
+  const int event = request.interruptAt ? ControlEvent(request.interruptAt->signal) : 0;
   if (request.fileSizeLimit || request.addressSpaceMiB > 0 || event < 0) {
     result.started = false;
     return result;
@@ -350,7 +347,9 @@ ProgramRun RunProgram(const ProgramRequest& request) {
       holdingOutput = false;
     }
     const bool watching = request.interruptAt && !result.interrupted;
-    if (outRead != nullptr && !holdingOutput) {
+    // A reader that stopped for good reads only what is left at the end.
+    const bool leftUnread = result.interrupted && !request.interruptAt->readOn && !ended;
+    if (outRead != nullptr && !holdingOutput && !leftUnread) {
       // Until the child is to be interrupted, a pipe's worth at a time, so
       // that what follows `after` is left in the pipe.
       bool open = Drain(outRead, result.output, watching ? kHeldPipeBytes : MAXDWORD);
