@@ -315,7 +315,10 @@ TEST(HostileInput, AnInterruptedRunNamesItsIncompleteDestinationAndEndsByTheSign
 
 // Interrupted while its output is full and nobody reads it any more (a
 // reader that stopped for good): the report cannot be shown, and the program
-// still ends by the signal rather than wait on the reader.
+// still ends by the signal rather than wait on the reader. Not under
+// ThreadSanitizer, which holds a signal back until the thread's write
+// returns, and this write never does.
+#if !defined(__SANITIZE_THREAD__)
 TEST(HostileInput, AnInterruptedRunWhoseOutputIsNoLongerReadEndsByTheSignal) {
   // On Windows the console's Ctrl-C.
   const int interruption = kWindows ? SIGINT : SIGTERM;
@@ -333,6 +336,7 @@ TEST(HostileInput, AnInterruptedRunWhoseOutputIsNoLongerReadEndsByTheSignal) {
   EXPECT_EQ(run.status, kWindows ? static_cast<int>(0xC000013A) : 128 + interruption);
   EXPECT_LT(dir.Read("Trial.txt").size(), lines.size());
 }
+#endif
 
 TEST(HostileInput, AGamesCountNoScreenGivesIsReplacedByTheDefault) {
   for (int16_t damaged : {0, -1, -32768, 16001, 32767}) {
