@@ -56,6 +56,17 @@ inline size_t TakeRun(const char* data, size_t limit, const PlainLineRule& rule,
   // ends there that may be taken, and the lines before that block.
   size_t runBlock = 0, runCounted = 0;
   uint64_t runAllowed = 0, runEnds = 0;
+  // Takes the lines of block `b` whose ends are in `allowed`: notes where the
+  // run may end and, for LF lines, puts a carriage return before each end.
+  auto takeBlock = [&](size_t b, uint64_t allowed, uint64_t emptyEnds, char* to) {
+    if (const uint64_t ends = allowed & ~emptyEnds; ends != 0) {
+      runBlock = b;
+      runCounted = counted;
+      runAllowed = allowed;
+      runEnds = ends;
+    }
+    if constexpr (!kCrLf) InsertCarriageReturns<B>(data, b, allowed, to);
+  };
   // A block is looked at only when a byte follows it, so that the end of the
   // text is known after the lines taken; and no more than the room holds.
   for (size_t b = 0; b + 64 < limit; b += 64) {
@@ -85,13 +96,7 @@ inline size_t TakeRun(const char* data, size_t limit, const PlainLineRule& rule,
     }
     size_t blockLines = std::popcount(lf);
     if (faults == 0 && B::None(stops) && counted + blockLines <= maxLines) {
-      if (const uint64_t ends = lf & ~emptyEnds; ends != 0) {
-        runBlock = b;
-        runCounted = counted;
-        runAllowed = lf;
-        runEnds = ends;
-      }
-      if constexpr (!kCrLf) InsertCarriageReturns<B>(data, b, lf, to);
+      takeBlock(b, lf, emptyEnds, to);
       counted += blockLines;
       emptyBefore = empty;
       continue;
@@ -109,13 +114,7 @@ inline size_t TakeRun(const char* data, size_t limit, const PlainLineRule& rule,
     }
     blockLines = std::popcount(allowed);
     if (counted + blockLines > maxLines) allowed = LowestBits(allowed, maxLines - counted);
-    if (const uint64_t ends = allowed & ~emptyEnds; ends != 0) {
-      runBlock = b;
-      runCounted = counted;
-      runAllowed = allowed;
-      runEnds = ends;
-    }
-    if constexpr (!kCrLf) InsertCarriageReturns<B>(data, b, allowed, to);
+    takeBlock(b, allowed, emptyEnds, to);
     break;
   }
   size_t takenEnd = 0, takenLines = 0;

@@ -225,101 +225,118 @@ TEST(HostileInput, AClosedOutputChangesNeitherTheRunNorItsStatus) {
   EXPECT_EQ(dir.Read("Trial01.txt"), kDestination);
 }
 
-// "parvex >&-": the first file the run opens would take descriptor 1, and
-// Combine's report lines would land in its destination.
+// "parvex >&-": the first file the run opens would take the number of the
+// standard output, and Combine's report lines would land in its destination.
+// On Windows also a parent that gives no standard output at all.
 TEST(HostileInput, NoFileOfARunTakesAClosedStandardOutputsPlace) {
-  TempDir dir;
-  dir.Write("Trial01.txt", "one\n");
-  dir.Write("Trial02.txt", "two\n");
-  RunResult run = RunParvex(dir, {}, "\n\n", {.closedStreams = {1}});
-  EXPECT_EQ(run.output, "");
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(dir.Read("Trial.txt"), "\r\none\r\n\r\ntwo\r\n");
+  std::vector<RunOptions> starts = {{.closedStreams = {1}}};
+  if (kWindows) starts.push_back({.absentStreams = {1}});
+  for (const RunOptions& start : starts) {
+    SCOPED_TRACE(start.closedStreams.empty() ? "absent" : "closed");
+    TempDir dir;
+    dir.Write("Trial01.txt", "one\n");
+    dir.Write("Trial02.txt", "two\n");
+    RunResult run = RunParvex(dir, {}, "\n\n", start);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(dir.Read("Trial.txt"), "\r\none\r\n\r\ntwo\r\n");
+  }
 }
 
 // Interrupted while Combine shows its progress: the program is held at a
 // console write with its destination open, whatever the machine's speed. A
-// name's control characters reach the terminal as "?" on those lines too.
+// name's control characters reach the terminal as "?" on those lines too
+// (no Windows name may hold one). On Windows by the console's Ctrl-C and
+// Ctrl-Break, which end a console program with STATUS_CONTROL_C_EXIT.
 TEST(HostileInput, AnInterruptedRunNamesItsIncompleteDestinationAndEndsByTheSignal) {
-  if (kWindows) GTEST_SKIP() << "no signals on Windows (its Ctrl-C is not sent to a test's child)";
+#if !defined(_WIN32)
+  const int interruptions[] = {SIGTERM, SIGINT};
+  // What the runner reads at once, and what it leaves in the pipe.
+  const long pipeBytes = sysconf(_SC_PAGESIZE);
+#else
+  const int interruptions[] = {SIGINT, SIGBREAK};
+  const long pipeBytes = 4096;
+#endif
   struct Case {
     std::string name;
     std::string shown;
   };
   // Long names make long report lines, and there are more of them than
-  // twice the smallest pipe holds (a page: what the runner reads at once,
-  // and what it leaves in the pipe).
-  const Case cases[] = {
-      {"a-destination-whose-name-fills-most-of-sixty-three-bytes.txt",
-       "a-destination-whose-name-fills-most-of-sixty-three-bytes.txt"},
-      {"a-name-that-retitles-the-terminal-\x1B]2;owned\x07-and-rings.txt",
-       "a-name-that-retitles-the-terminal-?]2;owned?-and-rings.txt"},
-  };
+  // twice the pipe holds.
+  std::vector<Case> cases = {{"a-destination-whose-name-fills-most-of-sixty-three-bytes.txt",
+                              "a-destination-whose-name-fills-most-of-sixty-three-bytes.txt"}};
+  if (!kWindows)
+    cases.push_back({"a-name-that-retitles-the-terminal-\x1B]2;owned\x07-and-rings.txt",
+                     "a-name-that-retitles-the-terminal-?]2;owned?-and-rings.txt"});
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.shown);
-    TempDir dir;
     const std::string report = " 16000 lines written to " + c.shown + "\n";
-#if !defined(_WIN32)
-    const int kReports = static_cast<int>(2 * sysconf(_SC_PAGESIZE) / report.size()) + 64;
-#else
-    const int kReports = 0;
-#endif
+    const int kReports = static_cast<int>(2 * pipeBytes / report.size()) + 64;
     const int kLines = kReports * 16000;
     std::string lines;
     lines.reserve(2 * kLines);
     for (int i = 0; i < kLines; ++i) lines += "x\n";
-    dir.Write("Trial01.txt", lines);
-    dir.Write("Trial02.txt", "y\n");
-    RunResult run = RunParvex(dir, {}, "2 " + c.name + "\n\n\n",
-                              {.interruptSignal = SIGTERM, .interruptAfter = " Beginning...\n"});
-    EXPECT_TRUE(run.interrupted);
-    EXPECT_EQ(run.status, 128 + SIGTERM);
-    const std::string last = "\n Run interrupted: " + c.shown + " is incomplete\n";
-    const std::string beginning = " Beginning...\n";
-    const size_t start = run.output.find(beginning);
-    ASSERT_NE(start, std::string::npos) << run.output;
-    std::string progress = run.output.substr(start + beginning.size());
-    ASSERT_GE(progress.size(), 1 + last.size()) << progress;
-    EXPECT_EQ(progress.substr(progress.size() - last.size()), last) << progress;
-    // Between " Beginning..." and the last lines: an empty line and reports only.
-    std::string reports = progress.substr(1, progress.size() - 1 - last.size());
-    size_t count = reports.size() / report.size();
-    EXPECT_GT(count, 0u);
-    EXPECT_LT(count, static_cast<size_t>(kReports));
-    std::string same;
-    for (size_t i = 0; i < count; ++i) same += report;
-    EXPECT_EQ(reports, same);
-    // The destination holds a part of what the whole run would write: the
-    // writer may have finished the first source while the reports waited, but
-    // the second source's text is never reached.
     std::string whole = "\r\n";
     for (int i = 0; i < kLines; ++i) whole += "x\r\n";
     whole += "\r\ny\r\n";
-    const std::string held = dir.Read(c.name);
-    EXPECT_LT(held.size(), whole.size());
-    EXPECT_EQ(held, whole.substr(0, held.size()));
+    for (int interruption : interruptions) {
+      SCOPED_TRACE(c.shown + " " + std::to_string(interruption));
+      TempDir dir;
+      dir.Write("Trial01.txt", lines);
+      dir.Write("Trial02.txt", "y\n");
+      RunResult run =
+          RunParvex(dir, {}, "2 " + c.name + "\n\n\n",
+                    {.interruptSignal = interruption, .interruptAfter = " Beginning...\n"});
+      EXPECT_TRUE(run.interrupted);
+      EXPECT_EQ(run.status, kWindows ? static_cast<int>(0xC000013A) : 128 + interruption);
+      const std::string last = "\n Run interrupted: " + c.shown + " is incomplete\n";
+      const std::string beginning = " Beginning...\n";
+      const size_t start = run.output.find(beginning);
+      ASSERT_NE(start, std::string::npos) << run.output;
+      std::string progress = run.output.substr(start + beginning.size());
+      ASSERT_GE(progress.size(), 1 + last.size()) << progress;
+      EXPECT_EQ(progress.substr(progress.size() - last.size()), last) << progress;
+      // Between " Beginning..." and the last lines: an empty line and reports only.
+      std::string reports = progress.substr(1, progress.size() - 1 - last.size());
+      size_t count = reports.size() / report.size();
+      EXPECT_GT(count, 0u);
+      EXPECT_LT(count, static_cast<size_t>(kReports));
+      std::string same;
+      for (size_t i = 0; i < count; ++i) same += report;
+      EXPECT_EQ(reports, same);
+      // The destination holds a part of what the whole run would write: the
+      // writer may have finished the first source while the reports waited,
+      // but the second source's text is never reached.
+      const std::string held = dir.Read(c.name);
+      EXPECT_LT(held.size(), whole.size());
+      EXPECT_EQ(held, whole.substr(0, held.size()));
+    }
   }
 }
 
 // Interrupted while its output is full and nobody reads it any more (a
 // reader that stopped for good): the report cannot be shown, and the program
-// still ends by the signal rather than wait on the reader.
+// still ends by the signal rather than wait on the reader. Not under
+// ThreadSanitizer, which holds a signal back until the thread's write
+// returns, and this write never does.
+#if !defined(__SANITIZE_THREAD__)
 TEST(HostileInput, AnInterruptedRunWhoseOutputIsNoLongerReadEndsByTheSignal) {
-  if (kWindows) GTEST_SKIP() << "no signals on Windows (its Ctrl-C is not sent to a test's child)";
+  // On Windows the console's Ctrl-C.
+  const int interruption = kWindows ? SIGINT : SIGTERM;
   TempDir dir;
   std::string lines;
   for (int i = 0; i < 400 * 16000; ++i) lines += "x\n";
   dir.Write("Trial01.txt", lines);
   dir.Write("Trial02.txt", "y\n");
   RunResult run = RunParvex(dir, {}, "\n\n\n",
-                            {.interruptSignal = SIGTERM,
+                            {.interruptSignal = interruption,
                              .interruptAfter = " Beginning...\n",
                              .outputStopsAtInterruption = true,
                              .timeLimit = 60});
   EXPECT_TRUE(run.interrupted);
-  EXPECT_EQ(run.status, 128 + SIGTERM);
+  EXPECT_EQ(run.status, kWindows ? static_cast<int>(0xC000013A) : 128 + interruption);
   EXPECT_LT(dir.Read("Trial.txt").size(), lines.size());
 }
+#endif
 
 TEST(HostileInput, AGamesCountNoScreenGivesIsReplacedByTheDefault) {
   for (int16_t damaged : {0, -1, -32768, 16001, 32767}) {

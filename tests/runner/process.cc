@@ -103,7 +103,8 @@ std::vector<std::string> Pieces(const std::string& input, const std::vector<size
     CPU_SET(first, &set);
     ok = ok && sched_setaffinity(0, sizeof set, &set) == 0;
   }
-  for (int stream : request.closedStreams) close(stream);
+  for (const std::vector<int>* streams : {&request.closedStreams, &request.absentStreams})
+    for (int stream : *streams) close(stream);
   if (ok && request.addressSpaceMiB > 0) {
     rlimit limit{request.addressSpaceMiB << 20, request.addressSpaceMiB << 20};
     ok = setrlimit(RLIMIT_AS, &limit) == 0;

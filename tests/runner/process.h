@@ -35,8 +35,14 @@ struct ProgramRequest {
   // fails (EFBIG) as on a full disk.
   std::optional<size_t> fileSizeLimit;
   // These of the standard streams 0, 1 and 2 the child starts without, as
-  // after the shell's "n>&-" (on Windows: no handle for them).
+  // after the shell's "n>&-": their numbers name nothing, and the next file
+  // the child opens may take one. On Windows, where no parent can start a
+  // child so, the handle is closed in the child (under the runner's
+  // debugging, at the loader's breakpoint) before any of its program runs.
   std::vector<int> closedStreams;
+  // Windows: these of the standard handles are null, as a parent without
+  // them gives. POSIX: the same as closed.
+  std::vector<int> absentStreams;
   // Set: only this many bytes of standard output are read, then the reading
   // end of the pipe is closed (a reader that went away).
   std::optional<size_t> closeOutputAfter;
@@ -46,8 +52,10 @@ struct ProgramRequest {
   // and the output is read on. What the child shows after `after` is held
   // in the pipe, so a child that has more than a pipe's worth still to show
   // is interrupted before it has shown it, whatever the machine's speed.
+  // On Windows the pipe holds 4096 bytes and `signal` is SIGINT or SIGBREAK,
+  // sent as the console's Ctrl-C or Ctrl-Break; another is not started.
   // With `readOn` false the output is left unread until the child has ended,
-  // as a reader that stopped for good. POSIX only.
+  // as a reader that stopped for good.
   struct Interruption {
     std::string after;
     int signal = 0;

@@ -163,9 +163,15 @@ RunResult RunParvex(const TempDir& dir, const std::vector<std::string>& args,
   request.oneProcessor = options.oneProcessor;
   request.addressSpaceMiB = options.addressSpaceMiB;
   request.closedStreams = options.closedStreams;
-  if (options.interruptSignal != 0)
-    request.interruptAt = ProgramRequest::Interruption{
-        options.interruptAfter, options.interruptSignal, !options.outputStopsAtInterruption};
+  request.absentStreams = options.absentStreams;
+  if (options.interruptSignal != 0) {
+    // Looked for in the output as written, with CR LF line ends on Windows.
+    std::string after;
+    for (char c : options.interruptAfter)
+      after += kWindows && c == '\n' ? "\r\n" : std::string(1, c);
+    request.interruptAt = ProgramRequest::Interruption{after, options.interruptSignal,
+                                                       !options.outputStopsAtInterruption};
+  }
   request.timeLimit = options.timeLimit;
   ProgramRun run = RunProgram(request);
   RunResult result;

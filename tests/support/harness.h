@@ -51,11 +51,15 @@ struct RunOptions {
   bool oneProcessor = false;
   // With more than 0, the program's address space in MiB. POSIX only.
   size_t addressSpaceMiB = 0;
-  // The program starts without these of the standard streams 0, 1 and 2
-  // (closed, as after the shell's "1>&-"; on Windows: without a handle).
+  // The program starts without these of the standard streams 0, 1 and 2:
+  // closed, as after the shell's "1>&-", so that their numbers name nothing
+  // (on Windows too); absent, as a Windows parent without them gives (on
+  // POSIX the same as closed). See ProgramRequest.
   std::vector<int> closedStreams{};
+  std::vector<int> absentStreams{};
   // Set: the program gets this signal once it has shown `interruptAfter`
-  // and then a pipe's worth of output more (see ProgramRequest). POSIX only.
+  // and then a pipe's worth of output more (see ProgramRequest). On Windows
+  // SIGINT is Ctrl-C and SIGBREAK Ctrl-Break.
   int interruptSignal = 0;
   std::string interruptAfter{};
   // With an interruption: the output is no longer read after the signal,

@@ -51,6 +51,14 @@ void NoteWriteFailure(Console& console, DWORD code) {
   console.writeFailure = described.empty() ? "error " + std::to_string(code) : described;
 }
 
+// Taken for each write, so that one thread's text is never broken into by
+// another's; held for good by HoldConsoleWrites. Re-entrant, as the thread
+// that holds it writes on.
+struct WriteLock {
+  CRITICAL_SECTION section;
+  WriteLock() { InitializeCriticalSection(&section); }
+} writeLock;
+
 // The high half of a UTF-16 pair whose low half is still to be read.
 wchar_t pendingHighHalf = 0;
 
@@ -71,9 +79,17 @@ struct {
 std::atomic<bool> restorePending{false};
 
 // Ctrl-C and Ctrl-Break end the program on a thread the system starts: the
-// window is put back first, then the next handler (or the system's) ends it.
+// window is put back first, while the program's own thread writes nothing,
+// then the next handler (or the system's) ends it.
 BOOL WINAPI RestoreOnInterruption(DWORD event) {
-  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) RestoreConsoleWindowGeometry();
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  // A console that takes nothing for ten seconds gets its window back all the same.
+  bool held = false;
+  for (int waited = 0; waited < 1000 && !(held = TryEnterCriticalSection(&writeLock.section));
+       ++waited)
+    Sleep(10);
+  RestoreConsoleWindowGeometry();
+  if (held) LeaveCriticalSection(&writeLock.section);
   return FALSE;
 }
 
@@ -130,7 +146,13 @@ Console StandardErrorConsole() {
   return console;
 }
 
-void SystemConsoleWrite(Console& console, std::string_view bytes) {
+void HoldConsoleWrites() {
+  EnterCriticalSection(&writeLock.section);
+}
+
+namespace {
+
+void WriteWhole(Console& console, std::string_view bytes) {
   HANDLE out = Handle(console.out);
   if (console.outIsTerminal) {
     std::wstring text = WideText(bytes);
@@ -155,6 +177,14 @@ void SystemConsoleWrite(Console& console, std::string_view bytes) {
     }
     done += wrote;
   }
+}
+
+}  // namespace
+
+void SystemConsoleWrite(Console& console, std::string_view bytes) {
+  EnterCriticalSection(&writeLock.section);
+  WriteWhole(console, bytes);
+  LeaveCriticalSection(&writeLock.section);
 }
 
 size_t SystemConsoleRead(Console& console, char* buffer, size_t size) {

@@ -18,20 +18,49 @@ void Remove(const char* path) {
   DeleteFileW(WidePath(path).c_str());
 }
 
+// How long the console may take to accept the report. A reader that has
+// stopped for good (a full pipe nobody reads) loses the lines, rather than
+// keep the program from ending.
+constexpr DWORD kConsoleWaitMs = 10000;
+
+// The report lines, collected when the marks are taken; a taken mark's text
+// never changes again.
+struct Line {
+  const char* text;
+  size_t size;
+};
+Line lines[16];
+int lineCount = 0;
+
+void Collect(const char* line, size_t size) {
+  if (lineCount < static_cast<int>(sizeof lines / sizeof lines[0]))
+    lines[lineCount++] = {line, size};
+}
+
 // The lines are set apart by an empty line, as the program's messages are.
-void Report(const char* line, size_t size) {
-  static bool first = true;
-  if (reportTo.out == kNoConsoleHandle) return;
-  if (first) SystemConsoleWrite(reportTo, reportTo.lineEnd);
-  first = false;
-  SystemConsoleWrite(reportTo, std::string_view(line, size));
+// The program's own thread goes on meanwhile: its next console line waits.
+DWORD WINAPI Report(void*) {
+  HoldConsoleWrites();
+  if (lineCount == 0 || reportTo.out == kNoConsoleHandle) return 0;
   SystemConsoleWrite(reportTo, reportTo.lineEnd);
+  for (int i = 0; i < lineCount; ++i) {
+    SystemConsoleWrite(reportTo, std::string_view(lines[i].text, lines[i].size));
+    SystemConsoleWrite(reportTo, reportTo.lineEnd);
+  }
+  return 0;
 }
 
 BOOL WINAPI OnControl(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
   if (ending.exchange(true)) Sleep(INFINITE);
-  TakeInterruptionMarks(Remove, Report);
+  TakeInterruptionMarks(Remove, Collect);
+  // Written from a thread of its own, so that a console that takes nothing
+  // more can be given up on.
+  if (HANDLE reporter = CreateThread(nullptr, 0, Report, nullptr, 0, nullptr)) {
+    WaitForSingleObject(reporter, kConsoleWaitMs);
+  } else {
+    Report(nullptr);
+  }
   TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
   return TRUE;
 }

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <optional>
 #include <string>
 #include <thread>
 
@@ -119,15 +118,16 @@ TEST(ConsoleWindowOnDesktop, TheUsersGeometryIsPutBackAtEveryEnd) {
     const char* prompt;                // the last prompt, as the screen shows it,
     int seen;                          // seen this often,
     const char* typed;                 // answered by this and Enter; none: Ctrl-C
-    std::optional<int> status;         // none: the interruption's own, which its tests check
-    SHORT columns, lines;              // the user's buffer, seen through a window of 80 x 25
+    int status;
+    SHORT columns, lines;  // the user's buffer, seen through a window of 80 x 25
   };
   const Case cases[] = {
       {"the quit command", {}, {}, kItem, 1, "0", 0, 120, 300},
       {"the end of a run", {"d\\games.pgn"}, {""}, " Done. Press Enter...", 1, "", 0, 120, 300},
       {"a terminating error", {"a.pgn", "b.pgn"}, {}, "Press Enter to Halt...", 1, "", 1, 120, 300},
       {"the end of input", {}, {}, kItem, 1, "\x1a", 1, 120, 300},
-      {"Ctrl-C", {}, {}, kItem, 1, nullptr, std::nullopt, 120, 300},
+      // No destination is open: nothing is written after the prompt.
+      {"Ctrl-C", {}, {}, kItem, 1, nullptr, static_cast<int>(STATUS_CONTROL_C_EXIT), 120, 300},
       // A buffer narrower and shorter than the program's, the cursor below its
       // last line: the text is cut at the right, and moved up so that the
       // last lines stay.
@@ -161,10 +161,7 @@ TEST(ConsoleWindowOnDesktop, TheUsersGeometryIsPutBackAtEveryEnd) {
       ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
     }
     const int status = terminal.WaitForExit();
-    EXPECT_NE(status, -1) << "the program did not end";
-    if (c.status) {
-      EXPECT_EQ(status, *c.status) << terminal.Screen();
-    }
+    EXPECT_EQ(status, c.status) << terminal.Screen();
 
     const Geometry after = GeometryNow();
     EXPECT_EQ(after.buffer.X, before.buffer.X);
