@@ -31,10 +31,9 @@ bool IsBzip2(std::string_view start) {
 }  // namespace
 
 std::string NotTextRefusal(std::string_view name, std::string_view start) {
-  std::string_view what;
-  if (IsBzip2(start)) what = " is bzip2-compressed, not text: decompress it first";
+  if (IsBzip2(start))
+    return std::string(name).append(" is bzip2-compressed, not text: decompress it first");
   for (const Signature& s : kSignatures)
-    if (what.empty() && start.starts_with(s.start)) what = s.what;
-  if (what.empty()) return {};
-  return std::string(name).append(what);
+    if (start.starts_with(s.start)) return std::string(name).append(s.what);
+  return {};
 }
