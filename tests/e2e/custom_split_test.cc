@@ -12,31 +12,14 @@
 #include "settings/settings_file.h"
 #include "support/faulty_files.h"
 #include "support/harness.h"
+#include "support/preset.h"
 
 namespace {
 
 // The real program, its settings preset in "Parvex.INI": Custom Split of
 // book.txt into Part01.txt and further names, overwriting without a question.
-struct Preset {
-  Settings settings;
-  std::string start;  // the console up to and including " Beginning..."
-};
-
 Preset PresetCustomSplit(const TempDir& dir) {
-  Preset preset;
-  Settings& s = preset.settings;
-  SetDefaultSettings(s);
-  s.action = kCustomSplit;
-  s.outputOption = kOverwriteNoWarning;
-  Assign(s.splitSource, "book.txt");
-  Assign(s.splitDestinations[0], "Part01.txt");
-  Assign(s.splitDestinations[1], "+");
-  for (int i = 2; i < 10; ++i) Assign(s.splitDestinations[i], "");
-  SaveSettings(dir.Path("Parvex.INI"), s);
-  Console screen = ScriptedConsole("");
-  ShowSettings(screen, s);
-  preset.start = BannerText() + screen.output + kItemPrompt + "\n Beginning...\n";
-  return preset;
+  return SaveInDirectory(dir, PartSettings(kCustomSplit, "book.txt"));
 }
 
 TEST(CustomSplitProgram, TheSignalLinesDecideTheDestinations) {

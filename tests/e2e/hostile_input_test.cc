@@ -14,6 +14,7 @@
 #include "screen/show_settings.h"
 #include "settings/settings_file.h"
 #include "support/harness.h"
+#include "support/preset.h"
 
 namespace {
 
@@ -39,19 +40,6 @@ int mkfifo(const char*, int) {
   return -1;
 }
 #endif
-
-// Settings stored in the directory's Parvex.INI, and the transcript up to " Beginning...".
-struct Preset {
-  Settings settings;
-  std::string start;
-};
-
-Preset SaveInDirectory(const TempDir& dir, Settings settings) {
-  SaveSettings(dir.Path("Parvex.INI"), settings);
-  Console screen = ScriptedConsole("");
-  ShowSettings(screen, settings);
-  return {settings, BannerText() + screen.output + kItemPrompt + "\n Beginning...\n"};
-}
 
 Settings SplitSettings(uint8_t option, const std::vector<std::string>& destinations) {
   Settings s;

@@ -6,10 +6,8 @@
 
 #include <vector>
 
-#include "screen/show_settings.h"
-#include "settings/settings.h"
-#include "settings/settings_file.h"
 #include "support/harness.h"
+#include "support/preset.h"
 
 namespace {
 
@@ -40,22 +38,10 @@ const std::vector<Kind> kKinds = {
      " is UTF-16 text, not UTF-8: save it as UTF-8"},
 };
 
-// Settings preset in "Parvex.INI": `action` from games.pgn into Part01.txt
-// and further names, overwriting without a question. Gives the console up to
-// and including " Beginning...".
+// `action` from games.pgn into Part01.txt and further names, preset in
+// "Parvex.INI"; the console up to and including " Beginning...".
 std::string Preset(const TempDir& dir, ActionKind action) {
-  Settings s;
-  SetDefaultSettings(s);
-  s.action = action;
-  s.outputOption = kOverwriteNoWarning;
-  Assign(s.splitSource, "games.pgn");
-  Assign(s.splitDestinations[0], "Part01.txt");
-  Assign(s.splitDestinations[1], "+");
-  for (int i = 2; i < 10; ++i) Assign(s.splitDestinations[i], "");
-  SaveSettings(dir.Path("Parvex.INI"), s);
-  Console screen = ScriptedConsole("");
-  ShowSettings(screen, s);
-  return BannerText() + screen.output + kItemPrompt + "\n Beginning...\n";
+  return SaveInDirectory(dir, PartSettings(action, "games.pgn")).start;
 }
 
 // Split ends with a terminating error, Custom Split says it where it says
