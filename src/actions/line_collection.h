@@ -69,7 +69,10 @@ struct LineRun {
 // is to stop.
 bool CollectSourceLines(Console& console, LineRun& run);
 // Gathers one piece: up to and including the next signal line, which is not
-// kept, or to the end of the source. False as for CollectSourceLines.
+// kept, or to the end of the source. False as for CollectSourceLines, except
+// that at the end of a piece read whole it does not wait for the tables
+// handed on: a failure of theirs not yet known is reported by the next step
+// (FlushLineTable or ChangePieceDestination), still before anything else.
 bool CollectPieceLines(Console& console, LineRun& run);
 
 // Ends the piece just gathered without waiting for its lines to reach the
