@@ -421,7 +421,7 @@ TEST(TextWriter, ChangesFileInOrderAndStopsAtTheFirstFailure) {
   const std::string big(kWriteSize + 100, 'x');
   struct Case {
     const char* what;
-    FileFault fault;    // for file 1
+    FileFault fault;      // for file 1
     bool oneIsDirectory;  // file 1 cannot be opened
     int error;            // the outcome: 0, or the failure...
     bool openFailed;
@@ -430,7 +430,11 @@ TEST(TextWriter, ChangesFileInOrderAndStopsAtTheFirstFailure) {
   const Case cases[] = {
       {"all succeed", {}, false, 0, false, 2},
       {"a write of file 1 fails", {.writeAfter = 10}, false, kDiskFullError, false, 1},
-      {"the close of file 1 fails", {.closeError = kReadFaultError}, false, kReadFaultError, false,
+      {"the close of file 1 fails",
+       {.closeError = kReadFaultError},
+       false,
+       kReadFaultError,
+       false,
        1},
       {"file 1 cannot be opened", {}, true, -1, true, 1},
   };
