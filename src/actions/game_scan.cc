@@ -126,6 +126,164 @@ inline bool BracesLetEnd(std::string_view line) {
   return GameEndRule(true, open != 0, close != 0);
 }
 
+// What a block holds, one lane per byte, beside the block one byte before
+// it: line feeds, which end every line; the blanks a line in normal form
+// drops (at its start or after another blank); the other bytes a line may
+// not hold where it is to be taken as it is (a tab, a blank before its line
+// end); line ends after a character a result may end with (from the game
+// rule's kResultEnds); and the bytes the scan does not take (a character 26,
+// a line end of the other kind).
+template <class B>
+struct BlockLanes {
+  typename B::Lanes lfs, drops, odd, candidates, refused;
+};
+
+template <class B, bool kCrLf>
+inline BlockLanes<B> LanesOf(const typename B::Lanes& bytes, const typename B::Lanes& before) {
+  BlockLanes<B> l;
+  l.lfs = B::Equal(bytes, '\n');
+  const typename B::Lanes contentEnds = kCrLf ? B::Equal(bytes, '\r') : l.lfs;
+  const typename B::Lanes blankBefore = B::Equal(before, ' ');
+  l.drops = B::And(B::Equal(bytes, ' '), B::Or(blankBefore, B::Equal(before, '\n')));
+  l.odd = B::Or(B::And(contentEnds, blankBefore), B::Equal(bytes, '\t'));
+  l.candidates = B::And(contentEnds, B::Within(before, kResultEnds.low, kResultEnds.high));
+  l.refused = RefusedLanes<B, kCrLf>(bytes, before, l.lfs);
+  return l;
+}
+
+// A table pair for Classify (byte_blocks.h): each bit of an entry stands for
+// a set of characters, and a byte gets the bit when a character of the set
+// has its low four bits and one has its high four bits, so at least the
+// set's own characters get it; AddEverywhere gives a bit to every byte.
+struct ClassTables {
+  unsigned char low[16] = {}, high[16] = {};
+
+  constexpr void Add(unsigned char bit, std::string_view characters) {
+    for (char c : characters) {
+      low[static_cast<unsigned char>(c) & 15] |= bit;
+      high[static_cast<unsigned char>(c) >> 4] |= bit;
+    }
+  }
+  constexpr void AddEverywhere(unsigned char bit) {
+    for (int i = 0; i < 16; ++i) low[i] |= bit, high[i] |= bit;
+  }
+};
+
+// The bits, for a byte where it stands (`kHere`) and for the byte before it
+// (`kBefore`): a block needs a look where a byte and the byte before it share
+// one. A line end needs one after a blank or after the last character of a
+// result, a blank at the start of a line or after another blank; a tab, a
+// character 26, and with line feeds alone a carriage return, wherever they
+// stand.
+constexpr unsigned char kLineEndBit = 1, kBlankBit = 2, kTabBit = 4, kEndMarkBit = 8;
+
+template <bool kCrLf>
+constexpr ClassTables kHere = [] {
+  ClassTables t;
+  t.Add(kLineEndBit, kCrLf ? "\r" : "\n");
+  t.Add(kBlankBit, " ");
+  t.Add(kTabBit, kCrLf ? "\t" : "\t\r");
+  t.Add(kEndMarkBit, "\x1a");
+  return t;
+}();
+
+constexpr ClassTables kBefore = [] {
+  ClassTables t;
+  t.Add(kLineEndBit, " ");
+  for (std::string_view result : kResults) t.Add(kLineEndBit, result.substr(result.size() - 1));
+  t.Add(kBlankBit, " \n");
+  t.AddEverywhere(kTabBit | kEndMarkBit);
+  return t;
+}();
+
+// A first look at a block within a game: lanes set at least wherever
+// LanesOf sets one of drops, odd, candidates or refused (the candidates
+// narrowed to the characters results end with, as no other line end could
+// end a game). The fast build looks the bytes up in tables; the portable one
+// has no byte shuffle and compares.
+template <class B, bool kCrLf>
+struct FirstLook {
+  static constexpr bool kTables = requires(const typename B::Lanes& x) { B::Classify(x, x, x); };
+  typename B::Lanes hereLow, hereHigh, beforeLow, beforeHigh;
+
+  FirstLook() {
+    if constexpr (kTables) {
+      hereLow = B::Table(kHere<kCrLf>.low);
+      hereHigh = B::Table(kHere<kCrLf>.high);
+      beforeLow = B::Table(kBefore.low);
+      beforeHigh = B::Table(kBefore.high);
+    }
+  }
+
+  // True when nothing in the block needs a look.
+  bool Clear(const typename B::Lanes& bytes, const typename B::Lanes& before) const {
+    if constexpr (kTables) {
+      typename B::Lanes events =
+          B::And(B::Classify(bytes, hereLow, hereHigh), B::Classify(before, beforeLow, beforeHigh));
+      if constexpr (kCrLf)
+        events = B::Or(events, B::Xor(B::Equal(before, '\r'), B::Equal(bytes, '\n')));
+      return B::None(events);
+    } else {
+      const BlockLanes<B> l = LanesOf<B, kCrLf>(bytes, before);
+      return B::None(B::Or(B::Or(l.drops, l.odd), B::Or(l.candidates, l.refused)));
+    }
+  }
+};
+
+// Takes the blocks from `b` on while they hold game lines only that are
+// taken as they are, the first line of them beginning in an earlier block
+// with nothing to look at there (a game has begun, and no earlier part of
+// the line now looked at holds a fault or a candidate). Gives the first
+// block not taken; `start` is then where the line looked at begins.
+template <class B, bool kCrLf>
+inline size_t TakePlainBlocks(ScanOutput<B, kCrLf>& s, const BlockPairs<B>& pairs, size_t b,
+                              size_t limit, size_t& start) {
+  const FirstLook<B, kCrLf> look;
+  const char* const source = s.source;
+  char* const room = s.room;
+  // Locals, so that the stores to the room cannot be taken to change them.
+  ptrdiff_t shift = s.shift;
+  size_t lineStart = start;
+  for (; b + 64 < limit; b += 64) {
+    const typename B::Lanes bytes = B::Load(source + b);
+    if (!look.Clear(bytes, pairs.Before(b))) break;
+    B::Store(room + b + shift, bytes);
+    const uint64_t lf = B::Bits(B::Equal(bytes, '\n'));
+    if constexpr (!kCrLf) {
+      for (uint64_t ends = lf; ends != 0; ends &= ends - 1) {
+        const size_t at = b + std::countr_zero(ends);
+        room[at + shift] = '\r';
+        ++shift;
+        B::Store(room + at + shift, B::Load(source + at));
+      }
+    }
+    // The start of the line after the last line feed, when there is one
+    // (no branch: the count of zeros is asked of a word that has a bit).
+    const size_t next = b + 64 - std::countl_zero(lf | 1);
+    lineStart = lf != 0 ? next : lineStart;
+  }
+  s.shift = shift;
+  start = lineStart;
+  return b;
+}
+
+// The loop above in a routine of its own, so that its values stay in
+// registers whatever the rest of the scan needs.
+template <class B, bool kCrLf>
+[[gnu::noinline]] size_t TakePlainBlocksApart(ScanOutput<B, kCrLf>& s, const BlockPairs<B>& pairs,
+                                              size_t b, size_t limit, size_t& start) {
+  return TakePlainBlocks(s, pairs, b, limit, start);
+}
+#if PARVEX_FAST_BLOCKS
+template <bool kCrLf>
+[[gnu::noinline]] PARVEX_FAST_ENTRY size_t TakePlainBlocksApart(ScanOutput<FastBlocks, kCrLf>& s,
+                                                                const BlockPairs<FastBlocks>& pairs,
+                                                                size_t b, size_t limit,
+                                                                size_t& start) {
+  return TakePlainBlocks(s, pairs, b, limit, start);
+}
+#endif
+
 // Takes one line: it begins at `start`, its line end at `contentEnd`, and the
 // next line at `next`. `candidate` when it may end a game. True when it
 // ended the game that completes the batch.
@@ -225,20 +383,20 @@ inline size_t ScanLines(const char* data, size_t limit, GameScan& games, char* o
   // A block is looked at only when a byte follows it, so that the end of the
   // text is known after the lines taken.
   for (size_t b = 0; b + 64 < limit; b += 64) {
+    // Most blocks of a game are taken whole, in a loop of their own.
+    if (games.inGame && !earlierFault && !earlierCandidate) {
+      const size_t from = b;
+      b = TakePlainBlocksApart(s, pairs, b, limit, start);
+      if (b != from) dropBefore = 0;
+      if (b + 64 >= limit) break;
+    }
     const typename B::Lanes bytes = B::Load(data + b);
     B::Store(s.At(b), bytes);
     s.blockEnd = b + 64;
-    const typename B::Lanes before = pairs.Before(b);
-    const typename B::Lanes lfs = B::Equal(bytes, '\n');
-    const typename B::Lanes contentEnds = kCrLf ? B::Equal(bytes, '\r') : lfs;
-    const typename B::Lanes blankBefore = B::Equal(before, ' ');
-    const typename B::Lanes drops =
-        B::And(B::Equal(bytes, ' '), B::Or(blankBefore, B::Equal(before, '\n')));
-    const typename B::Lanes odd = B::Or(B::And(contentEnds, blankBefore), B::Equal(bytes, '\t'));
-    const typename B::Lanes candidateLanes =
-        B::And(contentEnds, B::Within(before, kResultEnds.low, kResultEnds.high));
-    const typename B::Lanes refusedLanes = RefusedLanes<B, kCrLf>(bytes, before, lfs);
-    const uint64_t lf = B::Bits(lfs);
+    const BlockLanes<B> lanes = LanesOf<B, kCrLf>(bytes, pairs.Before(b));
+    const typename B::Lanes drops = lanes.drops, odd = lanes.odd;
+    const typename B::Lanes candidateLanes = lanes.candidates, refusedLanes = lanes.refused;
+    const uint64_t lf = B::Bits(lanes.lfs);
     if (B::None(B::Or(B::Or(drops, odd), B::Or(candidateLanes, refusedLanes))) && games.inGame &&
         !((earlierFault || earlierCandidate) && lf != 0)) {
       s.KeepLines(b, lf);
