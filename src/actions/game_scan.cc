@@ -230,57 +230,57 @@ struct FirstLook {
   }
 };
 
-// Takes the blocks from `b` on while they hold game lines only that are
-// taken as they are, the first line of them beginning in an earlier block
-// with nothing to look at there (a game has begun, and no earlier part of
-// the line now looked at holds a fault or a candidate). Gives the first
-// block not taken; `start` is then where the line looked at begins.
+// Takes the blocks from `b` on (not the first of the run) while they hold
+// only game lines that are taken as they are. Called within a game, when no
+// earlier part of the line now looked at holds a fault or a candidate. Gives
+// the first block not taken; `start` is then where the line looked at begins.
 template <class B, bool kCrLf>
-inline size_t TakePlainBlocks(ScanOutput<B, kCrLf>& s, const BlockPairs<B>& pairs, size_t b,
-                              size_t limit, size_t& start) {
+inline size_t TakePlainBlocks(ScanOutput<B, kCrLf>& s, size_t b, size_t limit, size_t& start) {
   const FirstLook<B, kCrLf> look;
   const char* const source = s.source;
-  char* const room = s.room;
-  // Locals, so that the stores to the room cannot be taken to change them.
-  ptrdiff_t shift = s.shift;
-  size_t lineStart = start;
-  for (; b + 64 < limit; b += 64) {
+  const size_t first = b;
+  // A local, so that the stores to the room cannot be taken to change it:
+  // where the block at `b` goes.
+  char* to = s.room + b + s.shift;
+  for (; b + 64 < limit; b += 64, to += 64) {
     const typename B::Lanes bytes = B::Load(source + b);
-    if (!look.Clear(bytes, pairs.Before(b))) break;
-    B::Store(room + b + shift, bytes);
-    const uint64_t lf = B::Bits(B::Equal(bytes, '\n'));
+    if (!look.Clear(bytes, B::Load(source + b - 1))) break;
+    B::Store(to, bytes);
     if constexpr (!kCrLf) {
-      for (uint64_t ends = lf; ends != 0; ends &= ends - 1) {
-        const size_t at = b + std::countr_zero(ends);
-        room[at + shift] = '\r';
-        ++shift;
-        B::Store(room + at + shift, B::Load(source + at));
+      const char* const from = source + b;
+      for (uint64_t ends = B::Bits(B::Equal(bytes, '\n')); ends != 0; ends &= ends - 1) {
+        const size_t at = std::countr_zero(ends);
+        to[at] = '\r';
+        ++to;  // every byte from here on one further
+        B::Store(to + at, B::Load(from + at));
       }
     }
-    // The start of the line after the last line feed, when there is one
-    // (no branch: the count of zeros is asked of a word that has a bit).
-    const size_t next = b + 64 - std::countl_zero(lf | 1);
-    lineStart = lf != 0 ? next : lineStart;
   }
-  s.shift = shift;
-  start = lineStart;
+  s.shift = to - (s.room + b);
+  // The line looked at begins after the last line feed of the blocks taken.
+  for (size_t k = b; k > first;) {
+    k -= 64;
+    if (const uint64_t lf = B::Bits(B::Equal(B::Load(source + k), '\n')); lf != 0) {
+      start = k + 64 - std::countl_zero(lf);
+      break;
+    }
+  }
   return b;
 }
 
 // The loop above in a routine of its own, so that its values stay in
 // registers whatever the rest of the scan needs.
 template <class B, bool kCrLf>
-[[gnu::noinline]] size_t TakePlainBlocksApart(ScanOutput<B, kCrLf>& s, const BlockPairs<B>& pairs,
-                                              size_t b, size_t limit, size_t& start) {
-  return TakePlainBlocks(s, pairs, b, limit, start);
+[[gnu::noinline]] size_t TakePlainBlocksApart(ScanOutput<B, kCrLf>& s, size_t b, size_t limit,
+                                              size_t& start) {
+  return TakePlainBlocks(s, b, limit, start);
 }
 #if PARVEX_FAST_BLOCKS
 template <bool kCrLf>
 [[gnu::noinline]] PARVEX_FAST_ENTRY size_t TakePlainBlocksApart(ScanOutput<FastBlocks, kCrLf>& s,
-                                                                const BlockPairs<FastBlocks>& pairs,
                                                                 size_t b, size_t limit,
                                                                 size_t& start) {
-  return TakePlainBlocks(s, pairs, b, limit, start);
+  return TakePlainBlocks(s, b, limit, start);
 }
 #endif
 
@@ -384,9 +384,9 @@ inline size_t ScanLines(const char* data, size_t limit, GameScan& games, char* o
   // text is known after the lines taken.
   for (size_t b = 0; b + 64 < limit; b += 64) {
     // Most blocks of a game are taken whole, in a loop of their own.
-    if (games.inGame && !earlierFault && !earlierCandidate) {
+    if (b != 0 && games.inGame && !earlierFault && !earlierCandidate) {
       const size_t from = b;
-      b = TakePlainBlocksApart(s, pairs, b, limit, start);
+      b = TakePlainBlocksApart(s, b, limit, start);
       if (b != from) dropBefore = 0;
       if (b + 64 >= limit) break;
     }

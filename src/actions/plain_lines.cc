@@ -18,10 +18,12 @@ namespace {
 // has 64 bytes past every block looked at).
 template <class Blocks>
 inline void InsertCarriageReturns(const char* data, size_t block, uint64_t lineEnds, char* to) {
-  for (int moved = 0; lineEnds != 0; lineEnds &= lineEnds - 1, ++moved) {
-    const int at = std::countr_zero(lineEnds);
-    to[at + moved] = '\r';
-    Blocks::Store(to + at + moved + 1, Blocks::Load(data + block + at));
+  const char* const from = data + block;
+  for (; lineEnds != 0; lineEnds &= lineEnds - 1) {
+    const size_t at = std::countr_zero(lineEnds);
+    to[at] = '\r';
+    ++to;  // every byte from here on one further
+    Blocks::Store(to + at, Blocks::Load(from + at));
   }
 }
 
