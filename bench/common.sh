@@ -53,7 +53,7 @@ make_repeated() {  # style (lf or crlf) file bytes
 # back some 30 seconds later, in the middle of whichever tool's run.
 settle_inputs() {  # file...
   cat "$@" >/dev/null
-  [[ ${BENCH_SYNC:-1} == 0 ]] || sync
+  sync
 }
 
 # Runs the command once in $work with its standard input from `input`, after
