@@ -54,8 +54,7 @@ struct ScanOutput {
   }
   // The lines whose line feeds are `lfs` (bits of the block at `b`), kept.
   void KeepLines(size_t b, uint64_t lfs) {
-    if constexpr (!kCrLf)
-      for (; lfs != 0; lfs &= lfs - 1) KeepLine(b + std::countr_zero(lfs));
+    if constexpr (!kCrLf) shift = InsertCarriageReturns<B>(source + b, lfs, At(b)) - (room + b);
   }
   // The source from `start` to `next` left out.
   void Drop(size_t start, size_t next) {
@@ -246,15 +245,8 @@ inline size_t TakePlainBlocks(ScanOutput<B, kCrLf>& s, size_t b, size_t limit, s
     const typename B::Lanes bytes = B::Load(source + b);
     if (!look.Clear(bytes, B::Load(source + b - 1))) break;
     B::Store(to, bytes);
-    if constexpr (!kCrLf) {
-      const char* const from = source + b;
-      for (uint64_t ends = B::Bits(B::Equal(bytes, '\n')); ends != 0; ends &= ends - 1) {
-        const size_t at = std::countr_zero(ends);
-        to[at] = '\r';
-        ++to;  // every byte from here on one further
-        B::Store(to + at, B::Load(from + at));
-      }
-    }
+    if constexpr (!kCrLf)
+      to = InsertCarriageReturns<B>(source + b, B::Bits(B::Equal(bytes, '\n')), to);
   }
   s.shift = to - (s.room + b);
   // The line looked at begins after the last line feed of the blocks taken.
