@@ -27,11 +27,19 @@ bool AnyIs(const std::vector<FileIdentity>& files, const FileIdentity& id) {
   return false;
 }
 
-// The policy itself. Returns 0 when the file is open, kRefused after a
-// refusal (reported here), or the result code of a failed open (not reported).
-int OpenDestination(Console& console, const std::string& name, uint8_t outputOption,
-                    const OpeningWords& words, ProtectedFiles& protectedFiles,
-                    TextWriter& destination, std::string& openWord) {
+// What opening a destination takes, decided before anything is shown or touched.
+struct OpeningPlan {
+  std::string_view refusal;  // why it is not opened; empty when it is
+  bool ask = false;          // the question comes first
+  bool append = false;
+  std::string_view openWord;
+};
+
+// The policy itself, for a name that `FileExists` has taken (so that it ends
+// no program).
+OpeningPlan PlanOpening(Console& console, const std::string& name, uint8_t outputOption,
+                        const OpeningWords& words, const ProtectedFiles& protectedFiles) {
+  OpeningPlan plan;
   bool exists = FileExists(console, name);
   // An option that no settings screen gives is taken as the careful one.
   bool append = outputOption == kAppendNoWarning || outputOption == kAppendWarn;
@@ -41,12 +49,12 @@ int OpenDestination(Console& console, const std::string& name, uint8_t outputOpt
   // "./" in front) is caught too, and whether or not it counts as existing.
   FileIdentity id = IdentityOf(name);
   if (AnyIs(protectedFiles.sources, id)) {
-    WriteMessageLine(console, " " + name + " is not opened: it is a source of this run");
-    return kRefused;
+    plan.refusal = " is not opened: it is a source of this run";
+    return plan;
   }
   if (!append && AnyIs(protectedFiles.written, id)) {
-    WriteMessageLine(console, " " + name + " is not opened: it was written earlier in this run");
-    return kRefused;
+    plan.refusal = " is not opened: it was written earlier in this run";
+    return plan;
   }
 
   // The name itself, not only what it matches as a pattern: a hidden file or a
@@ -54,21 +62,34 @@ int OpenDestination(Console& console, const std::string& name, uint8_t outputOpt
   // Anything but a regular file is left to the open, which refuses it.
   EntryKind entry = KindOfEntry(name);
   if (entry == EntryKind::kRegularFile) exists = true;
-
-  int result;
   if (exists && entry != EntryKind::kOther) {
-    openWord = append ? words.append : words.overwrite;
-    if (warn) {
-      WriteMessageLine(console, " " + name + std::string(words.exists));
-      ConsoleWrite(console, append ? " Press Enter to append (or type c to cancel) > "
-                                   : " Press Enter to overwrite (or type c to cancel) > ");
-      AskCancel(console);
-    }
-    result = append ? AppendTextFile(destination, name) : CreateTextFile(destination, name);
+    plan.append = append;
+    plan.ask = warn;
+    plan.openWord = append ? words.append : words.overwrite;
   } else {
-    openWord = words.overwrite;
-    result = CreateTextFile(destination, name);
+    plan.openWord = words.overwrite;
   }
+  return plan;
+}
+
+// Opens by the plan. Returns 0 when the file is open, kRefused after a
+// refusal (reported here), or the result code of a failed open (not reported).
+int OpenDestination(Console& console, const std::string& name, uint8_t outputOption,
+                    const OpeningWords& words, ProtectedFiles& protectedFiles,
+                    TextWriter& destination, std::string& openWord) {
+  OpeningPlan plan = PlanOpening(console, name, outputOption, words, protectedFiles);
+  if (!plan.refusal.empty()) {
+    WriteMessageLine(console, " " + name + std::string(plan.refusal));
+    return kRefused;
+  }
+  openWord = plan.openWord;
+  if (plan.ask) {
+    WriteMessageLine(console, " " + name + std::string(words.exists));
+    ConsoleWrite(console, plan.append ? " Press Enter to append (or type c to cancel) > "
+                                      : " Press Enter to overwrite (or type c to cancel) > ");
+    AskCancel(console);
+  }
+  int result = plan.append ? AppendTextFile(destination, name) : CreateTextFile(destination, name);
   if (result == 0) protectedFiles.written.push_back(IdentityOfWriter(destination));
   return result;
 }
@@ -100,6 +121,17 @@ bool OpenCombineDestination(Console& console, const std::string& name, uint8_t o
                             std::string& openWord) {
   return OpenDestination(console, name, outputOption, kOtherWords, protectedFiles, destination,
                          openWord) == 0;
+}
+
+bool PlanQuietPieceOpening(Console& console, const std::string& name, uint8_t outputOption,
+                           const ProtectedFiles& protectedFiles, bool& append,
+                           std::string& openWord) {
+  if (!UsableFileName(name)) return false;
+  OpeningPlan plan = PlanOpening(console, name, outputOption, kOtherWords, protectedFiles);
+  if (!plan.refusal.empty() || plan.ask) return false;
+  append = plan.append;
+  openWord = plan.openWord;
+  return true;
 }
 
 bool CloseDestination(Console& console, TextWriter& destination, const std::string& name) {

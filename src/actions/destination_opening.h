@@ -52,6 +52,15 @@ bool OpenCombineDestination(Console& console, const std::string& name, uint8_t o
 // Custom Split's piece destinations: the same routine, words and results as Combine's.
 inline constexpr auto& OpenPieceDestination = OpenCombineDestination;
 
+// For a piece destination opened while the one before is still being
+// written (see ChangeTextFile): true when OpenPieceDestination would write
+// nothing on the console for `name` (a usable name, no refusal, no question),
+// with `append` and `openWord` set as it would open the file. It only looks:
+// nothing is shown or touched.
+bool PlanQuietPieceOpening(Console& console, const std::string& name, uint8_t outputOption,
+                           const ProtectedFiles& protectedFiles, bool& append,
+                           std::string& openWord);
+
 // Hands the rest to the file and closes it. True when every write and the
 // close succeeded. Otherwise writes " A write error (", the result code, ") occurred
 // while writing ", the name and "; the file is incomplete" on a line of its

@@ -6,6 +6,7 @@
 
 #include "actions/destination_opening.h"
 #include "actions/plain_lines.h"
+#include "console/message_line.h"
 #include "console/text.h"
 
 namespace {
@@ -64,26 +65,45 @@ void WriteNormalForm(BlankNormalizing& normal, std::string_view piece, std::stri
   out.resize(at + NormalizeBlanksPiece(normal, piece, out.data() + at));
 }
 
-// Reports the tables handed on by HandOnLineTable whose lines are in the
-// destination, all of them when `wait`. When a write failed, the tables
-// written before it are reported, then the failure, and it gives false.
+// The name and open word of the writer's file `file`.
+const LineRun::EarlierDestination* Destination(const LineRun& run, uint32_t file,
+                                               LineRun::EarlierDestination& current) {
+  if (file >= run.firstEarlier && file - run.firstEarlier < run.earlier.size())
+    return &run.earlier[file - run.firstEarlier];
+  current = {run.destinationName, run.openWord};
+  return &current;
+}
+
+// Reports the tables handed on by HandOnLineTable whose lines are in their
+// file, all of them when `wait`. When a write, a close or an open failed, the
+// tables written before it are reported, then the failure, and it gives false.
 bool ReportWrittenTables(Console& console, LineRun& run, bool wait) {
-  if (run.dueReports.empty() && run.destination.error == 0) return true;
+  if (run.dueReports.empty() && run.earlier.empty() && run.destination.error == 0) return true;
   if (wait) (void)FlushTextWriter(run.destination);  // its outcome follows from WriteOutcome
-  uint64_t inFile = 0;
-  int error = WriteOutcome(run.destination, inFile);
-  while (!run.dueReports.empty() && run.dueReports.front().end <= inFile) {
+  const WriteProgress progress = WriteOutcome(run.destination);
+  LineRun::EarlierDestination current;
+  while (!run.dueReports.empty()) {
     const LineRun::DueReport due = run.dueReports.front();
+    if (due.file > progress.closed || (due.file == progress.closed && due.end > progress.inFile))
+      break;
     run.dueReports.pop_front();
     run.linesWritten += due.lines;
+    const LineRun::EarlierDestination* to = Destination(run, due.file, current);
     ConsoleWrite(console, " ");
-    ConsoleWrite(console, std::to_string(due.lines) + " lines " + run.openWord + " to " +
-                              run.destinationName);
+    ConsoleWrite(console, std::to_string(due.lines) + " lines " + to->openWord + " to " + to->name);
     ConsoleEndLine(console);
   }
-  if (error == 0) return true;
+  if (progress.error == 0) {
+    for (; run.firstEarlier < progress.closed && !run.earlier.empty(); ++run.firstEarlier)
+      run.earlier.pop_front();
+    return true;
+  }
   run.dueReports.clear();
-  ReportWriteFailure(console, run.destinationName, error);
+  const std::string name = Destination(run, progress.closed, current)->name;
+  if (progress.openFailed)
+    WriteMessageLine(console, " Could not open file " + name);
+  else
+    ReportWriteFailure(console, name, progress.error);
   return false;
 }
 
@@ -92,7 +112,8 @@ bool ReportWrittenTables(Console& console, LineRun& run, bool wait) {
 void EndTable(LineRun& run) {
   LineTable& table = run.lines;
   if (table.lastSlotEmpty) WriteLineEnd(run.destination);  // every slot is written
-  run.dueReports.push_back({table.lineCount, WrittenSoFar(run.destination)});
+  run.dueReports.push_back(
+      {table.lineCount, run.destination.changes, WrittenSoFar(run.destination)});
   table.lineCount = 0;
   table.lastSlotEmpty = false;
   table.start = WrittenSoFar(run.destination);
@@ -151,9 +172,12 @@ bool CollectLines(Console& console, LineRun& run, bool pieces) {
     --table.lineCount;
     table.lastSlotEmpty = false;
   }
-  // A table handed on is settled first: had its flush waited, a failed write
-  // would have stopped the run before this table was read.
-  if (!ReportWrittenTables(console, run, true)) return false;
+  // The tables handed on are settled first: had their flushes waited, a
+  // failed write or open would have stopped the run before the read that
+  // failed, or before the end of the stretch. Only a piece that ends without
+  // a failed read goes on without waiting: what is known is reported, and
+  // the rest follows with the next piece (see ChangePieceDestination).
+  if (!ReportWrittenTables(console, run, !pieces || ReadError(run.source) != 0)) return false;
   if (ReadError(run.source) != 0) {
     // The lines of a table that is not flushed never reach the destination;
     // when they cannot be taken back, the file is named as incomplete.
@@ -236,6 +260,20 @@ bool CollectSourceLines(Console& console, LineRun& run) {
 
 bool CollectPieceLines(Console& console, LineRun& run) {
   return CollectLines(console, run, true);
+}
+
+bool ChangePieceDestination(Console& console, LineRun& run, const std::string& name, bool append,
+                            const std::string& openWord) {
+  if (!HandOnLineTable(console, run)) return false;
+  run.earlier.push_back({run.destinationName, run.openWord});
+  ChangeTextFile(run.destination, name, append);
+  run.destinationName = name;
+  run.openWord = openWord;
+  return true;
+}
+
+bool ReportWrittenTables(Console& console, LineRun& run) {
+  return ReportWrittenTables(console, run, true);
 }
 
 bool FlushLineTable(Console& console, LineRun& run) {

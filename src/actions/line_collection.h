@@ -44,9 +44,19 @@ struct LineRun {
   // one's report waits until its lines are in the file (see CollectSourceLines).
   struct DueReport {
     uint16_t lines;
-    uint64_t end;  // WrittenSoFar after its lines
+    uint32_t file;  // the writer's file number (see WriteProgress)
+    uint64_t end;   // WrittenSoFar after its lines
   };
   std::deque<DueReport> dueReports;
+  // The destinations changed from without waiting (see ChangePieceDestination)
+  // whose reports or close are not yet known, oldest first, and the number of
+  // the first of them.
+  struct EarlierDestination {
+    std::string name;
+    std::string openWord;
+  };
+  std::deque<EarlierDestination> earlier;
+  uint32_t firstEarlier = 0;
   bool readFailed = false;  // the run stopped at a read failure of the source, reported
 };
 
@@ -59,8 +69,24 @@ struct LineRun {
 // is to stop.
 bool CollectSourceLines(Console& console, LineRun& run);
 // Gathers one piece: up to and including the next signal line, which is not
-// kept, or to the end of the source. False as for CollectSourceLines.
+// kept, or to the end of the source. False as for CollectSourceLines, except
+// that at the end of a piece read whole it does not wait for the tables
+// handed on: a failure of theirs not yet known is reported by the next step
+// (FlushLineTable or ChangePieceDestination), still before anything else.
 bool CollectPieceLines(Console& console, LineRun& run);
+
+// Ends the piece just gathered without waiting for its lines to reach the
+// file, and goes on to `name` (see ChangeTextFile): the piece's report
+// follows once its lines are in the file, before anything else is shown. A
+// failed write, close or open is reported (for the open " Could not open
+// file " and the name) in the place where it would have been had each step
+// waited, and gives false, as does any failure seen now.
+bool ChangePieceDestination(Console& console, LineRun& run, const std::string& name, bool append,
+                            const std::string& openWord);
+
+// Reports every table whose lines are in the file, waiting for all of them;
+// false, after the failure is reported, when a write, close or open failed.
+bool ReportWrittenTables(Console& console, LineRun& run);
 
 // Writes the table to the destination and empties it; on success reports
 // " <count> lines <openWord> to <name>". On a write failure it reports the

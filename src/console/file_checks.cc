@@ -10,12 +10,16 @@
 namespace {
 
 std::string UsableName(Console& console, std::string_view name) {
-  std::string first(WholeCharacters(name, kNameCapacity));
-  if (first.empty() || first[0] == ' ' || first[0] == '*') FatalError(console, "***bad file name");
-  return first;
+  if (!UsableFileName(name)) FatalError(console, "***bad file name");
+  return std::string(WholeCharacters(name, kNameCapacity));
 }
 
 }  // namespace
+
+bool UsableFileName(std::string_view name) {
+  std::string_view first = WholeCharacters(name, kNameCapacity);
+  return !first.empty() && first[0] != ' ' && first[0] != '*';
+}
 
 bool FileExists(Console& console, std::string_view name) {
   return FindOrdinaryFile(UsableName(console, name));

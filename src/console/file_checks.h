@@ -7,6 +7,10 @@
 
 #include "platform/console.h"
 
+// True when the name is a file name by the rule above: the tests below do
+// not end the program for it.
+bool UsableFileName(std::string_view name);
+
 // True when at least one ordinary file matches the name ("?" and "*" after
 // the first character are wildcards). Directories and hidden files never match.
 // Asked about destinations, where a pattern that matches counts as existing.

@@ -388,11 +388,14 @@ FileIdentity IdentityOfReader(const TextReader& reader) {
 constexpr size_t kWriteBuffers = 4;
 
 struct WriteBehind {
+  // A buffer to write, or the close of the file written before a change.
   struct Piece {
     AlignedBytes bytes;
     size_t size = 0;
     RawFile file;     // the file it goes to
-    uint64_t at = 0;  // where in the file it goes
+    uint64_t at = 0;  // where in the file it goes; for a close, where the writer's text began
+    bool close = false;
+    InterruptionMark unfinished;  // a close's: released once the file is closed
   };
   // Disk space reserved ahead of the writes, which costs the kernel less than
   // finding it a page at a time. Used by whoever writes: the thread, or the
@@ -407,8 +410,10 @@ struct WriteBehind {
   std::deque<Piece> queue;           // handed on, not yet written; the first is being written
   std::vector<AlignedBytes> spares;  // written buffers, for the writer to fill again
   bool ending = false;               // the thread is to end when the queue is empty
-  int error = 0;         // the first failure since the file was opened; later writes are dropped
-  uint64_t written = 0;  // bytes written to the file since it was opened
+  int error = 0;         // the first failure since the writer's last open; later writes are dropped
+  uint64_t written = 0;  // bytes written to the file now written since it was opened
+  uint32_t closed =
+      0;  // files closed by changes, each after all its writes and its close succeeded
   Reserve reserve;
   std::thread thread;  // not running when it could not be started: writes are made in place
 
@@ -452,6 +457,26 @@ void ReserveFor(WriteBehind::Reserve& r, RawFile& file, uint64_t at, size_t size
     r.end = to;
 }
 
+// Closes a file the writer is done with, its size first set to the `size`
+// bytes it holds when space was reserved past them. Returns the first failure.
+int CloseWritten(RawFile& file, bool reserved, uint64_t size) {
+  int fixed = reserved ? RawTruncate(file, size) : 0;
+  int closed = RawClose(file);
+  return fixed != 0 ? fixed : closed;
+}
+
+// The close of a file after a change, counted as the writer's thread counts
+// it: after the first failure the counts stand still, so that they tell
+// which file failed. Called under the worker's mutex; `closed` is the result.
+void CountClose(WriteBehind& b, int closed) {
+  if (b.error == 0) b.error = closed;
+  if (b.error == 0) {
+    ++b.closed;
+    b.written = 0;
+  }
+  b.reserve = {};
+}
+
 void WriteBehindLoop(WriteBehind& b) {
   std::unique_lock lock(b.mutex);
   for (;;) {
@@ -460,6 +485,18 @@ void WriteBehindLoop(WriteBehind& b) {
     // Used unlocked: only this thread pops the queue, and a deque's push_back
     // leaves references to the elements already in it valid.
     WriteBehind::Piece& piece = b.queue.front();
+    if (piece.close) {  // a file is closed whatever went before
+      const bool reserved = b.reserve.tried;
+      const uint64_t size = piece.at + b.written;
+      lock.unlock();
+      int closed = CloseWritten(piece.file, reserved, size);
+      piece.unfinished = {};
+      lock.lock();
+      CountClose(b, closed);
+      b.queue.pop_front();
+      b.changed.notify_all();
+      continue;
+    }
     uint64_t written = 0;
     int error = b.error;
     lock.unlock();
@@ -485,10 +522,21 @@ void HandOnTextWriter(TextWriter& writer);
 int SettleTextWriter(TextWriter& writer);
 
 // The thread's first failure becomes the writer's: what reached the file is
-// what the thread wrote. Called under the worker's mutex.
+// what the thread wrote (nothing of the writer's file when the failure was
+// in a file before it). Called under the worker's mutex.
 void TakeWriteFailure(TextWriter& writer, const WriteBehind& b) {
   if (writer.error == 0) writer.error = b.error;
-  writer.handed = b.written;
+  writer.handed = b.closed == writer.changes ? b.written : 0;
+}
+
+// Starts the writer's worker when it has none yet, which takes over the
+// count of the files closed in place.
+void StartWriteBehind(TextWriter& writer) {
+  if (writer.behind) return;
+  writer.behind.reset(StartWorker(WriteBehindLoop));
+  if (!writer.behind) return;
+  std::lock_guard lock(writer.behind->mutex);
+  writer.behind->closed = writer.closedInPlace;
 }
 
 // Gives the writer a buffer to fill. False when none can be had.
@@ -520,56 +568,29 @@ void ResetWriter(TextWriter& writer) {
     std::lock_guard lock(writer.behind->mutex);
     writer.behind->error = 0;
     writer.behind->written = 0;
+    writer.behind->closed = 0;
     writer.behind->reserve = {};
   }
 }
 
-int OpenWriter(TextWriter& writer, const std::string& path, RawOpenMode mode) {
-  ResetWriter(writer);
-  // The buffer comes first: when there is no memory for it, no file has
-  // been created or touched yet.
-  if (writer.buffer.data() == nullptr) writer.buffer = NewAlignedBytes(kWriteSize + kMaxWriteRoom);
-  writer.unfinished = MarkIncomplete(path);  // from before the file is touched until its close
-  int result = RawOpen(path, mode, writer.file);
-  if (result != 0) {
-    writer.unfinished = {};
-    return result;
-  }
-  return 0;
-}
-
-// Closes the writer after a failed opening step.
-int Abandon(TextWriter& writer, int result) {
-  (void)RawClose(writer.file);  // the failure reported is the step's
-  ResetWriter(writer);
+// Empties the file just opened. Only now that it is known to be a regular
+// file, and only when it holds something: on ext4 a file cut to nothing has
+// all its new content handed to the disk when it is closed (0.16 s of a
+// 544 MiB Combine).
+int EmptyOpenedFile(TextWriter& writer) {
+  uint64_t size = 0;
+  int result = RawSize(writer.file, size);
+  if (result == 0 && size > 0) result = RawTruncate(writer.file, 0);
+  writer.startSize = 0;
   return result;
 }
 
-}  // namespace
-
-void WriteBehindEnd::operator()(WriteBehind* b) const {
-  EndWorker(b);
-}
-
-int CreateTextFile(TextWriter& writer, const std::string& path) {
-  int result = OpenWriter(writer, path, RawOpenMode::kWrite);
-  if (result != 0) return result;
-  // Emptied only now that it is known to be a regular file, and only when it
-  // holds something: on ext4 a file cut to nothing has all its new content
-  // handed to the disk when it is closed (0.16 s of a 544 MiB Combine).
+// Cuts the file just opened for appending at the first character 26 within
+// its last 128 bytes. Every write goes to the end of the file, wherever the
+// cut leaves it.
+int CutOpenedFile(TextWriter& writer) {
   uint64_t size = 0;
-  result = RawSize(writer.file, size);
-  if (result == 0 && size > 0) result = RawTruncate(writer.file, 0);
-  writer.startSize = 0;
-  return result == 0 ? 0 : Abandon(writer, result);
-}
-
-int AppendTextFile(TextWriter& writer, const std::string& path) {
-  // Every write goes to the end of the file, wherever the cut leaves it.
-  int result = OpenWriter(writer, path, RawOpenMode::kAppend);
-  if (result != 0) return result;
-  uint64_t size = 0;
-  result = RawSize(writer.file, size);
+  int result = RawSize(writer.file, size);
   if (result == 0 && size > 0) {
     uint64_t from = size > 128 ? size - 128 : 0;
     char tail[128];
@@ -582,7 +603,102 @@ int AppendTextFile(TextWriter& writer, const std::string& path) {
     }
   }
   writer.startSize = size;
-  return result == 0 ? 0 : Abandon(writer, result);
+  return result;
+}
+
+// Opens `path` as the writer's file, emptied or (`append`) cut for
+// appending. On failure nothing is left open, and the result is that of the
+// step that failed.
+int OpenWriterFile(TextWriter& writer, const std::string& path, bool append) {
+  writer.unfinished = MarkIncomplete(path);  // from before the file is touched until its close
+  int result = RawOpen(path, append ? RawOpenMode::kAppend : RawOpenMode::kWrite, writer.file);
+  if (result == 0) result = append ? CutOpenedFile(writer) : EmptyOpenedFile(writer);
+  if (result != 0) {
+    if (IsOpen(writer.file)) (void)RawClose(writer.file);  // the failure reported is the step's
+    writer.file = {};
+    writer.unfinished = {};
+  }
+  return result;
+}
+
+int OpenWriter(TextWriter& writer, const std::string& path, bool append) {
+  ResetWriter(writer);
+  // The buffer comes first: when there is no memory for it, no file has
+  // been created or touched yet.
+  if (writer.buffer.data() == nullptr) writer.buffer = NewAlignedBytes(kWriteSize + kMaxWriteRoom);
+  int result = OpenWriterFile(writer, path, append);
+  if (result != 0) ResetWriter(writer);
+  return result;
+}
+
+}  // namespace
+
+void WriteBehindEnd::operator()(WriteBehind* b) const {
+  EndWorker(b);
+}
+
+int CreateTextFile(TextWriter& writer, const std::string& path) {
+  return OpenWriter(writer, path, false);
+}
+
+int AppendTextFile(TextWriter& writer, const std::string& path) {
+  return OpenWriter(writer, path, true);
+}
+
+int OpenChangedFile(TextWriter& writer) {
+  if (!writer.openDue) return writer.error;
+  writer.openDue = false;
+  // The file before is closed first; a failure there or before is the writer's.
+  (void)SettleTextWriter(writer);
+  if (writer.error != 0) return writer.error;
+  int result = OpenWriterFile(writer, writer.duePath, writer.dueAppend);
+  if (result != 0) {
+    writer.error = result;
+    writer.openFailed = true;
+  }
+  return writer.error;
+}
+
+void ChangeTextFile(TextWriter& writer, const std::string& path, bool append) {
+  (void)OpenChangedFile(writer);  // the file to close is open, unless a failure came first
+  HandOnTextWriter(writer);       // the rest of its text
+  if (IsOpen(writer.file)) {
+    StartWriteBehind(writer);
+    WriteBehind* b = writer.behind.get();
+    if (b != nullptr && b->thread.joinable()) {
+      {
+        std::lock_guard lock(b->mutex);
+        WriteBehind::Piece close;
+        close.file = writer.file;
+        close.at = writer.startSize;
+        close.close = true;
+        close.unfinished = std::move(writer.unfinished);
+        b->queue.push_back(std::move(close));
+      }
+      b->changed.notify_all();
+    } else {  // in place: what was handed on is written already
+      const bool reserved = b != nullptr && b->reserve.tried;
+      int closed = CloseWritten(writer.file, reserved, writer.startSize + writer.handed);
+      writer.unfinished = {};
+      if (b != nullptr) {
+        std::lock_guard lock(b->mutex);
+        CountClose(*b, closed);
+        if (b->error != 0) TakeWriteFailure(writer, *b);
+      } else {
+        if (writer.error == 0) writer.error = closed;
+        if (writer.error == 0) ++writer.closedInPlace;
+      }
+    }
+  }
+  writer.file = {};
+  writer.unfinished = {};
+  writer.startSize = 0;
+  if (writer.error == 0) writer.handed = 0;  // after a failure it tells what the failed file got
+  writer.cut = false;
+  ++writer.changes;
+  writer.duePath = path;
+  writer.dueAppend = append;
+  writer.openDue = true;
 }
 
 void WriteText(TextWriter& writer, std::string_view text) {
@@ -607,6 +723,7 @@ void Wrote(TextWriter& writer, size_t size) {
 }
 
 int TakeBackTo(TextWriter& writer, uint64_t written) {
+  if (OpenChangedFile(writer) != 0 && !IsOpen(writer.file)) return writer.error;
   int failed = SettleTextWriter(writer);
   if (failed != 0) {
     writer.pending = 0;                          // what was not handed on never reaches the file
@@ -628,8 +745,10 @@ namespace {
 void HandOnTextWriter(TextWriter& writer) {
   size_t size = writer.pending;
   writer.pending = 0;
-  if (size == 0 || writer.error != 0 || writer.cut) return;  // a failed or cut file takes nothing
-  if (!writer.behind) writer.behind.reset(StartWorker(WriteBehindLoop));
+  if (size == 0) return;
+  if (writer.openDue) (void)OpenChangedFile(writer);  // its failure is the writer's error
+  if (writer.error != 0 || writer.cut) return;        // a failed or cut file takes nothing
+  StartWriteBehind(writer);
   const uint64_t at = writer.startSize + writer.handed;
   if (!writer.behind) {  // not even a worker to be had: written in place, nothing reserved
     uint64_t written = 0;
@@ -654,7 +773,7 @@ void HandOnTextWriter(TextWriter& writer) {
     return;
   }
   writer.handed += size;
-  b.queue.push_back({std::move(writer.buffer), size, writer.file, at});
+  b.queue.push_back({std::move(writer.buffer), size, writer.file, at, false, {}});
   if (!b.spares.empty()) {
     writer.buffer = std::move(b.spares.back());
     b.spares.pop_back();
@@ -672,13 +791,21 @@ void HandOnTextWriter(TextWriter& writer) {
 
 }  // namespace
 
-int WriteOutcome(TextWriter& writer, uint64_t& inFile) {
-  inFile = writer.handed;
-  if (!writer.behind) return writer.error;
-  WriteBehind& b = *writer.behind;
-  std::lock_guard lock(b.mutex);
-  inFile = b.written;
-  return writer.error != 0 ? writer.error : b.error;
+WriteProgress WriteOutcome(TextWriter& writer) {
+  WriteProgress progress;
+  if (!writer.behind) {
+    progress.error = writer.error;
+    progress.closed = writer.closedInPlace;
+    progress.inFile = writer.handed;
+  } else {
+    WriteBehind& b = *writer.behind;
+    std::lock_guard lock(b.mutex);
+    progress.error = writer.error != 0 ? writer.error : b.error;
+    progress.closed = b.closed;
+    progress.inFile = b.written;
+  }
+  progress.openFailed = writer.openFailed;
+  return progress;
 }
 
 namespace {
@@ -695,20 +822,23 @@ int SettleTextWriter(TextWriter& writer) {
 }  // namespace
 
 int FlushTextWriter(TextWriter& writer) {
+  (void)OpenChangedFile(writer);  // its failure is the writer's error
   HandOnTextWriter(writer);
   return SettleTextWriter(writer);
 }
 
 int CloseTextWriter(TextWriter& writer) {
-  if (!IsOpen(writer.file)) return NotOpenError();
+  (void)OpenChangedFile(writer);  // its failure is the writer's error
+  if (!IsOpen(writer.file)) {
+    int result = writer.error != 0 ? writer.error : NotOpenError();
+    ResetWriter(writer);
+    return result;
+  }
   (void)FlushTextWriter(writer);  // its failure stays in writer.error
   // Space reserved past the end is given back: the file's size is set to
   // what it holds. A failure is the destination's write failure.
-  if (writer.behind && writer.behind->reserve.tried) {
-    int fixed = RawTruncate(writer.file, writer.startSize + writer.handed);
-    if (writer.error == 0) writer.error = fixed;
-  }
-  int closed = RawClose(writer.file);
+  const bool reserved = writer.behind && writer.behind->reserve.tried;
+  int closed = CloseWritten(writer.file, reserved, writer.startSize + writer.handed);
   if (writer.error == 0) writer.error = closed;
   int result = writer.error;
   ResetWriter(writer);

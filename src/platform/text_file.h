@@ -133,6 +133,13 @@ struct TextWriter {
   bool cut = false;        // the file was cut by TakeBackTo: nothing more is written
   std::unique_ptr<WriteBehind, WriteBehindEnd> behind;  // started at the first hand-on
   InterruptionMark unfinished;  // the file is reported if the run is interrupted before its close
+  // Kept by ChangeTextFile (see there).
+  uint32_t changes = 0;  // ChangeTextFile calls since the last CreateTextFile or AppendTextFile
+  uint32_t closedInPlace = 0;  // files it closed, while the writer has no worker
+  std::string duePath;         // the file named by the last change, while it is not open yet
+  bool dueAppend = false;      // to be opened for appending
+  bool openDue = false;        // that file is still to be opened
+  bool openFailed = false;     // `error` is the result of its failed open
 };
 
 // Creates `path` or empties it. Returns 0 or the result code of the failure.
@@ -172,10 +179,33 @@ inline uint64_t WrittenSoFar(const TextWriter& writer) {
 // failure.
 [[nodiscard]] int FlushTextWriter(TextWriter& writer);
 
-// What is known so far without waiting: the result code of the first failed
-// write (0 while none failed), and in `inFile` the bytes written to the file
-// since it was opened.
-[[nodiscard]] int WriteOutcome(TextWriter& writer, uint64_t& inFile);
+// Goes on to the next file without waiting for the one written so far: what
+// is written from now on goes to `path`, which is opened as CreateTextFile
+// (or, when `append`, AppendTextFile) opens it. The file before is closed once
+// all that was handed on is in it (by the writer's thread, while the caller
+// goes on), and `path` is opened only after that close returned and only when
+// every write and close before it succeeded; after the first failure nothing
+// more is opened or written. The open is made when it is first needed: at the
+// first hand-on of the new file's bytes, or by OpenChangedFile,
+// FlushTextWriter, TakeBackTo, CloseTextWriter or the next change. Its outcome,
+// and that of the writes and closes before it, comes with WriteOutcome.
+void ChangeTextFile(TextWriter& writer, const std::string& path, bool append);
+
+// Opens the file named by the last ChangeTextFile when it is not open yet,
+// waiting for the file before it to be closed. Returns 0 when the file is
+// open, otherwise the writer's first failure (its `error`).
+[[nodiscard]] int OpenChangedFile(TextWriter& writer);
+
+// What is known so far without waiting. The files are numbered from 0, the
+// file of the last CreateTextFile or AppendTextFile, each change giving the
+// next number.
+struct WriteProgress {
+  int error = 0;            // the first failure: a write, a close or an open (0 while none)
+  bool openFailed = false;  // that failure was the open of file `closed`
+  uint32_t closed = 0;      // the files before file `closed` are written whole and closed
+  uint64_t inFile = 0;      // the bytes written to file `closed` since it was opened
+};
+[[nodiscard]] WriteProgress WriteOutcome(TextWriter& writer);
 
 // Hands everything to the file and closes it. Returns 0 when every write and
 // the close succeeded, otherwise the result code of the first failure.

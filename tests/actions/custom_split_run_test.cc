@@ -155,4 +155,77 @@ TEST(CustomSplit, FailuresStopTheRunAndAreReported) {
   });
 }
 
+// The next destination is opened only once the one before is closed, and
+// only when every write and the close succeeded: a file that a failed run
+// does not reach keeps its bytes, and a failure is reported where it falls,
+// a failed open before a read failure that follows it (the run would have
+// stopped before that read had each step waited).
+TEST(CustomSplit, NothingIsOpenedAfterAFailureAndFailuresAreReportedInTheirOrder) {
+  struct Case {
+    const char* what;
+    FileFault firstFault;    // for P01.txt
+    bool secondIsDirectory;  // P02.txt cannot be opened
+    long long readAfter;     // the source's reads fail after this many bytes (-1: never)
+    std::string console;     // after the empty line the run begins with; %1 and %2 the names
+  };
+  const std::string full = std::to_string(kDiskFullError);
+  const std::string fault = std::to_string(kReadFaultError);
+  const Case cases[] = {
+      {"P01's close fails",
+       {.closeError = kDiskFullError},
+       false,
+       -1,
+       " 2 lines written to %1\n\n A write error (" + full +
+           ") occurred while writing %1; the file is incomplete\n"},
+      {"P01's second write fails",
+       {.writeAfter = 2},
+       false,
+       -1,
+       "\n A write error (" + full + ") occurred while writing %1; the file is incomplete\n"},
+      {"P02 cannot be opened, and then the source fails",
+       {},
+       true,
+       9,
+       " 2 lines written to %1\n\n Could not open file %2\n"},
+      {"the source fails in P02's piece",
+       {},
+       false,
+       9,
+       " 2 lines written to %1\n\n A read error (" + fault +
+           ") occurred while reading %s; %2 is incomplete\n"},
+  };
+  for (const Case& c : cases) {
+    OnBothIoPaths([&](bool oneProcessor) {
+      SCOPED_TRACE(testing::Message() << c.what << (oneProcessor ? ", on one processor" : ""));
+      TempDir dir;
+      dir.Write("source", "one\n<<\ntwo\n<<\nthree\n");
+      if (c.secondIsDirectory)
+        ASSERT_TRUE(MakeDirectory(dir.Path("P02.txt")));
+      else
+        dir.Write("P02.txt", "keep\r\n");
+      dir.Write("P03.txt", "keep\r\n");
+      SplitResult run;
+      {
+        FaultyFiles faults;
+        faults.Fail(dir.Path("P01.txt"), c.firstFault);
+        faults.Fail(dir.Path("source"), {.readAfter = c.readAfter});
+        run = CustomSplit(dir, {"P01.txt", "+"});
+      }
+      EXPECT_FALSE(run.succeeded);
+      std::string expected = "\n" + c.console;
+      for (auto [mark, name] : {std::pair{"%1", "P01.txt"}, {"%2", "P02.txt"}, {"%s", "source"}})
+        for (size_t at; (at = expected.find(mark)) != std::string::npos;)
+          expected.replace(at, 2, dir.Path(name));
+      if (c.readAfter < 0 || c.secondIsDirectory)
+        expected += Stopped(dir, expected.find(" 2 lines") != std::string::npos ? 2 : 0);
+      EXPECT_EQ(run.console, expected);
+      if (!c.secondIsDirectory) {
+        // Untouched when the run stopped before it, emptied when its piece failed.
+        EXPECT_EQ(dir.Read("P02.txt"), c.readAfter < 0 ? "keep\r\n" : "");
+      }
+      EXPECT_EQ(dir.Read("P03.txt"), "keep\r\n");
+    });
+  }
+}
+
 }  // namespace

@@ -91,6 +91,7 @@ struct Scenario {
   std::map<std::string, std::string> head;
   std::map<std::string, std::vector<std::string>> units;
   std::string leading;  // what the run writes first to each destination (Split: an empty line)
+  std::string answers;  // typed in reply to the run's questions
 };
 
 // About `bytes` of games, with lines of either end and blanks to normalize;
@@ -178,15 +179,20 @@ Scenario MakeScenario(Action action, const TempDir& dir) {
     s.before["Out.txt"] = "old\r\ntext\r\n\x1a\x1a";
     s.head["Out.txt"] = "old\r\ntext\r\n";
   } else {
-    // Five pieces; the first three destinations exist and are overwritten.
-    s.settings = BaseSettings(kCustomSplit, kOverwriteNoWarning);
+    // Five pieces, the third of more than a mebibyte. The first, second and
+    // fourth destinations exist and are overwritten after the question, so
+    // each is opened once the file before is closed; the third and fifth are
+    // new, and opened while the piece before is still being written.
+    s.settings = BaseSettings(kCustomSplit, kOverwriteWarn);
+    s.answers = "\n\n\n";
     std::string source;
     for (int k = 1; k <= 5; ++k) {
       std::string name = "P" + std::to_string(k) + ".txt";
       if (k > 1) source += "<<\r\n";
-      source += Lines(kSource / 5, "piece " + std::to_string(k), s.units[name]);
+      source +=
+          Lines(k == 3 ? kSource / 2 : kSource / 8, "piece " + std::to_string(k), s.units[name]);
       s.destinations.push_back(name);
-      if (k <= 3) s.before[name] = "old " + name + "\r\n";
+      if (k != 3 && k != 5) s.before[name] = "old " + name + "\r\n";
     }
     s.sources["book.txt"] = source;
     Assign(s.settings.splitSource, dir.Path("book.txt"));
@@ -261,7 +267,7 @@ Outcome RunOnce(const TempDir& dir, const Scenario& s, Action action, Kind kind,
   if (nth > 0 && EndsTheProgram(action, kind)) {
     EXPECT_EXIT(
         {
-          Console console = ScriptedConsole("");
+          Console console = ScriptedConsole(s.answers);
           console.out = StandardErrorHandle();
           bool succeeded = RunAction(console, s.settings);
           ConsoleFlush(console);
@@ -272,7 +278,7 @@ Outcome RunOnce(const TempDir& dir, const Scenario& s, Action action, Kind kind,
     outcome.status = 1;
     outcome.transcript = WithoutCarriageReturns(outcome.transcript);
   } else {
-    Console console = ScriptedConsole("");
+    Console console = ScriptedConsole(s.answers);
     outcome.status = RunAction(console, s.settings) ? 0 : 1;
     outcome.transcript = console.output;
     if (calls != nullptr) *calls = faults.CallsCounted();
@@ -323,7 +329,10 @@ void ExpectCleanRun(const TempDir& dir, const Scenario& s, const Outcome& run) {
 
 // A report line: " Completed writing 12 games to NAME" (or "appending"), or
 // " 12 lines written to NAME" (or "appended"); gives the name and the count.
-bool ReportLine(const std::string& line, std::string& name, size_t& count) {
+// The report after a question stands on the question's line.
+bool ReportLine(std::string line, std::string& name, size_t& count) {
+  const std::string question = "(or type c to cancel) > ";
+  if (size_t at = line.find(question); at != std::string::npos) line.erase(0, at + question.size());
   for (const char* unit : {" games to ", " lines written to ", " lines appended to "}) {
     size_t at = line.find(unit);
     if (at == std::string::npos) continue;
@@ -381,31 +390,55 @@ void ExpectFailedRun(const TempDir& dir, const Scenario& s, const Outcome& run) 
 
 class FaultSweep : public testing::TestWithParam<std::tuple<Action, Kind>> {};
 
+// The destinations' bytes after a run (absent files left out).
+std::map<std::string, std::string> DestinationBytes(const TempDir& dir, const Scenario& s) {
+  std::map<std::string, std::string> bytes;
+  for (const std::string& name : s.destinations)
+    if (dir.Exists(name)) bytes[name] = dir.Read(name);
+  return bytes;
+}
+
+// Each run is made with threads and then on one processor, where every step
+// waits for the one before: both must keep the promises, and give the same
+// console and the same files, so that the threads change nothing of what is
+// seen, wherever a failure falls.
 TEST_P(FaultSweep, EachCallFailsInItsTurn) {
   const auto [action, kind] = GetParam();
-  OnBothIoPaths([&, action = action, kind = kind](bool oneProcessor) {
-    SCOPED_TRACE(oneProcessor ? "one processor" : "threads");
-    TempDir dir;
-    const Scenario s = MakeScenario(action, dir);
-    ASSERT_LE(s.destinations.size(), 5u);
-    int calls = 0;
-    ExpectCleanRun(dir, s, RunOnce(dir, s, action, kind, 0, &calls));
-    for (int nth = 1; nth <= calls; ++nth) {
-      SCOPED_TRACE(testing::Message() << "call " << nth << " of " << calls << " fails");
+  TempDir dir;
+  const Scenario s = MakeScenario(action, dir);
+  ASSERT_LE(s.destinations.size(), 5u);
+  int calls = 0, callsInPlace = 0;
+  ExpectCleanRun(dir, s, RunOnce(dir, s, action, kind, 0, &calls));
+  {
+    OneProcessor one;
+    ExpectCleanRun(dir, s, RunOnce(dir, s, action, kind, 0, &callsInPlace));
+  }
+  EXPECT_EQ(calls, callsInPlace) << "the clean runs made different calls";
+  for (int nth = 1; nth <= calls; ++nth) {
+    SCOPED_TRACE(testing::Message() << "call " << nth << " of " << calls << " fails");
+    Outcome runs[2];
+    std::map<std::string, std::string> files[2];
+    OnBothIoPaths([&, action = action, kind = kind](bool oneProcessor) {
+      SCOPED_TRACE(oneProcessor ? "one processor" : "threads");
       int made = 0;
-      Outcome run = RunOnce(dir, s, action, kind, nth, &made);
+      Outcome& run = runs[oneProcessor];
+      run = RunOnce(dir, s, action, kind, nth, &made);
+      files[oneProcessor] = DestinationBytes(dir, s);
       // A source's failed close and a refused reservation of space lose
       // nothing, and pass unreported.
       if ((kind.ofSources && kind.call == RawCall::kClose) || kind.call == RawCall::kReserve) {
         ExpectCleanRun(dir, s, run);
-        continue;
+        return;
       }
       ExpectFailedRun(dir, s, run);
       if (!EndsTheProgram(action, kind)) {
         EXPECT_GE(made, nth) << "the run changed before the failure";
       }
-    }
-  });
+    });
+    EXPECT_EQ(runs[0].status, runs[1].status);
+    EXPECT_EQ(runs[0].transcript, runs[1].transcript);
+    EXPECT_TRUE(files[0] == files[1]) << "the threads left other files";
+  }
 }
 
 std::string CaseName(const testing::TestParamInfo<std::tuple<Action, Kind>>& info) {

@@ -413,6 +413,73 @@ TEST(TextWriter, ReportsAFailedWriteOrCloseAtClose) {
   EXPECT_EQ(CloseTextWriter(writer), NotOpenError());
 }
 
+// A change of file does not wait, but the next file is opened only after the
+// one before is closed, and only when everything before it succeeded; the
+// outcome tells which file failed, and how. Each file gets more than the
+// writer hands on at once, so that writes are under way at the change.
+TEST(TextWriter, ChangesFileInOrderAndStopsAtTheFirstFailure) {
+  const std::string big(kWriteSize + 100, 'x');
+  struct Case {
+    const char* what;
+    FileFault fault;      // for file 1
+    bool oneIsDirectory;  // file 1 cannot be opened
+    int error;            // the outcome: 0, or the failure...
+    bool openFailed;
+    uint32_t closed;  // ...and the file it stopped at
+  };
+  const Case cases[] = {
+      {"all succeed", {}, false, 0, false, 2},
+      {"a write of file 1 fails", {.writeAfter = 10}, false, kDiskFullError, false, 1},
+      {"the close of file 1 fails",
+       {.closeError = kReadFaultError},
+       false,
+       kReadFaultError,
+       false,
+       1},
+      {"file 1 cannot be opened", {}, true, -1, true, 1},
+  };
+  for (const Case& c : cases) {
+    OnBothIoPaths([&](bool oneProcessor) {
+      SCOPED_TRACE(testing::Message() << c.what << (oneProcessor ? ", on one processor" : ""));
+      TempDir dir;
+      FaultyFiles faults;
+      faults.Fail(dir.Path("f1"), c.fault);
+      if (c.oneIsDirectory) {
+        ASSERT_TRUE(MakeDirectory(dir.Path("f1")));
+      }
+      dir.Write("f2", "old\x1a");
+      TextWriter writer;
+      ASSERT_EQ(CreateTextFile(writer, dir.Path("f0")), 0);
+      WriteText(writer, big);
+      ChangeTextFile(writer, dir.Path("f1"), false);
+      WriteText(writer, big);
+      ChangeTextFile(writer, dir.Path("f2"), true);
+      WriteText(writer, "end");
+      const int flushed = FlushTextWriter(writer);
+      const WriteProgress progress = WriteOutcome(writer);
+      EXPECT_EQ(flushed, progress.error);
+      if (c.error >= 0) {
+        EXPECT_EQ(progress.error, c.error);
+      }
+      EXPECT_EQ(progress.error != 0, c.error != 0);
+      EXPECT_EQ(progress.openFailed, c.openFailed);
+      EXPECT_EQ(progress.closed, c.closed);
+      EXPECT_EQ(CloseTextWriter(writer), progress.error);
+      EXPECT_EQ(dir.Read("f0"), big);
+      if (c.error == 0) {
+        EXPECT_EQ(progress.inFile, 3u);
+        EXPECT_EQ(dir.Read("f1"), big);
+        EXPECT_EQ(dir.Read("f2"), "oldend");
+      } else {
+        if (!c.oneIsDirectory) {
+          EXPECT_TRUE(big.starts_with(dir.Read("f1")));
+        }
+        EXPECT_EQ(dir.Read("f2"), "old\x1a") << "opened after a failure";
+      }
+    });
+  }
+}
+
 // With one processor to run on, every read and write is made by the calling
 // thread, with the same outcome; otherwise the parts read ahead and the
 // buffers handed on are read and written by threads of their own.

@@ -31,6 +31,38 @@ bool OpenPieceSource(CustomSplitRun& run, const Settings& settings, std::string&
   return true;
 }
 
+// Goes on from the piece just gathered to the next destination. Where its
+// opening needs no word on the console, the piece's lines are left to reach
+// their file while the next piece is read (see ChangePieceDestination);
+// otherwise everything is reported and the file closed first, so that a
+// question or a refusal stands where it would. False when the run is to
+// stop: the failure is reported, the early stop is not.
+bool NextPiece(Console& console, CustomSplitRun& run, const Settings& settings) {
+  LineRun& copy = run.copy;
+  // The file written now must be open for its identity to be known, which
+  // the opening of the next is checked against.
+  if (OpenChangedFile(copy.destination) != 0) return ReportWrittenTables(console, copy);
+  if (copy.destination.changes > 0)
+    run.protectedFiles.written.push_back(IdentityOfWriter(copy.destination));
+  std::string name = copy.destinationName;
+  ChooseDestinationName(settings, run.usedEntries, name);
+  bool append = false;
+  std::string openWord;
+  if (PlanQuietPieceOpening(console, name, settings.outputOption, run.protectedFiles, append,
+                            openWord))
+    return ChangePieceDestination(console, copy, name, append, openWord);
+  if (!FlushLineTable(console, copy)) return false;
+  if (!CloseDestination(console, copy.destination, copy.destinationName)) return false;
+  copy.earlier.clear();  // every file before is closed, and the writer numbers them afresh
+  copy.firstEarlier = 0;
+  copy.destinationName = name;
+  if (OpenPieceDestination(console, name, settings.outputOption, run.protectedFiles,
+                           copy.destination, copy.openWord))
+    return true;
+  WriteMessageLine(console, " Could not open file " + name);
+  return false;
+}
+
 }  // namespace
 
 bool RunCustomSplit(Console& console, const Settings& settings) {
@@ -47,29 +79,32 @@ bool RunCustomSplit(Console& console, const Settings& settings) {
   // Each destination is chosen and opened before its piece is read. The end
   // of the source is looked at only after a piece: a signal as the very last
   // line ends the run, one followed by empty lines gives one more, empty, piece.
+  ChooseDestinationName(settings, run.usedEntries, copy.destinationName);
+  if (!OpenPieceDestination(console, copy.destinationName, settings.outputOption,
+                            run.protectedFiles, copy.destination, copy.openWord)) {
+    WriteMessageLine(console, " Could not open file " + copy.destinationName);
+    ReportEarlyStop(console, copy.linesWritten, "lines", copy.sourceName);
+    CloseTextReader(copy.source);
+    return false;
+  }
   bool succeeded = true;
-  do {
-    ChooseDestinationName(settings, run.usedEntries, copy.destinationName);
-    if (!OpenPieceDestination(console, copy.destinationName, settings.outputOption,
-                              run.protectedFiles, copy.destination, copy.openWord)) {
-      WriteMessageLine(console, " Could not open file " + copy.destinationName);
-      ReportEarlyStop(console, copy.linesWritten, "lines", copy.sourceName);
-      succeeded = false;
-      break;
-    }
-    if (!CollectPieceLines(console, copy) || !FlushLineTable(console, copy)) {
+  for (;;) {
+    if (!CollectPieceLines(console, copy) ||
+        (copy.endOfSource ? !FlushLineTable(console, copy) : !NextPiece(console, run, settings))) {
       // The failure reported names the destination already.
       (void)CloseTextWriter(copy.destination);
       if (!copy.readFailed) ReportEarlyStop(console, copy.linesWritten, "lines", copy.sourceName);
       succeeded = false;
       break;
     }
-    if (!CloseDestination(console, copy.destination, copy.destinationName)) {
-      ReportEarlyStop(console, copy.linesWritten, "lines", copy.sourceName);
-      succeeded = false;
+    if (copy.endOfSource) {
+      if (!CloseDestination(console, copy.destination, copy.destinationName)) {
+        ReportEarlyStop(console, copy.linesWritten, "lines", copy.sourceName);
+        succeeded = false;
+      }
       break;
     }
-  } while (!copy.endOfSource);
+  }
   CloseTextReader(copy.source);
   return succeeded;
 }
