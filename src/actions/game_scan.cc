@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 #include "actions/game_reading.h"
 #include "console/text.h"
@@ -150,6 +151,11 @@ inline BlockLanes<B> LanesOf(const typename B::Lanes& bytes, const typename B::L
   return l;
 }
 
+#if PARVEX_FAST_BLOCKS
+// On the fast build, the blocks of a game that need no look are taken in a
+// loop of their own; the portable build, whose first look would cost as
+// much as LanesOf, takes them in the scan's own loop.
+
 // A table pair for Classify (byte_blocks.h): each bit of an entry stands for
 // a set of characters, and a byte gets the bit when a character of the set
 // has its low four bits and one has its high four bits, so at least the
@@ -198,34 +204,19 @@ constexpr ClassTables kBefore = [] {
 // A first look at a block within a game: lanes set at least wherever
 // LanesOf sets one of drops, odd, candidates or refused (the candidates
 // narrowed to the characters results end with, as no other line end could
-// end a game). The fast build looks the bytes up in tables; the portable one
-// has no byte shuffle and compares.
+// end a game), by table lookups in place of LanesOf's comparisons.
 template <class B, bool kCrLf>
 struct FirstLook {
-  static constexpr bool kTables = requires(const typename B::Lanes& x) { B::Classify(x, x, x); };
-  typename B::Lanes hereLow, hereHigh, beforeLow, beforeHigh;
-
-  FirstLook() {
-    if constexpr (kTables) {
-      hereLow = B::Table(kHere<kCrLf>.low);
-      hereHigh = B::Table(kHere<kCrLf>.high);
-      beforeLow = B::Table(kBefore.low);
-      beforeHigh = B::Table(kBefore.high);
-    }
-  }
+  typename B::Lanes hereLow = B::Table(kHere<kCrLf>.low), hereHigh = B::Table(kHere<kCrLf>.high);
+  typename B::Lanes beforeLow = B::Table(kBefore.low), beforeHigh = B::Table(kBefore.high);
 
   // True when nothing in the block needs a look.
   bool Clear(const typename B::Lanes& bytes, const typename B::Lanes& before) const {
-    if constexpr (kTables) {
-      typename B::Lanes events =
-          B::And(B::Classify(bytes, hereLow, hereHigh), B::Classify(before, beforeLow, beforeHigh));
-      if constexpr (kCrLf)
-        events = B::Or(events, B::Xor(B::Equal(before, '\r'), B::Equal(bytes, '\n')));
-      return B::None(events);
-    } else {
-      const BlockLanes<B> l = LanesOf<B, kCrLf>(bytes, before);
-      return B::None(B::Or(B::Or(l.drops, l.odd), B::Or(l.candidates, l.refused)));
-    }
+    typename B::Lanes events =
+        B::And(B::Classify(bytes, hereLow, hereHigh), B::Classify(before, beforeLow, beforeHigh));
+    if constexpr (kCrLf)
+      events = B::Or(events, B::Xor(B::Equal(before, '\r'), B::Equal(bytes, '\n')));
+    return B::None(events);
   }
 };
 
@@ -262,12 +253,6 @@ inline size_t TakePlainBlocks(ScanOutput<B, kCrLf>& s, size_t b, size_t limit, s
 
 // The loop above in a routine of its own, so that its values stay in
 // registers whatever the rest of the scan needs.
-template <class B, bool kCrLf>
-[[gnu::noinline]] size_t TakePlainBlocksApart(ScanOutput<B, kCrLf>& s, size_t b, size_t limit,
-                                              size_t& start) {
-  return TakePlainBlocks(s, b, limit, start);
-}
-#if PARVEX_FAST_BLOCKS
 template <bool kCrLf>
 [[gnu::noinline]] PARVEX_FAST_ENTRY size_t TakePlainBlocksApart(ScanOutput<FastBlocks, kCrLf>& s,
                                                                 size_t b, size_t limit,
@@ -375,13 +360,17 @@ inline size_t ScanLines(const char* data, size_t limit, GameScan& games, char* o
   // A block is looked at only when a byte follows it, so that the end of the
   // text is known after the lines taken.
   for (size_t b = 0; b + 64 < limit; b += 64) {
+#if PARVEX_FAST_BLOCKS
     // Most blocks of a game are taken whole, in a loop of their own.
-    if (b != 0 && games.inGame && !earlierFault && !earlierCandidate) {
-      const size_t from = b;
-      b = TakePlainBlocksApart(s, b, limit, start);
-      if (b != from) dropBefore = 0;
-      if (b + 64 >= limit) break;
+    if constexpr (std::is_same_v<B, FastBlocks>) {
+      if (b != 0 && games.inGame && !earlierFault && !earlierCandidate) {
+        const size_t from = b;
+        b = TakePlainBlocksApart(s, b, limit, start);
+        if (b != from) dropBefore = 0;
+        if (b + 64 >= limit) break;
+      }
     }
+#endif
     const typename B::Lanes bytes = B::Load(data + b);
     B::Store(s.At(b), bytes);
     s.blockEnd = b + 64;
