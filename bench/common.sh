@@ -47,6 +47,15 @@ make_repeated() {  # style (lf or crlf) file bytes
   rm -f "$file.unit"
 }
 
+# Reads the files into the page cache, as every tool finds its input there,
+# and has the kernel write everything that waits for the disk before the
+# timed runs begin: inputs just made or copied would otherwise be written
+# back some 30 seconds later, in the middle of whichever tool's run.
+settle_inputs() {  # file...
+  cat "$@" >/dev/null
+  sync
+}
+
 # Runs the command once in $work with its standard input from `input`, after
 # the shell text `clean` and followed by the shell text `check` (both run in
 # $work, where the command's console output is left in console.out); prints

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 #include "actions/game_reading.h"
 #include "console/text.h"
@@ -54,8 +55,7 @@ struct ScanOutput {
   }
   // The lines whose line feeds are `lfs` (bits of the block at `b`), kept.
   void KeepLines(size_t b, uint64_t lfs) {
-    if constexpr (!kCrLf)
-      for (; lfs != 0; lfs &= lfs - 1) KeepLine(b + std::countr_zero(lfs));
+    if constexpr (!kCrLf) shift = InsertCarriageReturns<B>(source + b, lfs, At(b)) - (room + b);
   }
   // The source from `start` to `next` left out.
   void Drop(size_t start, size_t next) {
@@ -125,6 +125,141 @@ inline bool BracesLetEnd(std::string_view line) {
   }
   return GameEndRule(true, open != 0, close != 0);
 }
+
+// What a block holds, one lane per byte, beside the block one byte before
+// it: line feeds, which end every line; the blanks a line in normal form
+// drops (at its start or after another blank); the other bytes a line may
+// not hold where it is to be taken as it is (a tab, a blank before its line
+// end); line ends after a character a result may end with (from the game
+// rule's kResultEnds); and the bytes the scan does not take (a character 26,
+// a line end of the other kind).
+template <class B>
+struct BlockLanes {
+  typename B::Lanes lfs, drops, odd, candidates, refused;
+};
+
+template <class B, bool kCrLf>
+inline BlockLanes<B> LanesOf(const typename B::Lanes& bytes, const typename B::Lanes& before) {
+  BlockLanes<B> l;
+  l.lfs = B::Equal(bytes, '\n');
+  const typename B::Lanes contentEnds = kCrLf ? B::Equal(bytes, '\r') : l.lfs;
+  const typename B::Lanes blankBefore = B::Equal(before, ' ');
+  l.drops = B::And(B::Equal(bytes, ' '), B::Or(blankBefore, B::Equal(before, '\n')));
+  l.odd = B::Or(B::And(contentEnds, blankBefore), B::Equal(bytes, '\t'));
+  l.candidates = B::And(contentEnds, B::Within(before, kResultEnds.low, kResultEnds.high));
+  l.refused = RefusedLanes<B, kCrLf>(bytes, before, l.lfs);
+  return l;
+}
+
+#if PARVEX_FAST_BLOCKS
+// On the fast build, the blocks of a game that need no look are taken in a
+// loop of their own; the portable build, whose first look would cost as
+// much as LanesOf, takes them in the scan's own loop.
+
+// A table pair for Classify (byte_blocks.h): each bit of an entry stands for
+// a set of characters, and a byte gets the bit when a character of the set
+// has its low four bits and one has its high four bits, so at least the
+// set's own characters get it; AddEverywhere gives a bit to every byte.
+struct ClassTables {
+  unsigned char low[16] = {}, high[16] = {};
+
+  constexpr void Add(unsigned char bit, std::string_view characters) {
+    for (char c : characters) {
+      low[static_cast<unsigned char>(c) & 15] |= bit;
+      high[static_cast<unsigned char>(c) >> 4] |= bit;
+    }
+  }
+  constexpr void AddEverywhere(unsigned char bit) {
+    for (int i = 0; i < 16; ++i) low[i] |= bit, high[i] |= bit;
+  }
+};
+
+// The bits, for a byte where it stands (`kHere`) and for the byte before it
+// (`kBefore`): a block needs a look where a byte and the byte before it share
+// one. A line end needs one after a blank or after the last character of a
+// result, a blank at the start of a line or after another blank; a tab, a
+// character 26, and with line feeds alone a carriage return, wherever they
+// stand.
+constexpr unsigned char kLineEndBit = 1, kBlankBit = 2, kTabBit = 4, kEndMarkBit = 8;
+
+template <bool kCrLf>
+constexpr ClassTables kHere = [] {
+  ClassTables t;
+  t.Add(kLineEndBit, kCrLf ? "\r" : "\n");
+  t.Add(kBlankBit, " ");
+  t.Add(kTabBit, kCrLf ? "\t" : "\t\r");
+  t.Add(kEndMarkBit, "\x1a");
+  return t;
+}();
+
+constexpr ClassTables kBefore = [] {
+  ClassTables t;
+  t.Add(kLineEndBit, " ");
+  for (std::string_view result : kResults) t.Add(kLineEndBit, result.substr(result.size() - 1));
+  t.Add(kBlankBit, " \n");
+  t.AddEverywhere(kTabBit | kEndMarkBit);
+  return t;
+}();
+
+// A first look at a block within a game: lanes set at least wherever
+// LanesOf sets one of drops, odd, candidates or refused (the candidates
+// narrowed to the characters results end with, as no other line end could
+// end a game), by table lookups in place of LanesOf's comparisons.
+template <class B, bool kCrLf>
+struct FirstLook {
+  typename B::Lanes hereLow = B::Table(kHere<kCrLf>.low), hereHigh = B::Table(kHere<kCrLf>.high);
+  typename B::Lanes beforeLow = B::Table(kBefore.low), beforeHigh = B::Table(kBefore.high);
+
+  // True when nothing in the block needs a look.
+  bool Clear(const typename B::Lanes& bytes, const typename B::Lanes& before) const {
+    typename B::Lanes events =
+        B::And(B::Classify(bytes, hereLow, hereHigh), B::Classify(before, beforeLow, beforeHigh));
+    if constexpr (kCrLf)
+      events = B::Or(events, B::Xor(B::Equal(before, '\r'), B::Equal(bytes, '\n')));
+    return B::None(events);
+  }
+};
+
+// Takes the blocks from `b` on (not the first of the run) while they hold
+// only game lines that are taken as they are. Called within a game, when no
+// earlier part of the line now looked at holds a fault or a candidate. Gives
+// the first block not taken; `start` is then where the line looked at begins.
+template <class B, bool kCrLf>
+inline size_t TakePlainBlocks(ScanOutput<B, kCrLf>& s, size_t b, size_t limit, size_t& start) {
+  const FirstLook<B, kCrLf> look;
+  const char* const source = s.source;
+  const size_t first = b;
+  // A local, so that the stores to the room cannot be taken to change it:
+  // where the block at `b` goes.
+  char* to = s.room + b + s.shift;
+  for (; b + 64 < limit; b += 64, to += 64) {
+    const typename B::Lanes bytes = B::Load(source + b);
+    if (!look.Clear(bytes, B::Load(source + b - 1))) break;
+    B::Store(to, bytes);
+    if constexpr (!kCrLf)
+      to = InsertCarriageReturns<B>(source + b, B::Bits(B::Equal(bytes, '\n')), to);
+  }
+  s.shift = to - (s.room + b);
+  // The line looked at begins after the last line feed of the blocks taken.
+  for (size_t k = b; k > first;) {
+    k -= 64;
+    if (const uint64_t lf = B::Bits(B::Equal(B::Load(source + k), '\n')); lf != 0) {
+      start = k + 64 - std::countl_zero(lf);
+      break;
+    }
+  }
+  return b;
+}
+
+// The loop above in a routine of its own, so that its values stay in
+// registers whatever the rest of the scan needs.
+template <bool kCrLf>
+[[gnu::noinline]] PARVEX_FAST_ENTRY size_t TakePlainBlocksApart(ScanOutput<FastBlocks, kCrLf>& s,
+                                                                size_t b, size_t limit,
+                                                                size_t& start) {
+  return TakePlainBlocks(s, b, limit, start);
+}
+#endif
 
 // Takes one line: it begins at `start`, its line end at `contentEnd`, and the
 // next line at `next`. `candidate` when it may end a game. True when it
@@ -225,20 +360,24 @@ inline size_t ScanLines(const char* data, size_t limit, GameScan& games, char* o
   // A block is looked at only when a byte follows it, so that the end of the
   // text is known after the lines taken.
   for (size_t b = 0; b + 64 < limit; b += 64) {
+#if PARVEX_FAST_BLOCKS
+    // Most blocks of a game are taken whole, in a loop of their own.
+    if constexpr (std::is_same_v<B, FastBlocks>) {
+      if (b != 0 && games.inGame && !earlierFault && !earlierCandidate) {
+        const size_t from = b;
+        b = TakePlainBlocksApart(s, b, limit, start);
+        if (b != from) dropBefore = 0;
+        if (b + 64 >= limit) break;
+      }
+    }
+#endif
     const typename B::Lanes bytes = B::Load(data + b);
     B::Store(s.At(b), bytes);
     s.blockEnd = b + 64;
-    const typename B::Lanes before = pairs.Before(b);
-    const typename B::Lanes lfs = B::Equal(bytes, '\n');
-    const typename B::Lanes contentEnds = kCrLf ? B::Equal(bytes, '\r') : lfs;
-    const typename B::Lanes blankBefore = B::Equal(before, ' ');
-    const typename B::Lanes drops =
-        B::And(B::Equal(bytes, ' '), B::Or(blankBefore, B::Equal(before, '\n')));
-    const typename B::Lanes odd = B::Or(B::And(contentEnds, blankBefore), B::Equal(bytes, '\t'));
-    const typename B::Lanes candidateLanes =
-        B::And(contentEnds, B::Within(before, kResultEnds.low, kResultEnds.high));
-    const typename B::Lanes refusedLanes = RefusedLanes<B, kCrLf>(bytes, before, lfs);
-    const uint64_t lf = B::Bits(lfs);
+    const BlockLanes<B> lanes = LanesOf<B, kCrLf>(bytes, pairs.Before(b));
+    const typename B::Lanes drops = lanes.drops, odd = lanes.odd;
+    const typename B::Lanes candidateLanes = lanes.candidates, refusedLanes = lanes.refused;
+    const uint64_t lf = B::Bits(lanes.lfs);
     if (B::None(B::Or(B::Or(drops, odd), B::Or(candidateLanes, refusedLanes))) && games.inGame &&
         !((earlierFault || earlierCandidate) && lf != 0)) {
       s.KeepLines(b, lf);

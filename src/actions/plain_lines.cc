@@ -9,22 +9,6 @@
 
 namespace {
 
-// Lines ended by a line feed alone get carriage return + line feed. The
-// block at `block` has been stored at `to`, each byte moved on by the line
-// feeds before it; for each line feed in `lineEnds`, a carriage return goes
-// where the line feed was, and the rest of the block, from the line feed on,
-// is stored again one byte further on. No step depends on a line's length
-// (the room has 64 bytes more than the lines need, and the reader's buffer
-// has 64 bytes past every block looked at).
-template <class Blocks>
-inline void InsertCarriageReturns(const char* data, size_t block, uint64_t lineEnds, char* to) {
-  for (int moved = 0; lineEnds != 0; lineEnds &= lineEnds - 1, ++moved) {
-    const int at = std::countr_zero(lineEnds);
-    to[at + moved] = '\r';
-    Blocks::Store(to + at + moved + 1, Blocks::Load(data + block + at));
-  }
-}
-
 // The lowest `count` bits that are set in `bits`.
 inline uint64_t LowestBits(uint64_t bits, size_t count) {
   uint64_t kept = 0;
@@ -65,7 +49,7 @@ inline size_t TakeRun(const char* data, size_t limit, const PlainLineRule& rule,
       runAllowed = allowed;
       runEnds = ends;
     }
-    if constexpr (!kCrLf) InsertCarriageReturns<B>(data, b, allowed, to);
+    if constexpr (!kCrLf) InsertCarriageReturns<B>(data + b, allowed, to);
   };
   // A block is looked at only when a byte follows it, so that the end of the
   // text is known after the lines taken; and no more than the room holds.

@@ -212,6 +212,26 @@ struct FastBlocks {
     return uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(b.low))} |
            uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(b.high))} << 32;
   }
+
+  // Sixteen bytes, the same in every lane of sixteen: a table for Classify.
+  PARVEX_FAST_ROUTINE static Lanes Table(const unsigned char (&entries)[16]) {
+    const __m256i t =
+        _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(entries)));
+    return {t, t};
+  }
+
+  // For each byte, the entry of `low` for its low four bits and the entry
+  // of `high` for its high four bits, ANDed: two table lookups in place of
+  // many comparisons.
+  PARVEX_FAST_ROUTINE static Lanes Classify(const Lanes& b, const Lanes& low, const Lanes& high) {
+    return {Classify32(b.low, low.low, high.low), Classify32(b.high, low.high, high.high)};
+  }
+  PARVEX_FAST_ROUTINE static __m256i Classify32(__m256i bytes, __m256i low, __m256i high) {
+    const __m256i nibble = _mm256_set1_epi8(0x0f);
+    const __m256i l = _mm256_and_si256(bytes, nibble);
+    const __m256i h = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble);
+    return _mm256_and_si256(_mm256_shuffle_epi8(low, l), _mm256_shuffle_epi8(high, h));
+  }
 };
 #endif
 

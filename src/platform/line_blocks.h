@@ -53,6 +53,24 @@ struct BlockPairs {
   typename B::Lanes Before(size_t b) const { return B::Load(b == 0 ? firstBefore : data + b - 1); }
 };
 
+// Carriage return + line feed for the lines of a block whose line feeds
+// stand alone. The block at `from` has been stored at `to`; for each line
+// feed in `lfs`, a carriage return goes where the line feed was, and the rest
+// of the block, from the line feed on, is stored again one byte further on.
+// Gives where the block's first byte would now go, `to` moved on by the
+// carriage returns. No step depends on a line's length: the room has 64
+// bytes past the block, and the source has 64 bytes past every block.
+template <class B>
+inline char* InsertCarriageReturns(const char* from, uint64_t lfs, char* to) {
+  for (; lfs != 0; lfs &= lfs - 1) {
+    const size_t at = std::countr_zero(lfs);
+    to[at] = '\r';
+    ++to;  // every byte from here on one further
+    B::Store(to + at, B::Load(from + at));
+  }
+  return to;
+}
+
 // The bytes that a run whose lines end in carriage return + line feed
 // (kCrLf) or in line feed alone does not take: a character 26, and a line
 // end of the other kind (with kCrLf, a carriage return without a line feed
