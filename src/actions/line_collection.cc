@@ -93,6 +93,7 @@ bool ReportWrittenTables(Console& console, LineRun& run, bool wait) {
     ConsoleWrite(console, std::to_string(due.lines) + " lines " + to->openWord + " to " + to->name);
     ConsoleEndLine(console);
   }
+  ReleaseClosedFiles(run.destination, progress.closed);  // their reports are all out
   if (progress.error == 0) {
     for (; run.firstEarlier < progress.closed && !run.earlier.empty(); ++run.firstEarlier)
       run.earlier.pop_front();

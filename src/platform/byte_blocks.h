@@ -23,8 +23,13 @@
 // The second build needs GCC's or Clang's target attributes and their
 // processor check, on x86-64 with ELF objects; MinGW gets the portable build
 // only, and so does a build with PARVEX_PORTABLE_BLOCKS defined (CMake's
-// option of that name), for measuring it on a processor that has AVX2.
-#if defined(__x86_64__) && defined(__GNUC__) && defined(__ELF__) && !defined(PARVEX_PORTABLE_BLOCKS)
+// option of that name), for measuring it on a processor that has AVX2. It
+// also needs an optimizing build: only there does an entry point take the
+// scanner templates into its own body. Unoptimized, those templates stay
+// functions of their own, built without AVX2, which hand its values on
+// through stack slots not aligned for them (a crash at the first one).
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__ELF__) && defined(__OPTIMIZE__) && \
+    !defined(PARVEX_PORTABLE_BLOCKS)
 #define PARVEX_FAST_BLOCKS 1
 #include <immintrin.h>
 // A routine of the fast build, and a scanner's entry point into it, which

@@ -395,7 +395,6 @@ struct WriteBehind {
     RawFile file;     // the file it goes to
     uint64_t at = 0;  // where in the file it goes; for a close, where the writer's text began
     bool close = false;
-    InterruptionMark unfinished;  // a close's: released once the file is closed
   };
   // Disk space reserved ahead of the writes, which costs the kernel less than
   // finding it a page at a time. Used by whoever writes: the thread, or the
@@ -490,7 +489,6 @@ void WriteBehindLoop(WriteBehind& b) {
       const uint64_t size = piece.at + b.written;
       lock.unlock();
       int closed = CloseWritten(piece.file, reserved, size);
-      piece.unfinished = {};
       lock.lock();
       CountClose(b, closed);
       b.queue.pop_front();
@@ -672,14 +670,12 @@ void ChangeTextFile(TextWriter& writer, const std::string& path, bool append) {
         close.file = writer.file;
         close.at = writer.startSize;
         close.close = true;
-        close.unfinished = std::move(writer.unfinished);
         b->queue.push_back(std::move(close));
       }
       b->changed.notify_all();
     } else {  // in place: what was handed on is written already
       const bool reserved = b != nullptr && b->reserve.tried;
       int closed = CloseWritten(writer.file, reserved, writer.startSize + writer.handed);
-      writer.unfinished = {};
       if (b != nullptr) {
         std::lock_guard lock(b->mutex);
         CountClose(*b, closed);
@@ -691,7 +687,7 @@ void ChangeTextFile(TextWriter& writer, const std::string& path, bool append) {
     }
   }
   writer.file = {};
-  writer.unfinished = {};
+  writer.closing.push_back(std::move(writer.unfinished));  // none when the file was not opened
   writer.startSize = 0;
   if (writer.error == 0) writer.handed = 0;  // after a failure it tells what the failed file got
   writer.cut = false;
@@ -773,7 +769,7 @@ void HandOnTextWriter(TextWriter& writer) {
     return;
   }
   writer.handed += size;
-  b.queue.push_back({std::move(writer.buffer), size, writer.file, at, false, {}});
+  b.queue.push_back({std::move(writer.buffer), size, writer.file, at, false});
   if (!b.spares.empty()) {
     writer.buffer = std::move(b.spares.back());
     b.spares.pop_back();
@@ -806,6 +802,11 @@ WriteProgress WriteOutcome(TextWriter& writer) {
   }
   progress.openFailed = writer.openFailed;
   return progress;
+}
+
+void ReleaseClosedFiles(TextWriter& writer, uint32_t files) {
+  for (; writer.released < files && !writer.closing.empty(); ++writer.released)
+    writer.closing.pop_front();
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -131,6 +132,11 @@ struct TextWriter {
   uint64_t startSize = 0;  // the file's size when it was opened (after any cut)
   uint64_t handed = 0;     // bytes handed on since then (after a failure: those written)
   bool cut = false;        // the file was cut by TakeBackTo: nothing more is written
+  // The marks of the files left by changes, from file `released` on: each is
+  // named on an interruption until its close returned and its reports are
+  // out (see ReleaseClosedFiles). Ended after `behind`, which closes them.
+  std::deque<InterruptionMark> closing;
+  uint32_t released = 0;
   std::unique_ptr<WriteBehind, WriteBehindEnd> behind;  // started at the first hand-on
   InterruptionMark unfinished;  // the file is reported if the run is interrupted before its close
   // Kept by ChangeTextFile (see there).
@@ -206,6 +212,11 @@ struct WriteProgress {
   uint64_t inFile = 0;      // the bytes written to file `closed` since it was opened
 };
 [[nodiscard]] WriteProgress WriteOutcome(TextWriter& writer);
+
+// An interruption no longer names the files before file `files`, which
+// WriteOutcome gave as closed: called once their reports are shown, so that
+// a file never stands written on the console without its report.
+void ReleaseClosedFiles(TextWriter& writer, uint32_t files);
 
 // Hands everything to the file and closes it. Returns 0 when every write and
 // the close succeeded, otherwise the result code of the first failure.

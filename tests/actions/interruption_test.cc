@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "actions/combine/combine.h"
+#include "actions/custom_split/custom_split.h"
 #include "actions/split/split.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
@@ -48,6 +49,20 @@ Settings CombineSettings(const TempDir& dir, const std::string& second) {
   return s;
 }
 
+Settings CustomSplitSettings(const TempDir& dir) {
+  Settings s;
+  SetDefaultSettings(s);
+  s.action = kCustomSplit;
+  s.outputOption = kOverwriteNoWarning;
+  Assign(s.signalString, "<<");
+  Assign(s.splitSource, dir.Path("pieces.txt"));
+  Assign(s.splitDestinations[0], dir.Path("p1.txt"));
+  Assign(s.splitDestinations[1], dir.Path("p2.txt"));
+  Assign(s.splitDestinations[2], dir.Path("p3.txt"));
+  CompactSettings(s);
+  return s;
+}
+
 // Runs the action with the reads of `source` interrupted by `signal` once
 // `readAfter` bytes were read; dies, never returns.
 void RunInterrupted(const std::function<bool(Console&)>& action, const std::string& source,
@@ -74,11 +89,14 @@ TEST(InterruptedRunDeathTest, NamesEachDestinationNotYetWholeAndEndsByTheSignal)
   std::string big;
   for (int i = 0; i < 2400; ++i) big += std::string(998, 'a' + i % 26) + "\r\n";
   dir.Write("big.txt", big);
+  dir.Write("pieces.txt", "one\n<<\ntwo\n<<\nthree\n");
+  for (const char* name : {"p1.txt", "p2.txt", "p3.txt"}) dir.Write(name, "old\r\n");
   const Settings split = SplitSettings(dir, 1), combine = CombineSettings(dir, "two.txt"),
-                 combineBig = CombineSettings(dir, "big.txt");
+                 combineBig = CombineSettings(dir, "big.txt"), pieces = CustomSplitSettings(dir);
   auto runSplit = [&split](Console& c) { return RunSplit(c, split); };
   auto runCombine = [&combine](Console& c) { return RunCombine(c, combine); };
   auto runCombineBig = [&combineBig](Console& c) { return RunCombine(c, combineBig); };
+  auto runPieces = [&pieces](Console& c) { return RunCustomSplit(c, pieces); };
   const std::string a01 = dir.Path("a01.txt"), a02 = dir.Path("a02.txt");
   struct Case {
     const char* what;
@@ -106,15 +124,23 @@ TEST(InterruptedRunDeathTest, NamesEachDestinationNotYetWholeAndEndsByTheSignal)
       {"Combine in its third mebibyte", runCombineBig, dir.Path("big.txt"), 2 << 20, 0, SIGINT,
        "\n 2 lines written to " + dir.Path("all.txt") +
            "\n\n Run interrupted: " + dir.Path("all.txt") + " is incomplete\n"},
+      // In the third piece: the second piece's file is written whole, but
+      // until its report is out it is named; the third is not opened yet.
+      {"Custom Split in its third piece", runPieces, dir.Path("pieces.txt"), 16, 16, SIGINT,
+       "\n 2 lines written to " + dir.Path("p1.txt") +
+           "\n\n Run interrupted: " + dir.Path("p2.txt") + " is incomplete\n"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EXIT(RunInterrupted(c.action, c.source, c.readAfter, c.readPiece, c.signal),
-                testing::KilledBySignal(c.signal), "^" + LiteralPattern(c.console) + "$");
-  }
+  OnBothIoPaths([&](bool oneProcessor) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.what << (oneProcessor ? ", on one processor" : ""));
+      EXPECT_EXIT(RunInterrupted(c.action, c.source, c.readAfter, c.readPiece, c.signal),
+                  testing::KilledBySignal(c.signal), "^" + LiteralPattern(c.console) + "$");
+    }
+  });
   // What Split left when interrupted in its second destination: the first whole, the second cut.
   EXPECT_EQ(dir.Read("a01.txt"), "\r\n" + Game(1));
   EXPECT_NE(dir.Read("a02.txt"), "\r\n" + Game(2));
+  EXPECT_EQ(dir.Read("p3.txt"), "old\r\n");
 }
 
 TEST(InterruptedRunDeathTest, AnInterruptedSaveLeavesTheOldSettingsFileAndNoWorkFile) {
