@@ -126,35 +126,10 @@ inline bool BracesLetEnd(std::string_view line) {
   return GameEndRule(true, open != 0, close != 0);
 }
 
-// What a block holds, one lane per byte, beside the block one byte before
-// it: line feeds, which end every line; the blanks a line in normal form
-// drops (at its start or after another blank); the other bytes a line may
-// not hold where it is to be taken as it is (a tab, a blank before its line
-// end); line ends after a character a result may end with (from the game
-// rule's kResultEnds); and the bytes the scan does not take (a character 26,
-// a line end of the other kind).
-template <class B>
-struct BlockLanes {
-  typename B::Lanes lfs, drops, odd, candidates, refused;
-};
-
-template <class B, bool kCrLf>
-inline BlockLanes<B> LanesOf(const typename B::Lanes& bytes, const typename B::Lanes& before) {
-  BlockLanes<B> l;
-  l.lfs = B::Equal(bytes, '\n');
-  const typename B::Lanes contentEnds = kCrLf ? B::Equal(bytes, '\r') : l.lfs;
-  const typename B::Lanes blankBefore = B::Equal(before, ' ');
-  l.drops = B::And(B::Equal(bytes, ' '), B::Or(blankBefore, B::Equal(before, '\n')));
-  l.odd = B::Or(B::And(contentEnds, blankBefore), B::Equal(bytes, '\t'));
-  l.candidates = B::And(contentEnds, B::Within(before, kResultEnds.low, kResultEnds.high));
-  l.refused = RefusedLanes<B, kCrLf>(bytes, before, l.lfs);
-  return l;
-}
-
 #if PARVEX_FAST_BLOCKS
 // On the fast build, the blocks of a game that need no look are taken in a
 // loop of their own; the portable build, whose first look would cost as
-// much as LanesOf, takes them in the scan's own loop.
+// much as the scan's own test, takes them in the scan's loop.
 
 // A table pair for Classify (byte_blocks.h): each bit of an entry stands for
 // a set of characters, and a byte gets the bit when a character of the set
@@ -201,10 +176,11 @@ constexpr ClassTables kBefore = [] {
   return t;
 }();
 
-// A first look at a block within a game: lanes set at least wherever
-// LanesOf sets one of drops, odd, candidates or refused (the candidates
-// narrowed to the characters results end with, as no other line end could
-// end a game), by table lookups in place of LanesOf's comparisons.
+// A first look at a block within a game: lanes set at least wherever the
+// scan's own test (ScanLines) finds drops, odd bytes, candidates or refused
+// bytes (the candidates narrowed to the characters results end with, as no
+// other line end could end a game), by table lookups in place of its
+// comparisons.
 template <class B, bool kCrLf>
 struct FirstLook {
   typename B::Lanes hereLow = B::Table(kHere<kCrLf>.low), hereHigh = B::Table(kHere<kCrLf>.high);
@@ -374,10 +350,17 @@ inline size_t ScanLines(const char* data, size_t limit, GameScan& games, char* o
     const typename B::Lanes bytes = B::Load(data + b);
     B::Store(s.At(b), bytes);
     s.blockEnd = b + 64;
-    const BlockLanes<B> lanes = LanesOf<B, kCrLf>(bytes, pairs.Before(b));
-    const typename B::Lanes drops = lanes.drops, odd = lanes.odd;
-    const typename B::Lanes candidateLanes = lanes.candidates, refusedLanes = lanes.refused;
-    const uint64_t lf = B::Bits(lanes.lfs);
+    const typename B::Lanes before = pairs.Before(b);
+    const typename B::Lanes lfs = B::Equal(bytes, '\n');
+    const typename B::Lanes contentEnds = kCrLf ? B::Equal(bytes, '\r') : lfs;
+    const typename B::Lanes blankBefore = B::Equal(before, ' ');
+    const typename B::Lanes drops =
+        B::And(B::Equal(bytes, ' '), B::Or(blankBefore, B::Equal(before, '\n')));
+    const typename B::Lanes odd = B::Or(B::And(contentEnds, blankBefore), B::Equal(bytes, '\t'));
+    const typename B::Lanes candidateLanes =
+        B::And(contentEnds, B::Within(before, kResultEnds.low, kResultEnds.high));
+    const typename B::Lanes refusedLanes = RefusedLanes<B, kCrLf>(bytes, before, lfs);
+    const uint64_t lf = B::Bits(lfs);
     if (B::None(B::Or(B::Or(drops, odd), B::Or(candidateLanes, refusedLanes))) && games.inGame &&
         !((earlierFault || earlierCandidate) && lf != 0)) {
       s.KeepLines(b, lf);
