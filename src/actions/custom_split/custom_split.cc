@@ -31,12 +31,32 @@ bool OpenPieceSource(CustomSplitRun& run, const Settings& settings, std::string&
   return true;
 }
 
+// Opens `name` as the next piece's destination by the output option. False,
+// with " Could not open file " and the name written, when it is refused or
+// cannot be opened.
+bool OpenPiece(Console& console, CustomSplitRun& run, const Settings& settings,
+               const std::string& name) {
+  LineRun& copy = run.copy;
+  copy.destinationName = name;
+  if (OpenPieceDestination(console, name, settings.outputOption, run.protectedFiles,
+                           copy.destination, copy.openWord))
+    return true;
+  WriteMessageLine(console, " Could not open file " + name);
+  return false;
+}
+
+// Reports the piece just gathered and closes its file.
+bool FinishPiece(Console& console, LineRun& copy) {
+  return FlushLineTable(console, copy) &&
+         CloseDestination(console, copy.destination, copy.destinationName);
+}
+
 // Goes on from the piece just gathered to the next destination. Where its
 // opening needs no word on the console, the piece's lines are left to reach
 // their file while the next piece is read (see ChangePieceDestination);
-// otherwise everything is reported and the file closed first, so that a
-// question or a refusal stands where it would. False when the run is to
-// stop: the failure is reported, the early stop is not.
+// otherwise the piece is finished first, so that a question or a refusal
+// stands where it would. False when the run is to stop: the failure is
+// reported, the early stop is not.
 bool NextPiece(Console& console, CustomSplitRun& run, const Settings& settings) {
   LineRun& copy = run.copy;
   // The file written now must be open for its identity to be known, which
@@ -51,16 +71,10 @@ bool NextPiece(Console& console, CustomSplitRun& run, const Settings& settings) 
   if (PlanQuietPieceOpening(console, name, settings.outputOption, run.protectedFiles, append,
                             openWord))
     return ChangePieceDestination(console, copy, name, append, openWord);
-  if (!FlushLineTable(console, copy)) return false;
-  if (!CloseDestination(console, copy.destination, copy.destinationName)) return false;
+  if (!FinishPiece(console, copy)) return false;
   copy.earlier.clear();  // every file before is closed, and the writer numbers them afresh
   copy.firstEarlier = 0;
-  copy.destinationName = name;
-  if (OpenPieceDestination(console, name, settings.outputOption, run.protectedFiles,
-                           copy.destination, copy.openWord))
-    return true;
-  WriteMessageLine(console, " Could not open file " + name);
-  return false;
+  return OpenPiece(console, run, settings, name);
 }
 
 }  // namespace
@@ -79,31 +93,18 @@ bool RunCustomSplit(Console& console, const Settings& settings) {
   // Each destination is chosen and opened before its piece is read. The end
   // of the source is looked at only after a piece: a signal as the very last
   // line ends the run, one followed by empty lines gives one more, empty, piece.
-  ChooseDestinationName(settings, run.usedEntries, copy.destinationName);
-  if (!OpenPieceDestination(console, copy.destinationName, settings.outputOption,
-                            run.protectedFiles, copy.destination, copy.openWord)) {
-    WriteMessageLine(console, " Could not open file " + copy.destinationName);
-    ReportEarlyStop(console, copy.linesWritten, "lines", copy.sourceName);
-    CloseTextReader(copy.source);
-    return false;
+  std::string first;
+  ChooseDestinationName(settings, run.usedEntries, first);
+  bool succeeded = OpenPiece(console, run, settings, first);
+  while (succeeded) {
+    succeeded = CollectPieceLines(console, copy) &&
+                (copy.endOfSource ? FinishPiece(console, copy) : NextPiece(console, run, settings));
+    if (copy.endOfSource) break;
   }
-  bool succeeded = true;
-  for (;;) {
-    if (!CollectPieceLines(console, copy) ||
-        (copy.endOfSource ? !FlushLineTable(console, copy) : !NextPiece(console, run, settings))) {
-      // The failure reported names the destination already.
-      (void)CloseTextWriter(copy.destination);
-      if (!copy.readFailed) ReportEarlyStop(console, copy.linesWritten, "lines", copy.sourceName);
-      succeeded = false;
-      break;
-    }
-    if (copy.endOfSource) {
-      if (!CloseDestination(console, copy.destination, copy.destinationName)) {
-        ReportEarlyStop(console, copy.linesWritten, "lines", copy.sourceName);
-        succeeded = false;
-      }
-      break;
-    }
+  if (!succeeded) {
+    // The failure reported names the destination already.
+    (void)CloseTextWriter(copy.destination);
+    if (!copy.readFailed) ReportEarlyStop(console, copy.linesWritten, "lines", copy.sourceName);
   }
   CloseTextReader(copy.source);
   return succeeded;
