@@ -186,44 +186,186 @@ struct FirstLook {
   typename B::Lanes hereLow = B::Table(kHere<kCrLf>.low), hereHigh = B::Table(kHere<kCrLf>.high);
   typename B::Lanes beforeLow = B::Table(kBefore.low), beforeHigh = B::Table(kBefore.high);
 
-  // True when nothing in the block needs a look.
-  bool Clear(const typename B::Lanes& bytes, const typename B::Lanes& before) const {
+  // The lanes that need a look.
+  typename B::Lanes Events(const typename B::Lanes& bytes, const typename B::Lanes& before) const {
     typename B::Lanes events =
         B::And(B::Classify(bytes, hereLow, hereHigh), B::Classify(before, beforeLow, beforeHigh));
     if constexpr (kCrLf)
       events = B::Or(events, B::Xor(B::Equal(before, '\r'), B::Equal(bytes, '\n')));
-    return B::None(events);
+    return events;
+  }
+  // True when nothing in the block needs a look.
+  bool Clear(const typename B::Lanes& bytes, const typename B::Lanes& before) const {
+    return B::None(Events(bytes, before));
   }
 };
 
+// What a block of game lines holds when its only events are line ends that
+// may end a game and blanks to drop from lines that end in it: the games
+// that end in it, each followed by one empty line and the first line of the
+// next game, are taken with the rest, the blanks left out.
+struct PlainEnds {
+  bool inGame;          // after the block: a game has begun and its first line has ended
+  int ended = 0;        // the games that ended in the block
+  size_t lastNext = 0;  // where the line after the last one's empty line begins
+};
+
+// True when the byte can begin a line that is not empty in normal form and
+// is taken as it is.
+inline bool BeginsPlainLine(char c) {
+  return c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\x1a';
+}
+
+// Works out PlainEnds for the block at `b`, whose line feeds are `lf` and
+// whose line ends that may end a game are `ends` (bits of their carriage
+// return with kCrLf, else of their line feed); `found.inGame` as before the
+// block, `lineStart` where the line that goes on into the block begins.
+// False when the block holds a game end that completes the batch or is not
+// followed by one empty line and a plain line within the block, or a
+// carriage return of a line end whose line feed is in the next block.
+template <class B, bool kCrLf>
+inline bool FindPlainEnds(const char* source, size_t b, uint64_t lf, uint64_t ends,
+                          size_t lineStart, int gamesLeft, PlainEnds& found) {
+  if (kCrLf && (ends >> 63) != 0) return false;
+  // The line feeds of the lines that may end a game.
+  uint64_t pending = kCrLf ? ends << 1 : ends;
+  if (!found.inGame) {
+    // The first line of a game goes on from an earlier block: it is never
+    // taken as the game's end.
+    if (lf == 0) return true;
+    pending &= ~(lf ^ (lf - 1));
+    found.inGame = true;
+  }
+  while (pending != 0) {
+    const size_t at = std::countr_zero(pending);
+    pending &= pending - 1;
+    const uint64_t earlier = lf & ((uint64_t{1} << at) - 1);
+    const size_t start = earlier != 0 ? b + 64 - std::countl_zero(earlier) : lineStart;
+    // The line as it stands in the source: its blanks to drop change
+    // neither how it ends nor its braces.
+    const std::string_view line(source + start, b + at - (kCrLf ? 1 : 0) - start);
+    if (!EndsWithResult(line) || !BracesLetEnd<B>(line)) continue;
+    if (gamesLeft - found.ended == 1) return false;
+    // The empty line that follows, then the next game's first line.
+    const size_t empty = b + at + 1, next = empty + (kCrLf ? 2 : 1);
+    if (next > b + 64) return false;
+    if (kCrLf ? source[empty] != '\r' || source[empty + 1] != '\n' : source[empty] != '\n')
+      return false;
+    if (!BeginsPlainLine(source[next])) return false;
+    ++found.ended;
+    found.lastNext = next;
+    const uint64_t later = next - b >= 64 ? 0 : lf & (~uint64_t{0} << (next - b));
+    if (later == 0) {
+      found.inGame = false;
+      break;
+    }
+    pending &= ~(later ^ (later - 1));
+  }
+  return true;
+}
+
+// The block at `from` stored at `to` without the bytes `drops`, and, with
+// line feeds alone, with a carriage return put in before each line feed of
+// `lfs`; gives where the block's first byte would now go. As in
+// InsertCarriageReturns, the rest of the block is stored again at each change.
+template <class B, bool kCrLf>
+inline char* StoreChanged(const char* from, uint64_t lfs, uint64_t drops, char* to) {
+  B::Store(to, B::Load(from));
+  for (uint64_t changes = (kCrLf ? 0 : lfs) | drops; changes != 0; changes &= changes - 1) {
+    const size_t at = std::countr_zero(changes);
+    if ((drops >> at & 1) != 0) {
+      --to;  // every byte after this one one nearer
+      B::Store(to + at + 1, B::Load(from + at + 1));
+    } else {
+      to[at] = '\r';
+      ++to;  // every byte from here on one further
+      B::Store(to + at, B::Load(from + at));
+    }
+  }
+  return to;
+}
+
 // Takes the blocks from `b` on (not the first of the run) while they hold
-// only game lines that are taken as they are. Called within a game, when no
-// earlier part of the line now looked at holds a fault or a candidate. Gives
-// the first block not taken; `start` is then where the line looked at begins.
+// only game lines that are taken as they are, or whose blanks to drop and
+// game ends FindPlainEnds takes. Called within a game, when no earlier part
+// of the line now looked at holds a fault or a candidate. Gives the first
+// block not taken; `start` is then where the line looked at begins, and the
+// scan's inGame tells whether that line is a game's first (false) or not.
 template <class B, bool kCrLf>
 inline size_t TakePlainBlocks(ScanOutput<B, kCrLf>& s, size_t b, size_t limit, size_t& start) {
   const FirstLook<B, kCrLf> look;
   const char* const source = s.source;
-  const size_t first = b;
+  GameScan& games = s.games;
+  // `start` holds for the lines that begin before the block at `known`.
+  size_t known = b;
+  // Where the first line of the game that began last begins, while no line
+  // feed has been seen after it; then the line looked at is that line
+  // exactly when it begins there. None on entry: a game has begun and its
+  // first line has ended.
+  constexpr size_t kNone = ~size_t{0};
+  size_t firstLine = kNone;
   // A local, so that the stores to the room cannot be taken to change it:
   // where the block at `b` goes.
   char* to = s.room + b + s.shift;
   for (; b + 64 < limit; b += 64, to += 64) {
     const typename B::Lanes bytes = B::Load(source + b);
-    if (!look.Clear(bytes, B::Load(source + b - 1))) break;
-    B::Store(to, bytes);
-    if constexpr (!kCrLf)
-      to = InsertCarriageReturns<B>(source + b, B::Bits(B::Equal(bytes, '\n')), to);
+    const typename B::Lanes before = B::Load(source + b - 1);
+    const typename B::Lanes events = look.Events(bytes, before);
+    if (B::None(events)) {
+      B::Store(to, bytes);
+      if constexpr (!kCrLf)
+        to = InsertCarriageReturns<B>(source + b, B::Bits(B::Equal(bytes, '\n')), to);
+      continue;
+    }
+    // The line that goes on into this block begins after the last line feed
+    // of the blocks before it.
+    for (size_t k = b; k > known;) {
+      k -= 64;
+      if (const uint64_t lf = B::Bits(B::Equal(B::Load(source + k), '\n')); lf != 0) {
+        start = k + 64 - std::countl_zero(lf);
+        break;
+      }
+    }
+    known = b;
+    const bool inGame = start != firstLine;
+    const uint64_t lf = B::Bits(B::Equal(bytes, '\n'));
+    const uint64_t ends = B::Bits(B::And(kCrLf ? B::Equal(bytes, '\r') : B::Equal(bytes, '\n'),
+                                         B::Within(before, kResultEnds.low, kResultEnds.high)));
+    const uint64_t drops =
+        B::Bits(B::And(B::Equal(bytes, ' '), B::Or(B::Equal(before, ' '), B::Equal(before, '\n'))));
+    // Events are lanes of class bits, not all ones: a bit for each lane not zero.
+    const uint64_t eventBits = ~B::Bits(B::Equal(events, 0));
+    // Blanks to drop only from lines that end in the block, so that the line
+    // left for the scan's loop holds none.
+    const uint64_t endedLines = lf == 0 ? 0 : ~uint64_t{0} >> std::countl_zero(lf);
+    PlainEnds found{inGame};
+    if ((eventBits & ~(ends | drops)) != 0 || (drops & ~endedLines) != 0 ||
+        !FindPlainEnds<B, kCrLf>(source, b, lf, eventBits & ends, start, games.gamesLeft, found))
+      break;
+    if (found.ended != 0) {
+      // Where the line after the last game's empty line goes.
+      const size_t k = found.lastNext - b;
+      const uint64_t earlier = k >= 64 ? ~uint64_t{0} : (uint64_t{1} << k) - 1;
+      games.endedAt =
+          to + k + (kCrLf ? 0 : std::popcount(lf & earlier)) - std::popcount(drops & earlier);
+      games.gamesLeft -= found.ended;
+    }
+    if (lf != 0) {
+      start = b + 64 - std::countl_zero(lf);
+      known = b + 64;
+    }
+    firstLine = found.inGame ? kNone : start;
+    to = StoreChanged<B, kCrLf>(source + b, lf, drops, to);
   }
   s.shift = to - (s.room + b);
-  // The line looked at begins after the last line feed of the blocks taken.
-  for (size_t k = b; k > first;) {
+  for (size_t k = b; k > known;) {
     k -= 64;
     if (const uint64_t lf = B::Bits(B::Equal(B::Load(source + k), '\n')); lf != 0) {
       start = k + 64 - std::countl_zero(lf);
       break;
     }
   }
+  games.inGame = start != firstLine;
   return b;
 }
 
