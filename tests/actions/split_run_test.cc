@@ -142,56 +142,88 @@ TEST(RunSplit, StopsAtADestinationThatDidNotTakeItsData) {
 // run fails. The games' first lines end in a result that a cut after it
 // would seem to end them with; one game in three ends its lines with line
 // feeds alone.
-TEST(RunSplit, AFailedReadLeavesOnlyTheWholeGamesReadBeforeIt) {
+// A source for the test below: its games as a destination holds them, and
+// where each game's last line end has been read.
+struct CutSource {
   std::string source;
-  std::vector<std::string> games;  // as a destination holds them
-  std::vector<size_t> ends;        // where each game's last line end has been read
+  std::vector<std::string> games;
+  std::vector<size_t> ends;
+  int gamesPerFile;
+  size_t step;  // the test fails the read after every step-th byte
+};
+
+// Short games of both line ends, a result on the first line, blanks to drop.
+CutSource MixedGames() {
+  CutSource cut{.gamesPerFile = 2, .step = 1};
   for (int i = 1; i <= 5; ++i) {
     const std::string end = i % 3 == 0 ? "\n" : "\r\n";
     const std::string result = i % 2 ? "1-0" : "0-1";
     const std::string lines[] = {"1.e4 1-0 e5 {!}", "2.Nf3  " + result};
-    source += lines[0] + end + lines[1] + end;
-    ends.push_back(source.size() - end.size() + 1);
-    source += end;
-    games.push_back(lines[0] + "\r\n2.Nf3 " + result + "\r\n\r\n");
+    cut.source += lines[0] + end + lines[1] + end;
+    cut.ends.push_back(cut.source.size() - end.size() + 1);
+    cut.source += end;
+    cut.games.push_back(lines[0] + "\r\n2.Nf3 " + result + "\r\n\r\n");
   }
-  OnBothIoPaths([&](bool oneProcessor) {
-    for (size_t readable = 0; readable <= source.size(); ++readable) {
-      SCOPED_TRACE(testing::Message()
-                   << readable << " bytes readable, one processor " << oneProcessor);
-      TempDir dir;
-      dir.Write("games.pgn", source);
-      Console console = ScriptedConsole("");
-      bool succeeded;
-      {
-        FaultyFiles faults;
-        faults.Fail(dir.Path("games.pgn"), {.readAfter = static_cast<long long>(readable)});
-        succeeded = RunSplit(console, SplitSettings(dir, 2, {"Trial01.txt", "+"}));
+  return cut;
+}
+
+// Games as most files have them, long enough to span 64-byte blocks, so
+// that most of them end within the scan's runs of blocks.
+CutSource UsualGames(const std::string& end) {
+  CutSource cut{.gamesPerFile = 4, .step = 7};
+  for (int i = 1; i <= 14; ++i) {
+    const std::string tag = "[Event \"" + std::string(i * 3, 'e') + "\"]";
+    const std::string moves = "1.e4 e5 2.Nf3 Nc6 3.Bb5 a6 4.Ba4 Nf6 5.O-O Be7 6.Re1 b5 7.Bb3 d6";
+    const std::string result = i % 2 ? "1-0" : "1/2-1/2";
+    cut.source += tag + end + end + moves + end + "8.c3  " + result + end;
+    cut.ends.push_back(cut.source.size() - end.size() + 1);
+    cut.source += end;
+    cut.games.push_back(tag + "\r\n\r\n" + moves + "\r\n8.c3 " + result + "\r\n\r\n");
+  }
+  return cut;
+}
+
+TEST(RunSplit, AFailedReadLeavesOnlyTheWholeGamesReadBeforeIt) {
+  for (const CutSource& cut : {MixedGames(), UsualGames("\n"), UsualGames("\r\n")}) {
+    OnBothIoPaths([&](bool oneProcessor) {
+      for (size_t readable = 0; readable <= cut.source.size(); readable += cut.step) {
+        SCOPED_TRACE(testing::Message() << readable << " bytes readable of " << cut.source.size()
+                                        << ", one processor " << oneProcessor);
+        TempDir dir;
+        dir.Write("games.pgn", cut.source);
+        Console console = ScriptedConsole("");
+        bool succeeded;
+        {
+          FaultyFiles faults;
+          faults.Fail(dir.Path("games.pgn"), {.readAfter = static_cast<long long>(readable)});
+          succeeded = RunSplit(console, SplitSettings(dir, cut.gamesPerFile, {"Trial01.txt", "+"}));
+        }
+        size_t whole = 0;
+        while (whole < cut.ends.size() && cut.ends[whole] <= readable) ++whole;
+        // The completion lines, then the failure.
+        size_t destinations = 0, given = 0;
+        std::istringstream lines(console.output);
+        for (std::string line; std::getline(lines, line) && line.starts_with(" Completed");) {
+          const std::string name = "Trial0" + std::to_string(++destinations) + ".txt";
+          const std::string prefix = " Completed writing ";
+          size_t count = std::stoul(line.substr(prefix.size()));
+          EXPECT_EQ(line, prefix + std::to_string(count) + " games to " + dir.Path(name));
+          std::string content = "\r\n";
+          for (size_t k = given; k < given + count && k < cut.games.size(); ++k)
+            content += cut.games[k];
+          EXPECT_EQ(dir.Read(name), content) << name;
+          given += count;
+        }
+        EXPECT_EQ(given, whole);
+        EXPECT_FALSE(succeeded);
+        EXPECT_TRUE(console.output.ends_with("\n A read error (" + std::to_string(kReadFaultError) +
+                                             ") occurred while reading " + dir.Path("games.pgn") +
+                                             "; the games after it were not written\n"))
+            << console.output;
+        EXPECT_EQ(dir.List().size(), 1 + destinations);
       }
-      size_t whole = 0;
-      while (whole < ends.size() && ends[whole] <= readable) ++whole;
-      // The completion lines, then the failure.
-      size_t destinations = 0, given = 0;
-      std::istringstream lines(console.output);
-      for (std::string line; std::getline(lines, line) && line.starts_with(" Completed");) {
-        const std::string name = "Trial0" + std::to_string(++destinations) + ".txt";
-        const std::string prefix = " Completed writing ";
-        size_t count = std::stoul(line.substr(prefix.size()));
-        EXPECT_EQ(line, prefix + std::to_string(count) + " games to " + dir.Path(name));
-        std::string content = "\r\n";
-        for (size_t k = given; k < given + count && k < games.size(); ++k) content += games[k];
-        EXPECT_EQ(dir.Read(name), content) << name;
-        given += count;
-      }
-      EXPECT_EQ(given, whole);
-      EXPECT_FALSE(succeeded);
-      EXPECT_TRUE(console.output.ends_with("\n A read error (" + std::to_string(kReadFaultError) +
-                                           ") occurred while reading " + dir.Path("games.pgn") +
-                                           "; the games after it were not written\n"))
-          << console.output;
-      EXPECT_EQ(dir.List().size(), 1 + destinations);
-    }
-  });
+    });
+  }
 }
 
 TEST(RunSplitDeathTest, NeverOverwritesAFileItHasJustWritten) {

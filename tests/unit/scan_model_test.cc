@@ -180,4 +180,67 @@ TEST(ScanModel, BothBuildsGiveWhatTheModelGives) {
   }
 }
 
+// Games laid out as most files have them, which the fast build takes in its
+// loop of plain blocks: tag lines, an empty line, move lines with single
+// blanks, a result line (often with two blanks before the result), one
+// empty line; and now and then what takes it out of that loop: two empty
+// lines or one with blanks, a result in an unclosed comment or on a game's
+// first line, a blank at the start of a line or at its end, a move line
+// that ends in a digit or a check, a long line.
+std::string UsualGames(std::mt19937& random, int games, int shift, const std::string& end) {
+  const char* results[] = {"1-0", "0-1", "1/2-1/2", "*"};
+  const char* moves[] = {"e4", "Nf3", "Qh2+", "O-O", "Rxe1", "12.", "b2", "Kb1", "{ok}", "c8=Q"};
+  std::string text(shift, '[');
+  text += end;
+  for (int g = 0; g < games; ++g) {
+    const int odd = random() % 40;
+    if (odd == 0)
+      text += "[First] " + std::string(random() % 60, 'x') + " 1-0" + end + end;  // not its end
+    for (int t = 1 + random() % 3; t > 0; --t)
+      text += "[Tag \"" + std::string(random() % 40, 'v') + "\"]" + end;
+    text += end;
+    for (int m = random() % 4; m > 0; --m) {
+      std::string line = moves[random() % 10];
+      for (int k = random() % 12; k > 0; --k) line += std::string(" ") + moves[random() % 10];
+      if (odd == 1) line = " " + line;
+      if (odd == 2) line += " ";
+      if (odd == 3 && m == 1) line += " {open";
+      text += line + end;
+    }
+    std::string last = moves[random() % 10];
+    for (int k = random() % 10; k > 0; --k) last += std::string(" ") + moves[random() % 10];
+    last += std::string(random() % 3 == 0 ? 1 : 2, ' ') + results[random() % 4];
+    if (odd == 4) last = "{a comment " + last;
+    if (odd == 5) last = "{a} " + last;
+    if (odd == 6) last += std::string(200 + random() % 200, 'L') + " 0-1";
+    text += last + end;
+    if (odd == 7) text += end;
+    if (odd == 8) text += "  " + end;
+    if (odd != 9) text += end;
+  }
+  return text;
+}
+
+TEST(ScanModel, BothBuildsTakeGamesInTheirUsualFormAsTheModelDoes) {
+  std::mt19937 random(7);
+  TempDir dir;
+  for (int round = 0; round < 48; ++round) {
+    const std::string end = round % 2 ? "\r\n" : "\n";
+    const std::string source = UsualGames(random, 300, round * 5 % 128, end);
+    dir.Write("source", source);
+    // Few games a file end batches on many blocks where games end; many, on few.
+    const int count = round % 3 == 0 ? 1 + random() % 4 : 16000;
+    const SplitOutcome model = ModelSplit(source, count);
+    for (size_t bufferSize : {129, 1000, 65536}) {
+      SCOPED_TRACE(testing::Message() << "round " << round << ", buffer " << bufferSize);
+      for (bool fast : {true, false}) {
+        SCOPED_TRACE(fast ? "fast build" : "portable build");
+        SplitOutcome split = ReadSplit(dir, bufferSize, fast, count);
+        ASSERT_EQ(Difference(split.batches, model.batches), "") << "Split, " << count << " a file";
+        ASSERT_EQ(split.counts, model.counts);
+      }
+    }
+  }
+}
+
 }  // namespace
