@@ -148,13 +148,15 @@ struct CutSource {
   std::string source;
   std::vector<std::string> games;
   std::vector<size_t> ends;
-  int gamesPerFile;
-  size_t step;  // the test fails the read after every step-th byte
+  int gamesPerFile = 1;
+  size_t step = 1;  // the test fails the read after every step-th byte
 };
 
 // Short games of both line ends, a result on the first line, blanks to drop.
 CutSource MixedGames() {
-  CutSource cut{.gamesPerFile = 2, .step = 1};
+  CutSource cut;
+  cut.gamesPerFile = 2;
+  cut.step = 1;
   for (int i = 1; i <= 5; ++i) {
     const std::string end = i % 3 == 0 ? "\n" : "\r\n";
     const std::string result = i % 2 ? "1-0" : "0-1";
@@ -170,7 +172,9 @@ CutSource MixedGames() {
 // Games as most files have them, long enough to span 64-byte blocks, so
 // that most of them end within the scan's runs of blocks.
 CutSource UsualGames(const std::string& end) {
-  CutSource cut{.gamesPerFile = 4, .step = 7};
+  CutSource cut;
+  cut.gamesPerFile = 4;
+  cut.step = 7;
   for (int i = 1; i <= 14; ++i) {
     const std::string tag = "[Event \"" + std::string(i * 3, 'e') + "\"]";
     const std::string moves = "1.e4 e5 2.Nf3 Nc6 3.Bb5 a6 4.Ba4 Nf6 5.O-O Be7 6.Re1 b5 7.Bb3 d6";
