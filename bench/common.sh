@@ -55,9 +55,14 @@ make_repeated() {  # style (lf or crlf) file bytes
 # Reads the files into the page cache, as every tool finds its input there,
 # and has the kernel write everything that waits for the disk before the
 # timed runs begin: inputs just made or copied would otherwise be written
-# back some 30 seconds later, in the middle of whichever tool's run.
+# back some 30 seconds later, in the middle of whichever tool's run. The
+# files are read again before each timed run (time_once), as some machines
+# (virtual ones among them) drop cached pages now and then even with memory
+# to spare, and a run that finds a part of its input on the disk is slower.
+settled=()
 settle_inputs() {  # file...
-  cat "$@" >/dev/null
+  mapfile -t settled < <(realpath "$@")
+  cat "${settled[@]}" >/dev/null
   sync
 }
 
@@ -71,6 +76,7 @@ time_once() {  # input clean check command...
   shift 3
   mkdir -p "$work"
   (cd "$work" && eval "$clean")
+  ((${#settled[@]} == 0)) || cat "${settled[@]}" >/dev/null
   # The wall time to the microsecond (time's own has hundredths only).
   (
     cd "$work"
