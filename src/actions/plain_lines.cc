@@ -35,11 +35,12 @@ inline size_t LastLineEnd(const char* data, size_t end) {
 
 // The run for one kind of line end, `kFirst` when a first character is
 // refused and `kSpaced` under the empty-line rule. Each block gives, one bit
-// per byte, its line feeds and carriage returns; those of the block before
-// give the line starts and the byte before each. A block with a character 26
-// or the refused character is looked at closer. Blocks are taken whole while
-// nothing stops the run; in the block where something does, the lines before
-// the line that holds it are still taken.
+// per byte, its line feeds (and carriage returns, for CR LF lines); moved on
+// with those of the block before, they give the line starts and the byte
+// before each line feed, so that each byte is loaded once. The bits of the
+// bytes seldom seen (see below) are made only for a block that holds one.
+// Blocks are taken whole while nothing stops the run; in the block where
+// something does, the lines before the line that holds it are still taken.
 template <class Blocks, bool kCrLf, bool kFirst, bool kSpaced>
 inline size_t TakeRun(const char* data, size_t limit, const PlainLineRule& rule, char* out,
                       size_t& written, size_t& consumed) {
