@@ -38,12 +38,17 @@ PARVEX=$(cd "$(dirname "$PARVEX")" && pwd)/$(basename "$PARVEX")
 # file holds at least `bytes` bytes.
 make_repeated() {  # style (lf or crlf) file bytes
   local style=$1 file=$2 bytes=$3 f
-  [[ -s $file && $(stat -c %s "$file") -ge $bytes ]] && return
+  [[ -s $file && $(stat -L -c %s "$file") -ge $bytes ]] && return
+  # An input linked from another clone is that clone's: never rewritten here.
+  if [[ -L $file ]]; then
+    echo "$file links to a file of fewer than $bytes bytes; not rewritten" >&2
+    exit 1
+  fi
   for f in "$corpus"/*.pgn; do
     if [[ $style == lf ]]; then sed 's/\r$//' "$f"; else sed 's/\r$//; s/$/\r/' "$f"; fi
   done >"$file.unit"
   : >"$file"
-  while (($(stat -c %s "$file") < bytes)); do cat "$file.unit" >>"$file"; done
+  while (($(stat -L -c %s "$file") < bytes)); do cat "$file.unit" >>"$file"; done
   rm -f "$file.unit"
 }
 

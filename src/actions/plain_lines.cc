@@ -19,98 +19,121 @@ inline uint64_t LowestBits(uint64_t bits, size_t count) {
   return kept;
 }
 
+// `bits`, one per byte of a block, moved `k` bytes on, with the last `k` of
+// `before`, those of the block before, coming in at the start.
+inline uint64_t ShiftIn(uint64_t bits, uint64_t before, int k) {
+  return bits << k | before >> (64 - k);
+}
+
+// One past the last line feed before `end`, a multiple of 64 after one.
+template <class B>
+inline size_t LastLineEnd(const char* data, size_t end) {
+  for (;; end -= 64)
+    if (const uint64_t lf = B::Bits(B::Equal(B::Load(data + end - 64), '\n')); lf != 0)
+      return end - std::countl_zero(lf);
+}
+
 // The run for one kind of line end, `kFirst` when a first character is
-// refused. Each block is compared with the block one byte before it, which
-// gives, one bit per byte: line feeds, which end every line; the ends of empty
-// lines (a line end right after a line feed); and the bytes that stop the run
-// (a character 26, a line end of the other kind, a refused first character).
+// refused and `kSpaced` under the empty-line rule. Each block gives, one bit
+// per byte, its line feeds (and carriage returns, for CR LF lines); moved on
+// with those of the block before, they give the line starts and the byte
+// before each line feed, so that each byte is loaded once. The bits of the
+// bytes seldom seen (see below) are made only for a block that holds one.
 // Blocks are taken whole while nothing stops the run; in the block where
 // something does, the lines before the line that holds it are still taken.
-template <class Blocks, bool kCrLf, bool kFirst>
+template <class Blocks, bool kCrLf, bool kFirst, bool kSpaced>
 inline size_t TakeRun(const char* data, size_t limit, const PlainLineRule& rule, char* out,
                       size_t& written, size_t& consumed) {
   using B = Blocks;
   const size_t maxLines = rule.maxLines;
-  const bool spacedEmpty = rule.spacedEmpty;
   const char first = static_cast<char>(rule.refusedFirst);
-  const BlockPairs<B> pairs(data);
-  uint64_t emptyBefore = 0;  // the ends of empty lines in the block before
-  size_t counted = 0;        // lines ended in the blocks looked at so far
-  // Where the last line a run may end with was seen: its block, the line
-  // ends there that may be taken, and the lines before that block.
-  size_t runBlock = 0, runCounted = 0;
-  uint64_t runAllowed = 0, runEnds = 0;
-  // Takes the lines of block `b` whose ends are in `allowed`: notes where the
-  // run may end and, for LF lines, puts a carriage return before each end.
-  auto takeBlock = [&](size_t b, uint64_t allowed, uint64_t emptyEnds, char* to) {
-    if (const uint64_t ends = allowed & ~emptyEnds; ends != 0) {
-      runBlock = b;
-      runCounted = counted;
-      runAllowed = allowed;
-      runEnds = ends;
-    }
-    if constexpr (!kCrLf) InsertCarriageReturns<B>(data + b, allowed, to);
-  };
+  if (kSpaced && data[0] == (kCrLf ? '\r' : '\n')) return 0;  // an empty first line
+  // The bits of the block before; the run begins a line.
+  uint64_t lfBefore = uint64_t{1} << 63, crBefore = 0, emptyBefore = 0;
+  size_t counted = 0;    // lines taken so far
+  uint64_t allowed = 0;  // the line ends taken in the block that stops the run
+  size_t b = 0;
   // A block is looked at only when a byte follows it, so that the end of the
   // text is known after the lines taken; and no more than the room holds.
-  for (size_t b = 0; b + 64 < limit; b += 64) {
+  for (; b + 64 < limit; b += 64) {
     const typename B::Lanes bytes = B::Load(data + b);
     // Each block is copied as it is looked at, moved on by the line feeds
     // before it when they get carriage returns (the room holds a block more
     // than the run), and what follows the lines taken is cut off again.
     char* const to = out + b + (kCrLf ? 0 : counted);
     B::Store(to, bytes);
-    const typename B::Lanes before = pairs.Before(b);
-    const typename B::Lanes lfs = B::Equal(bytes, '\n');
-    const typename B::Lanes lineStarts = B::Equal(before, '\n');
-    const typename B::Lanes contentEnds = kCrLf ? B::Equal(bytes, '\r') : lfs;
-    typename B::Lanes stops = RefusedLanes<B, kCrLf>(bytes, before, lfs);
-    if constexpr (kFirst) stops = B::Or(stops, B::And(B::Equal(bytes, first), lineStarts));
-    const uint64_t lf = B::Bits(lfs);
-    const uint64_t empty = B::Bits(B::And(contentEnds, lineStarts));
-    // Under the empty-line rule: an empty line right after another, or as the
-    // run's first line, stops the run, and the run ends with a line that is
-    // not empty.
-    uint64_t faults = 0, emptyEnds = 0;
-    if (spacedEmpty) {
-      faults =
-          empty & (kCrLf ? (empty << 2) | (emptyBefore >> 62) : (empty << 1) | (emptyBefore >> 63));
-      if (b == 0) faults |= empty & 1;
-      emptyEnds = kCrLf ? (empty << 1) | (emptyBefore >> 63) : empty;
+    const uint64_t lf = B::Bits(B::Equal(bytes, '\n'));
+    const uint64_t cr = kCrLf ? B::Bits(B::Equal(bytes, '\r')) : 0;
+    const uint64_t lineStarts = ShiftIn(lf, lfBefore, 1);
+    // What stops the run: with kCrLf, a line feed without a carriage return
+    // before it or a carriage return without a line feed after it; under
+    // the empty-line rule, an empty line right after another.
+    uint64_t stops = kCrLf ? ShiftIn(cr, crBefore, 1) ^ lf : 0;
+    uint64_t empty = 0;  // where empty lines begin
+    if constexpr (kSpaced) {
+      empty = (kCrLf ? cr : lf) & lineStarts;
+      stops |= empty & ShiftIn(empty, emptyBefore, kCrLf ? 2 : 1);
     }
-    size_t blockLines = std::popcount(lf);
-    if (faults == 0 && B::None(stops) && counted + blockLines <= maxLines) {
-      takeBlock(b, lf, emptyEnds, to);
+    // And a character 26, a carriage return in a run of LF lines, or a
+    // refused first character at a line start: bytes seldom seen, so that
+    // their bits are looked for only in a block that holds one of them.
+    typename B::Lanes rare = B::Equal(bytes, 26);
+    if constexpr (!kCrLf) rare = B::Or(rare, B::Equal(bytes, '\r'));
+    if constexpr (kFirst) rare = B::Or(rare, B::Equal(bytes, first));
+    if (!B::None(rare)) {
+      stops |= B::Bits(B::Equal(bytes, 26));
+      if constexpr (!kCrLf) stops |= B::Bits(B::Equal(bytes, '\r'));
+      if constexpr (kFirst) stops |= B::Bits(B::Equal(bytes, first)) & lineStarts;
+    }
+    const size_t blockLines = std::popcount(lf);
+    if (stops == 0 && counted + blockLines <= maxLines) [[likely]] {
+      if constexpr (!kCrLf) InsertCarriageReturns<B>(data + b, lf, to);
       counted += blockLines;
+      lfBefore = lf;
+      crBefore = cr;
       emptyBefore = empty;
       continue;
     }
     // The block that stops the run: the lines before the line that holds
-    // the first fault may be taken, and no more than `maxLines` in all.
-    faults |= B::Bits(stops);
-    uint64_t allowed = lf;
-    if (faults != 0) {
-      const int fault = std::countr_zero(faults);
-      const uint64_t starts =
-          B::Bits(lineStarts) & (fault == 63 ? ~uint64_t{0} : (uint64_t{2} << fault) - 1);
+    // the first stop may be taken, and no more than `maxLines` in all.
+    allowed = lf;
+    if (stops != 0) {
+      const int stop = std::countr_zero(stops);
+      const uint64_t starts = lineStarts & (stop == 63 ? ~uint64_t{0} : (uint64_t{2} << stop) - 1);
       const int start = starts == 0 ? 0 : 63 - std::countl_zero(starts);
       allowed &= (uint64_t{1} << start) - 1;
     }
-    blockLines = std::popcount(allowed);
-    if (counted + blockLines > maxLines) allowed = LowestBits(allowed, maxLines - counted);
-    takeBlock(b, allowed, emptyEnds, to);
+    if (counted + std::popcount(allowed) > maxLines)
+      allowed = LowestBits(allowed, maxLines - counted);
+    if constexpr (!kCrLf) InsertCarriageReturns<B>(data + b, allowed, to);
+    counted += std::popcount(allowed);
     break;
   }
-  size_t takenEnd = 0, takenLines = 0;
-  if (runEnds != 0) {
-    const int lastEnd = 63 - std::countl_zero(runEnds);
-    takenEnd = runBlock + lastEnd + 1;
-    takenLines = runCounted + std::popcount(runAllowed & (~uint64_t{0} >> (63 - lastEnd)));
+  if (counted == 0) return 0;
+  size_t end = allowed != 0 ? b + 64 - std::countl_zero(allowed) : LastLineEnd<B>(data, b);
+  // Under the empty-line rule the run ends with a line that is not empty:
+  // an empty last line goes, and the line before it, which is there (the
+  // first line is not empty), is not empty.
+  if (kSpaced && data[end - (kCrLf ? 3 : 2)] == '\n') {
+    end -= kCrLf ? 2 : 1;
+    --counted;
   }
-  if (takenLines == 0) return 0;
-  written = takenEnd + (kCrLf ? 0 : takenLines);
-  consumed = takenEnd;
-  return takenLines;
+  written = end + (kCrLf ? 0 : counted);
+  consumed = end;
+  return counted;
+}
+
+// The run for the rule: an instance for each kind of rule, so that no block
+// looks at the rule's parts that do not apply.
+template <class B, bool kCrLf>
+inline size_t TakeRunOf(const char* data, size_t limit, const PlainLineRule& rule, char* out,
+                        size_t& written, size_t& consumed) {
+  const bool refusedFirst = rule.refusedFirst >= 0;
+  if (rule.spacedEmpty)
+    return refusedFirst ? TakeRun<B, kCrLf, true, true>(data, limit, rule, out, written, consumed)
+                        : TakeRun<B, kCrLf, false, true>(data, limit, rule, out, written, consumed);
+  return refusedFirst ? TakeRun<B, kCrLf, true, false>(data, limit, rule, out, written, consumed)
+                      : TakeRun<B, kCrLf, false, false>(data, limit, rule, out, written, consumed);
 }
 
 // The kind of the first line end decides which run is taken; a carriage
@@ -120,14 +143,11 @@ inline size_t TakePlainLines(const char* data, size_t size, const PlainLineRule&
                              size_t& written, size_t& consumed) {
   using B = Blocks;
   const size_t limit = std::min(size, kPlainLinesBytes);
-  const bool refusedFirst = rule.refusedFirst >= 0;
   switch (FirstLineEnding<B>(data, limit)) {
     case LineEnding::kLf:
-      return refusedFirst ? TakeRun<B, false, true>(data, limit, rule, out, written, consumed)
-                          : TakeRun<B, false, false>(data, limit, rule, out, written, consumed);
+      return TakeRunOf<B, false>(data, limit, rule, out, written, consumed);
     case LineEnding::kCrLf:
-      return refusedFirst ? TakeRun<B, true, true>(data, limit, rule, out, written, consumed)
-                          : TakeRun<B, true, false>(data, limit, rule, out, written, consumed);
+      return TakeRunOf<B, true>(data, limit, rule, out, written, consumed);
     case LineEnding::kNone:
       break;
   }
