@@ -147,6 +147,16 @@ struct ClassTables {
   constexpr void AddEverywhere(unsigned char bit) {
     for (int i = 0; i < 16; ++i) low[i] |= bit, high[i] |= bit;
   }
+  // One of two bits to every byte but `c`, whose high four bits are zero:
+  // `upper` to the bytes whose high four bits are not, `lower` to the others.
+  constexpr void AddAllBut(unsigned char upper, unsigned char lower, char c) {
+    for (int i = 0; i < 16; ++i) {
+      low[i] |= upper;
+      if (i != 0) high[i] |= upper;
+      if (i != c) low[i] |= lower;
+    }
+    high[0] |= lower;
+  }
 };
 
 // The bits, for a byte where it stands (`kHere`) and for the byte before it
@@ -154,8 +164,10 @@ struct ClassTables {
 // one. A line end needs one after a blank or after the last character of a
 // result, a blank at the start of a line or after another blank; a tab, a
 // character 26, and with line feeds alone a carriage return, wherever they
-// stand.
+// stand; with carriage return + line feed, a line feed after any byte but a
+// carriage return, and any byte but a line feed after a carriage return.
 constexpr unsigned char kLineEndBit = 1, kBlankBit = 2, kTabBit = 4, kEndMarkBit = 8;
+constexpr unsigned char kLoneLfBit = 16, kLoneLfLowBit = 32, kLoneCrBit = 64, kLoneCrLowBit = 128;
 
 template <bool kCrLf>
 constexpr ClassTables kHere = [] {
@@ -164,15 +176,24 @@ constexpr ClassTables kHere = [] {
   t.Add(kBlankBit, " ");
   t.Add(kTabBit, kCrLf ? "\t" : "\t\r");
   t.Add(kEndMarkBit, "\x1a");
+  if (kCrLf) {
+    t.Add(kLoneLfBit | kLoneLfLowBit, "\n");
+    t.AddAllBut(kLoneCrBit, kLoneCrLowBit, '\n');
+  }
   return t;
 }();
 
+template <bool kCrLf>
 constexpr ClassTables kBefore = [] {
   ClassTables t;
   t.Add(kLineEndBit, " ");
   for (std::string_view result : kResults) t.Add(kLineEndBit, result.substr(result.size() - 1));
   t.Add(kBlankBit, " \n");
   t.AddEverywhere(kTabBit | kEndMarkBit);
+  if (kCrLf) {
+    t.Add(kLoneCrBit | kLoneCrLowBit, "\r");
+    t.AddAllBut(kLoneLfBit, kLoneLfLowBit, '\r');
+  }
   return t;
 }();
 
@@ -184,15 +205,13 @@ constexpr ClassTables kBefore = [] {
 template <class B, bool kCrLf>
 struct FirstLook {
   typename B::Lanes hereLow = B::Table(kHere<kCrLf>.low), hereHigh = B::Table(kHere<kCrLf>.high);
-  typename B::Lanes beforeLow = B::Table(kBefore.low), beforeHigh = B::Table(kBefore.high);
+  typename B::Lanes beforeLow = B::Table(kBefore<kCrLf>.low),
+                    beforeHigh = B::Table(kBefore<kCrLf>.high);
 
   // The lanes that need a look.
   typename B::Lanes Events(const typename B::Lanes& bytes, const typename B::Lanes& before) const {
-    typename B::Lanes events =
-        B::And(B::Classify(bytes, hereLow, hereHigh), B::Classify(before, beforeLow, beforeHigh));
-    if constexpr (kCrLf)
-      events = B::Or(events, B::Xor(B::Equal(before, '\r'), B::Equal(bytes, '\n')));
-    return events;
+    return B::And(B::Classify(bytes, hereLow, hereHigh),
+                  B::Classify(before, beforeLow, beforeHigh));
   }
   // True when nothing in the block needs a look.
   bool Clear(const typename B::Lanes& bytes, const typename B::Lanes& before) const {
