@@ -186,7 +186,8 @@ TEST(ScanModel, BothBuildsGiveWhatTheModelGives) {
 // empty line; and now and then what takes it out of that loop: two empty
 // lines or one with blanks, a result in an unclosed comment or on a game's
 // first line, a blank at the start of a line or at its end, a move line
-// that ends in a digit or a check, a long line.
+// that ends in a digit or a check, a long line, a line end of the other kind
+// or a carriage return alone in a move line.
 std::string UsualGames(std::mt19937& random, int games, int shift, const std::string& end) {
   const char* results[] = {"1-0", "0-1", "1/2-1/2", "*"};
   const char* moves[] = {"e4", "Nf3", "Qh2+", "O-O", "Rxe1", "12.", "b2", "Kb1", "{ok}", "c8=Q"};
@@ -205,6 +206,8 @@ std::string UsualGames(std::mt19937& random, int games, int shift, const std::st
       if (odd == 1) line = " " + line;
       if (odd == 2) line += " ";
       if (odd == 3 && m == 1) line += " {open";
+      if (odd == 10 && m == 1) line += end == "\r\n" ? "\n" : "\r";  // then `end`
+      if (odd == 11) line.insert(line.size() / 2, "\r");
       text += line + end;
     }
     std::string last = moves[random() % 10];
