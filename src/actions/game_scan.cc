@@ -213,10 +213,6 @@ struct FirstLook {
     return B::And(B::Classify(bytes, hereLow, hereHigh),
                   B::Classify(before, beforeLow, beforeHigh));
   }
-  // True when nothing in the block needs a look.
-  bool Clear(const typename B::Lanes& bytes, const typename B::Lanes& before) const {
-    return B::None(Events(bytes, before));
-  }
 };
 
 // What a block of game lines holds when its only events are line ends that
@@ -317,6 +313,18 @@ inline size_t TakePlainBlocks(ScanOutput<B, kCrLf>& s, size_t b, size_t limit, s
   GameScan& games = s.games;
   // `start` holds for the lines that begin before the block at `known`.
   size_t known = b;
+  // Brings `start` up to the block at `at`: the line that goes on into it
+  // begins after the last line feed of the blocks before it.
+  auto catchUp = [&](size_t at) {
+    for (size_t k = at; k > known;) {
+      k -= 64;
+      if (const uint64_t lf = B::Bits(B::Equal(B::Load(source + k), '\n')); lf != 0) {
+        start = k + 64 - std::countl_zero(lf);
+        break;
+      }
+    }
+    known = at;
+  };
   // Where the first line of the game that began last begins, while no line
   // feed has been seen after it; then the line looked at is that line
   // exactly when it begins there. None on entry: a game has begun and its
@@ -336,16 +344,7 @@ inline size_t TakePlainBlocks(ScanOutput<B, kCrLf>& s, size_t b, size_t limit, s
         to = InsertCarriageReturns<B>(source + b, B::Bits(B::Equal(bytes, '\n')), to);
       continue;
     }
-    // The line that goes on into this block begins after the last line feed
-    // of the blocks before it.
-    for (size_t k = b; k > known;) {
-      k -= 64;
-      if (const uint64_t lf = B::Bits(B::Equal(B::Load(source + k), '\n')); lf != 0) {
-        start = k + 64 - std::countl_zero(lf);
-        break;
-      }
-    }
-    known = b;
+    catchUp(b);
     const bool inGame = start != firstLine;
     const uint64_t lf = B::Bits(B::Equal(bytes, '\n'));
     const uint64_t ends = B::Bits(B::And(kCrLf ? B::Equal(bytes, '\r') : B::Equal(bytes, '\n'),
@@ -377,13 +376,7 @@ inline size_t TakePlainBlocks(ScanOutput<B, kCrLf>& s, size_t b, size_t limit, s
     to = StoreChanged<B, kCrLf>(source + b, lf, drops, to);
   }
   s.shift = to - (s.room + b);
-  for (size_t k = b; k > known;) {
-    k -= 64;
-    if (const uint64_t lf = B::Bits(B::Equal(B::Load(source + k), '\n')); lf != 0) {
-      start = k + 64 - std::countl_zero(lf);
-      break;
-    }
-  }
+  catchUp(b);
   games.inGame = start != firstLine;
   return b;
 }
