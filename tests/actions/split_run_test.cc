@@ -136,12 +136,6 @@ TEST(RunSplit, StopsAtADestinationThatDidNotTakeItsData) {
   });
 }
 
-// A read that fails part-way, wherever it falls: each destination keeps the
-// games read whole before it, as many as its completion line says, and
-// nothing of the game the failure cut short; then the read error, and the
-// run fails. The games' first lines end in a result that a cut after it
-// would seem to end them with; one game in three ends its lines with line
-// feeds alone.
 // A source for the test below: its games as a destination holds them, and
 // where each game's last line end has been read.
 struct CutSource {
@@ -149,14 +143,14 @@ struct CutSource {
   std::vector<std::string> games;
   std::vector<size_t> ends;
   int gamesPerFile = 1;
-  size_t step = 1;  // the test fails the read after every step-th byte
 };
 
-// Short games of both line ends, a result on the first line, blanks to drop.
+// Short games with blanks to drop, whose first lines end in a result that a
+// cut after it would seem to end them with; one game in three ends its
+// lines with line feeds alone.
 CutSource MixedGames() {
   CutSource cut;
   cut.gamesPerFile = 2;
-  cut.step = 1;
   for (int i = 1; i <= 5; ++i) {
     const std::string end = i % 3 == 0 ? "\n" : "\r\n";
     const std::string result = i % 2 ? "1-0" : "0-1";
@@ -174,7 +168,6 @@ CutSource MixedGames() {
 CutSource UsualGames(const std::string& end) {
   CutSource cut;
   cut.gamesPerFile = 4;
-  cut.step = 7;
   for (int i = 1; i <= 14; ++i) {
     const std::string tag = "[Event \"" + std::string(i * 3, 'e') + "\"]";
     const std::string moves = "1.e4 e5 2.Nf3 Nc6 3.Bb5 a6 4.Ba4 Nf6 5.O-O Be7 6.Re1 b5 7.Bb3 d6";
@@ -187,10 +180,14 @@ CutSource UsualGames(const std::string& end) {
   return cut;
 }
 
+// A read that fails part-way, after any byte of the source: each destination
+// keeps the games read whole before it, as many as its completion line says,
+// and nothing of the game the failure cut short; then the read error, and
+// the run fails.
 TEST(RunSplit, AFailedReadLeavesOnlyTheWholeGamesReadBeforeIt) {
   for (const CutSource& cut : {MixedGames(), UsualGames("\n"), UsualGames("\r\n")}) {
     OnBothIoPaths([&](bool oneProcessor) {
-      for (size_t readable = 0; readable <= cut.source.size(); readable += cut.step) {
+      for (size_t readable = 0; readable <= cut.source.size(); ++readable) {
         SCOPED_TRACE(testing::Message() << readable << " bytes readable of " << cut.source.size()
                                         << ", one processor " << oneProcessor);
         TempDir dir;
