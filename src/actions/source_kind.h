@@ -1,6 +1,7 @@
-// Sources that are not text. A compressed file, an archive or UTF-16 text is
-// known by its first bytes and refused, rather than cut into garbage; the
-// same bytes further on are text like any other.
+// Sources that are not text. A compressed file, an archive or UTF-16 or
+// UTF-32 text is known by its first bytes and refused, rather than cut into
+// garbage; the same bytes further on are text like any other. A UTF-8
+// byte-order mark at a source's start is not text either: it is passed over.
 #pragma once
 
 #include <string>
@@ -12,8 +13,7 @@
 // that refuses it: "NAME is gzip-compressed, not text: decompress it first".
 std::string NotTextRefusal(std::string_view name, std::string_view start);
 
-// The same for the source `reader` has just opened, from the bytes its first
-// read brought (then all of BufferedText): nothing more is read.
-inline std::string NotTextRefusal(std::string_view name, const TextReader& reader) {
-  return NotTextRefusal(name, BufferedText(reader));
-}
+// The same for the source `reader` has just opened, from its first bytes,
+// however many reads they take. When it may be text, a UTF-8 byte-order mark
+// at its start is passed over, so that its text begins after it.
+std::string CheckSourceStart(std::string_view name, TextReader& reader);

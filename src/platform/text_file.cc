@@ -104,6 +104,7 @@ struct ReaderState {
   bool textEnded = false;   // nothing is left but possibly a character 26
   int error = 0;            // result code of a failed read, which also ends the text
   bool lineCut = false;     // that read failed within a line, which it cut short
+  int heldError = 0;        // a read failed in GatherText, met when the bytes before it run out
   std::string joined;       // a line that did not stand whole in the buffer
   bool fastBlocks = false;  // see FastBlocksChosen
   // After a full buffer (of at least kReadAheadSize) the next part of the
@@ -199,6 +200,11 @@ bool Refill(ReaderState& r, bool mayAskAhead = true) {
   r.pos = r.end = 0;
   r.block = ~size_t{0};
   if (r.fileDone) return false;
+  if (r.heldError != 0) {
+    r.error = r.heldError;
+    r.fileDone = true;
+    return false;
+  }
   size_t n = 0;
   if (r.readAsked)
     n = TakeReadAhead(r);
@@ -357,6 +363,23 @@ std::string_view BufferedText(const TextReader& reader) {
   if (AtEndOfText(reader)) return {};
   const ReaderState& r = *reader.state;
   return std::string_view(r.buffer.data() + r.pos, r.end - r.pos);
+}
+
+std::string_view GatherText(TextReader& reader, size_t count) {
+  if (!reader.state) return {};
+  ReaderState& r = *reader.state;
+  // A read ahead is asked only after a full buffer, which needs no more.
+  while (!r.textEnded && !r.fileDone && r.heldError == 0 && !r.readAsked && r.end - r.pos < count &&
+         r.end < r.capacity) {
+    size_t n = 0;
+    // A failure is held until the bytes before it are used up, where the
+    // reader would have met it without gathering.
+    r.heldError = RawRead(r.file, r.buffer.data() + r.end, r.capacity - r.end, n);
+    if (n == 0 && r.heldError == 0) r.fileDone = true;
+    r.end += n;
+    r.block = ~size_t{0};  // the stops of the last block looked at may have changed
+  }
+  return BufferedText(reader);
 }
 
 void ConsumeText(TextReader& reader, size_t count) {

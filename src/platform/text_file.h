@@ -90,6 +90,13 @@ bool LastLineCut(const TextReader& reader);
 // that a 64-byte block that begins within them may be loaded whole.
 std::string_view BufferedText(const TextReader& reader);
 
+// The unread bytes of a file just opened, once at least `count` of them
+// are at hand: reads on, in place, until BufferedText holds `count` bytes,
+// the buffer is full or the file has ended (or a read failed), so that a
+// file's first bytes are known however few of them each read brings.
+// Gives BufferedText.
+std::string_view GatherText(TextReader& reader, size_t count);
+
 // Moves the read position `count` bytes on, at most the size of
 // BufferedText, to the start of a line, and notes the end of the text as
 // ReadTextLine does. May refill the buffer.

@@ -40,6 +40,35 @@ TEST(CombineProgram, JoinsCrLfAndLineFeedSourcesWithOneEmptyLineBetween) {
             "\r\n\t \r\nsecond\r\n\r\nlast\r\n");
 }
 
+// A UTF-8 byte-order mark at the very start of each source is not copied;
+// one further on, or a file that only begins as one, is text.
+TEST(CombineProgram, AMarkAtTheStartOfEachSourceIsNotCopied) {
+  const std::string kMark = "\xEF\xBB\xBF";
+  struct Case {
+    std::string first, second;  // Trial01.txt, Trial02.txt
+    int firstLines, secondLines;
+    std::string destination;
+  };
+  const Case cases[] = {
+      {kMark + "one\r\n", kMark + "two\r\n", 2, 2, "\r\none\r\n\r\ntwo\r\n"},
+      {"one\r\n", kMark + "\r\n\r\ntwo", 2, 2, "\r\none\r\n\r\ntwo\r\n"},
+      {"one\r\n", kMark, 2, 0, "\r\none\r\n"},
+      {"one\r\n" + kMark + "two\r\n", "\xEF", 3, 2, "\r\none\r\n" + kMark + "two\r\n\r\n\xEF\r\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.Write("Trial01.txt", c.first);
+    dir.Write("Trial02.txt", c.second);
+    RunResult run = RunParvex(dir, {}, "\n\n");
+    EXPECT_EQ(run.output, StartOfDefaultRun() + "\n " + std::to_string(c.firstLines) +
+                              " lines written to Trial.txt\n " + std::to_string(c.secondLines) +
+                              " lines written to Trial.txt\n" + kDone)
+        << c.second;
+    EXPECT_EQ(run.status, 0) << c.second;
+    EXPECT_EQ(dir.Read("Trial.txt"), c.destination) << c.second;
+  }
+}
+
 TEST(CombineProgram, CountsEachFlushAndKeepsALongLineWhole) {
   TempDir dir;
   const std::string longLine(100000, 'q');

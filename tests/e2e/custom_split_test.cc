@@ -39,6 +39,12 @@ TEST(CustomSplitProgram, TheSignalLinesDecideTheDestinations) {
       {"a\r\n<<\r\n\r\n\n", {"\r\na\r\n", ""}, {2, 0}},
       {"\n\nx\n\n\n<<\t \ny\n \t\n", {"\r\nx\r\n", "\r\ny\r\n \t\r\n"}, {2, 3}},
       {"a\r\n <<\r\n<<  b   c  \r\n", {"\r\na\r\n <<\r\n<< b c\r\n"}, {4}},
+      // A UTF-8 byte-order mark at the start is not copied, and is no part of the first line.
+      {"\xEF\xBB\xBF<<\r\nx\r\n", {"", "\r\nx\r\n"}, {0, 2}},
+      {"\xEF\xBB\xBF", {""}, {0}},
+      {"\xEF\xBB\xBF\r\na\r\n", {"\r\na\r\n"}, {2}},
+      {"a\r\n\xEF\xBB\xBF<<\r\nb\r\n", {"\r\na\r\n\xEF\xBB\xBF<<\r\nb\r\n"}, {4}},
+      {"\xEF\xBB", {"\r\n\xEF\xBB\r\n"}, {2}},
   };
   for (const Case& c : cases) {
     TempDir dir;

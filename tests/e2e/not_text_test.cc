@@ -1,7 +1,8 @@
 // Sources that are not text, through the program: a compressed file, an
-// archive or UTF-16 text is refused by its first bytes, each action through
-// its own path for a source it cannot read; the same bytes further on are
-// text like any other.
+// archive or UTF-16 or UTF-32 text is refused by its first bytes, each action
+// through its own path for a source it cannot read; the same bytes further on
+// are text like any other. A UTF-8 byte-order mark at the very start is not
+// text: it is not copied.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -36,6 +37,8 @@ const std::vector<Kind> kKinds = {
     {"\xFE\xFF\x00[\x00"
      "E"s,
      " is UTF-16 text, not UTF-8: save it as UTF-8"},
+    {"\xFF\xFE\x00\x00[\x00\x00\x00"s, " is UTF-32 text, not UTF-8: save it as UTF-8"},
+    {"\x00\x00\xFE\xFF\x00\x00\x00["s, " is UTF-32 text, not UTF-8: save it as UTF-8"},
 };
 
 // `action` from games.pgn into Part01.txt and further names, preset in
@@ -89,7 +92,8 @@ TEST(NotText, TheSameBytesElsewhereAreText) {
       "\x1F\r\n1. e4 1-0\r\n",
       "PK\x03\r\n1. e4 1-0\r\n",
       "BZh9 and more\r\n1. e4 1-0\r\n",
-      "\xEF\xBB\xBF[Event \"x\"]\r\n1. e4 1-0\r\n",
+      "\xFF\r\n1. e4 1-0\r\n",
+      "[Event \"x\"]\r\n\xEF\xBB\xBF1. e4 1-0\r\n",  // a mark, but not at the start
   };
   for (const std::string& text : texts) {
     TempDir dir;
@@ -100,6 +104,42 @@ TEST(NotText, TheSameBytesElsewhereAreText) {
         << run.output;
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(dir.Read("Part01.txt"), "\r\n" + text + "\r\n") << text;
+  }
+}
+
+// Split's destination holds the source's text from after the mark: a mark
+// is three bytes exactly at the start, so the first of two stays, and a file
+// that only begins as a mark is text.
+TEST(NotText, SplitDropsAUtf8MarkAtTheSourcesStart) {
+  const std::string kMark = "\xEF\xBB\xBF";
+  struct Case {
+    std::string source;
+    int games;
+    std::string destination;  // Part01.txt
+  };
+  const Case cases[] = {
+      {kMark + "[Event \"x\"]\r\n1. e4 1-0\r\n", 1, "\r\n[Event \"x\"]\r\n1. e4 1-0\r\n\r\n"},
+      {kMark, 0, "\r\n"},
+      {kMark + "\r\n", 0, "\r\n"},
+      {kMark + "\r\n1. e4 1-0", 1, "\r\n1. e4 1-0\r\n\r\n"},
+      {kMark + "\x1A" + kMark + "1. e4 1-0\r\n", 0, "\r\n"},
+      {kMark + kMark + "1. e4 1-0\r\n", 1, "\r\n" + kMark + "1. e4 1-0\r\n\r\n"},
+      {"\xEF", 1, "\r\n\xEF\r\n\r\n"},
+      {"\xEF\xBB", 1, "\r\n\xEF\xBB\r\n\r\n"},
+      {"\xEF\xBB\r\n1. e4 1-0\r\n", 1, "\r\n\xEF\xBB\r\n1. e4 1-0\r\n\r\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string start = Preset(dir, kSplit);
+    dir.Write("games.pgn", c.source);
+    RunResult run = RunParvex(dir, {}, "\n\n");
+    const std::string games = std::to_string(c.games);
+    EXPECT_EQ(run.output, start + " Completed writing " + games + " games to Part01.txt\n\n" +
+                              " Total games written: " + games + "\n\n Done. Press Enter... ")
+        << c.source;
+    EXPECT_EQ(run.status, 0) << c.source;
+    EXPECT_EQ(dir.Read("Part01.txt"), c.destination) << c.source;
+    EXPECT_FALSE(dir.Exists("Part02.txt")) << c.source;
   }
 }
 

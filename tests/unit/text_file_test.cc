@@ -23,15 +23,21 @@
 
 namespace {
 
-// Reads lines the way the actions do: a line, then whether the text has ended.
-std::vector<std::string> ReadAll(const std::string& path, size_t bufferSize) {
-  TextReader reader;
-  EXPECT_EQ(OpenTextReader(reader, path, bufferSize), 0);
+// Reads the rest of the lines the way the actions do: a line, then whether
+// the text has ended.
+std::vector<std::string> ReadRest(TextReader& reader) {
   std::vector<std::string> lines;
   do {
     lines.emplace_back(ReadTextLine(reader));
   } while (!AtEndOfText(reader) && lines.size() < 1000);
   EXPECT_EQ(ReadTextLine(reader), "");
+  return lines;
+}
+
+std::vector<std::string> ReadAll(const std::string& path, size_t bufferSize) {
+  TextReader reader;
+  EXPECT_EQ(OpenTextReader(reader, path, bufferSize), 0);
+  std::vector<std::string> lines = ReadRest(reader);
   CloseTextReader(reader);
   return lines;
 }
@@ -258,6 +264,63 @@ TEST(TextReader, ReadsThatGiveFewBytesAtATimeChangeNothing) {
     EXPECT_EQ(ReadAll(dir.Path("f"), 1 << 20), ReferenceLines(bytes)) << piece;
     EXPECT_EQ(faults.faultedOpens, 1);
   }
+}
+
+// A file's first bytes are gathered from as many reads as they take, up to
+// the count asked, the buffer's size or the end of the file; its lines are
+// the same.
+TEST(TextReader, TheFirstBytesAreGatheredHoweverFewEachReadGives) {
+  TempDir dir;
+  const std::string bytes = "\x1F\x8B\x08 gz\r\nmore\r\n";
+  dir.Write("f", bytes);
+  dir.Write("short", "ab\r");
+  struct Case {
+    const char* file;
+    size_t piece, bufferSize;
+    std::string gathered;
+  };
+  const Case cases[] = {
+      {"f", 1, 1 << 20, bytes.substr(0, 10)},
+      {"f", 3, 1 << 20, bytes.substr(0, 12)},
+      {"f", 0, 1 << 20, bytes},  // one read brings it all
+      {"f", 1, 4, bytes.substr(0, 4)},
+      {"short", 1, 1 << 20, "ab\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.file << ", " << c.piece << " bytes a read, a buffer of " << c.bufferSize);
+    FaultyFiles faults;
+    faults.Fail(dir.Path(c.file), {.readPiece = c.piece});
+    TextReader reader;
+    ASSERT_EQ(OpenTextReader(reader, dir.Path(c.file), c.bufferSize), 0);
+    if (c.piece != 0) EXPECT_EQ(BufferedText(reader).size(), c.piece);  // the first read's
+    EXPECT_EQ(GatherText(reader, 10), c.gathered);
+    EXPECT_EQ(ReadRest(reader), ReferenceLines(dir.Read(c.file)));
+    EXPECT_EQ(ReadError(reader), 0);
+    CloseTextReader(reader);
+  }
+}
+
+// A read that fails while the first bytes are gathered is met where the
+// bytes before it run out, as it would be without gathering: the lines
+// before it are whole, the one it cuts short is known to be cut.
+TEST(TextReader, AReadThatFailsWhileGatheringIsMetAfterTheBytesBeforeIt) {
+  TempDir dir;
+  dir.Write("f", "one\r\ntwo\r\n");
+  FaultyFiles faults;
+  faults.Fail(dir.Path("f"), {.readAfter = 6, .readPiece = 4});
+  TextReader reader;
+  ASSERT_EQ(OpenTextReader(reader, dir.Path("f")), 0);
+  EXPECT_EQ(GatherText(reader, 10), "one\r\nt");
+  EXPECT_EQ(ReadError(reader), 0);
+  EXPECT_EQ(ReadTextLine(reader), "one");
+  EXPECT_FALSE(AtEndOfText(reader));
+  EXPECT_EQ(ReadError(reader), 0);
+  EXPECT_EQ(ReadTextLine(reader), "t");
+  EXPECT_TRUE(AtEndOfText(reader));
+  EXPECT_EQ(ReadError(reader), kReadFaultError);
+  EXPECT_TRUE(LastLineCut(reader));
+  CloseTextReader(reader);
 }
 
 TEST(TextReader, AFailedReadEndsTheTextAndIsKept) {

@@ -27,7 +27,7 @@ bool OpenCombineSource(Console& console, CombineRun& run, const std::string& nam
                        std::string& refusal) {
   run.copy.sourceName = name;
   if (OpenTextReader(run.copy.source, name) != 0) return false;
-  refusal = NotTextRefusal(name, run.copy.source);
+  refusal = CheckSourceStart(name, run.copy.source);
   if (refusal.empty() && !SameFile(IdentityOfReader(run.copy.source), run.destinationIdentity))
     return true;
   CloseTextReader(run.copy.source);

@@ -22,7 +22,7 @@ struct CustomSplitRun {
 bool OpenPieceSource(CustomSplitRun& run, const Settings& settings, std::string& refusal) {
   run.copy.sourceName = View(settings.splitSource);
   if (OpenTextReader(run.copy.source, run.copy.sourceName) != 0) return false;
-  refusal = NotTextRefusal(run.copy.sourceName, run.copy.source);
+  refusal = CheckSourceStart(run.copy.sourceName, run.copy.source);
   if (!refusal.empty()) {
     CloseTextReader(run.copy.source);
     return false;

@@ -11,7 +11,7 @@
 void OpenSplitSource(Console& console, SplitRun& run, const Settings& settings) {
   std::string name(View(settings.splitSource));
   if (OpenTextReader(run.source, name) != 0) FatalError(console, "could not open " + name);
-  std::string refusal = NotTextRefusal(name, run.source);
+  std::string refusal = CheckSourceStart(name, run.source);
   if (!refusal.empty()) FatalError(console, refusal);
   run.protectedFiles.sources.push_back(IdentityOfReader(run.source));
 }
