@@ -69,8 +69,11 @@ TEST(SourceStartDeathTest, ReadInPiecesASourceThatIsNotTextIsRefusedByEveryActio
         EXPECT_FALSE(RunInProcess(console, SourceSettings(dir, action), dir, piece));
         EXPECT_EQ(console.output, "\n\n " + refusal + "\n") << int(action);
         // Combine has emptied its destination before it opens a source.
-        if (action == kCombine) EXPECT_EQ(dir.Read("Out.txt"), "");
-        if (action == kCustomSplit) EXPECT_FALSE(dir.Exists("Out.txt"));
+        if (action == kCombine) {
+          EXPECT_EQ(dir.Read("Out.txt"), "");
+        } else {
+          EXPECT_FALSE(dir.Exists("Out.txt"));
+        }
       }
     }
   }

@@ -293,7 +293,9 @@ TEST(TextReader, TheFirstBytesAreGatheredHoweverFewEachReadGives) {
     faults.Fail(dir.Path(c.file), {.readPiece = c.piece});
     TextReader reader;
     ASSERT_EQ(OpenTextReader(reader, dir.Path(c.file), c.bufferSize), 0);
-    if (c.piece != 0) EXPECT_EQ(BufferedText(reader).size(), c.piece);  // the first read's
+    if (c.piece != 0) {
+      EXPECT_EQ(BufferedText(reader).size(), c.piece);  // what the first read brought
+    }
     EXPECT_EQ(GatherText(reader, 10), c.gathered);
     EXPECT_EQ(ReadRest(reader), ReferenceLines(dir.Read(c.file)));
     EXPECT_EQ(ReadError(reader), 0);
