@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,39 @@ TEST(Characters, ValidSequencesAreOneCharacterAndAnyOtherByteIsOne) {
     for (std::string_view character : SplitCharacters(c.text)) lengths.push_back(character.size());
     EXPECT_EQ(lengths, c.lengths) << Hex(c.text);
     EXPECT_EQ(CharacterCount(c.text), c.lengths.size()) << Hex(c.text);
+  }
+}
+
+// A view cut within a character ends there: the character's bytes past the
+// view's end, which the text it was cut from still holds, are not looked at,
+// so its bytes within the view are lone bytes, as at the end of any text.
+TEST(Characters, AViewCutWithinACharacterEndsThere) {
+  struct Case {
+    std::string text;   // the text the view is cut from
+    size_t viewSize;    // the view: its first bytes
+    std::string shown;  // what ShownText gives for the view
+  } cases[] = {
+      {"\xE2\x82\xAC", 2, "\xE2?"},       // "€" cut after two bytes
+      {"a\xE2\x82\xAC", 3, "a\xE2?"},     // the same after a character
+      {"\xF0\x9F\x98\x80", 3, "\xF0??"},  // U+1F600 cut after three
+      {"\xF0\x9F\x98\x80", 2, "\xF0?"},
+      {"\xC2\x85", 1, "\xC2"},  // U+0085, a control whole, cut after its first byte
+      {"\xD0\x96", 1, "\xD0"},  // "Ж"
+  };
+  for (const Case& c : cases) {
+    const std::string_view view = std::string_view(c.text).substr(0, c.viewSize);
+    SCOPED_TRACE(Hex(view));
+    std::vector<size_t> lengths;
+    for (std::string_view character : SplitCharacters(view)) lengths.push_back(character.size());
+    EXPECT_EQ(lengths, std::vector<size_t>(c.viewSize, 1));
+    EXPECT_EQ(CharacterCount(view), c.viewSize);
+    EXPECT_EQ(ShownText(view), c.shown);
+    EXPECT_EQ(HoldsControlCharacter(view), c.shown != view);
+    // The same bytes with nothing after them: a look past the view's end
+    // would be one past the block, which the address sanitizer catches.
+    std::unique_ptr<char[]> block(new char[c.viewSize]);
+    std::memcpy(block.get(), view.data(), c.viewSize);
+    EXPECT_EQ(ShownText(std::string_view(block.get(), c.viewSize)), c.shown);
   }
 }
 
