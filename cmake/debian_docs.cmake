@@ -1,8 +1,12 @@
 # Makes the Debian package's documentation from the repository's own:
 #   cmake -DCHANGELOG=CHANGELOG.md -DLICENSE=LICENSE -DMAINTAINER="..."
-#         -DPACKAGE=parvex -DOUT=dir -P debian_docs.cmake
-# writes dir/changelog (the Debian changelog format) and dir/copyright (the
-# machine-readable copyright format, with the licence's text from LICENSE).
+#         -DPACKAGE=parvex -DVERSION=3.5.0 -DOUT=dir -P debian_docs.cmake
+# writes dir/changelog (the Debian changelog format), dir/copyright (the
+# machine-readable copyright format, with the licence's text from LICENSE)
+# and dir/version, the version of the changelog's first entry: VERSION, or
+# VERSION+unreleased when CHANGELOG.md begins with an "## Unreleased"
+# section, which becomes an entry of that version dated SOURCE_DATE_EPOCH
+# (the commit's time when cpack runs).
 
 # The day of the week of a date, as the changelog's trailer names it
 # (Zeller's congruence, for the Gregorian calendar).
@@ -40,14 +44,28 @@ endfunction()
 file(STRINGS "${CHANGELOG}" lines ENCODING UTF-8)
 set(changelog "")
 set(trailer "")
+set(first "")
 foreach(line IN LISTS lines)
-  if(line MATCHES "^## ([^ ]+) - (.+)$")
+  if(line MATCHES "^## ([^ ]+) - (.+)$" OR line STREQUAL "## Unreleased")
     string(APPEND changelog "${trailer}")
     if(NOT changelog STREQUAL "")
       string(APPEND changelog "\n")
     endif()
-    string(APPEND changelog "${PACKAGE} (${CMAKE_MATCH_1}) unstable; urgency=medium\n\n")
-    entry_trailer("${CMAKE_MATCH_2}" trailer)
+    if(line STREQUAL "## Unreleased")
+      if(NOT changelog STREQUAL "")
+        message(FATAL_ERROR "${CHANGELOG}: the Unreleased section is not the first")
+      endif()
+      set(first "${VERSION}+unreleased")
+      string(APPEND changelog "${PACKAGE} (${first}) UNRELEASED; urgency=medium\n\n")
+      string(TIMESTAMP now "%a, %d %b %Y %H:%M:%S +0000" UTC)
+      set(trailer "\n -- ${MAINTAINER}  ${now}\n")
+    else()
+      if(first STREQUAL "")
+        set(first "${CMAKE_MATCH_1}")
+      endif()
+      string(APPEND changelog "${PACKAGE} (${CMAKE_MATCH_1}) unstable; urgency=medium\n\n")
+      entry_trailer("${CMAKE_MATCH_2}" trailer)
+    endif()
   elseif(trailer STREQUAL "")
     # The file's own heading and introduction, before the first version.
   elseif(line MATCHES "^- (.*)$")
@@ -62,7 +80,12 @@ if(trailer STREQUAL "")
   message(FATAL_ERROR "${CHANGELOG} names no version")
 endif()
 string(APPEND changelog "${trailer}")
+string(FIND "${changelog}" "UNRELEASED; urgency=medium\n\n\n" empty)
+if(NOT empty EQUAL -1)
+  message(FATAL_ERROR "${CHANGELOG}: the Unreleased section lists nothing")
+endif()
 file(WRITE "${OUT}/changelog" "${changelog}")
+file(WRITE "${OUT}/version" "${first}")
 
 # The copyright file: its header, then the licence's text as a paragraph of
 # continuation lines (an empty line as " .").

@@ -75,6 +75,14 @@ const char* CallName(RawCall c) {
   return "";
 }
 
+// How GoogleTest shows a case's parameters, as in its name.
+void PrintTo(Action a, std::ostream* os) {
+  *os << ActionName(a);
+}
+void PrintTo(const Kind& k, std::ostream* os) {
+  *os << (k.ofSources ? "Source" : "Destination") << CallName(k.call);
+}
+
 bool IsSplit(Action a) {
   return a == Action::kSplitNew || a == Action::kSplitOverwrite || a == Action::kSplitAppend;
 }
