@@ -88,8 +88,13 @@ std::vector<std::string> Pieces(const std::string& input, const std::vector<size
                              int in, int out, int err, int report) {
   setpgid(0, 0);
   // An ignored signal would stay ignored across exec: the program gets the
-  // default actions, as from a shell.
-  for (int ignorable : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM}) signal(ignorable, SIG_DFL);
+  // default actions, as from a shell, but for those the request ignores.
+  for (int ignorable : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+    signal(ignorable, SIG_DFL);
+  for (int ignored : request.ignoredSignals) signal(ignored, SIG_IGN);
+  // A signal that dumps core (SIGQUIT) leaves no core file behind.
+  rlimit noCore{0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -136,9 +141,16 @@ ProgramRun RunProgram(const ProgramRequest& request) {
     for (const std::string& e : *request.environment) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
   }
-  const bool piped = !request.inputPieces.empty();
+  const bool piped = !request.inputPieces.empty() || request.signalAtPrompt;
   std::vector<std::string> pieces =
       piped ? Pieces(request.input, request.inputPieces) : std::vector<std::string>{};
+  // The piece that waits for the signal at the prompt (none: past the last).
+  size_t heldPiece = pieces.size() + 1;
+  if (request.signalAtPrompt) {
+    heldPiece = pieces.size();
+    pieces.push_back(request.signalAtPrompt->typedAfter);
+  }
+  bool signalledAtPrompt = false;
 
   int inRead = -1, inWrite = -1, outRead = -1, outWrite = -1, errRead = -1, errWrite = -1;
   int reportRead = -1, reportWrite = -1;
@@ -238,11 +250,12 @@ ProgramRun RunProgram(const ProgramRequest& request) {
     int count = 0;
     if (outRead >= 0 && !holdingOutput) polled[count++] = {outRead, POLLIN, 0};
     if (errRead >= 0) polled[count++] = {errRead, POLLIN, 0};
-    bool inputDue = inWrite >= 0 && now >= nextPieceAt;
+    const bool inputHeld = piece == heldPiece && !signalledAtPrompt;
+    bool inputDue = inWrite >= 0 && now >= nextPieceAt && !inputHeld;
     if (inputDue) polled[count++] = {inWrite, POLLOUT, 0};
     double wake = result.killed ? deadline : std::min(deadline, killAt);
     if (holdingOutput) wake = std::min(wake, now + 0.001);  // the pipe is looked at again
-    if (inWrite >= 0 && !inputDue) wake = std::min(wake, nextPieceAt);
+    if (inWrite >= 0 && !inputDue && !inputHeld) wake = std::min(wake, nextPieceAt);
     int waitMs = std::isinf(wake) ? -1 : static_cast<int>(std::ceil((wake - now) * 1000));
     if (poll(polled, count, waitMs) < 0 && errno != EINTR) break;
     for (int i = 0; i < count; ++i) {
@@ -260,6 +273,11 @@ ProgramRun RunProgram(const ProgramRequest& request) {
         if (!open) CloseIf(outRead);
         if (watching && result.output.find(request.interruptAt->after) != std::string::npos)
           holdingOutput = open;
+        if (request.signalAtPrompt && !signalledAtPrompt &&
+            result.output.find(request.signalAtPrompt->after) != std::string::npos) {
+          kill(pid, request.signalAtPrompt->signal);
+          signalledAtPrompt = true;
+        }
       } else if (fd == errRead) {
         if (!Drain(errRead, result.errors)) CloseIf(errRead);
       } else if (fd == inWrite) {
