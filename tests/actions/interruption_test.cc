@@ -141,10 +141,10 @@ TEST(InterruptedRunDeathTest, NamesEachDestinationNotYetWholeAndEndsByTheSignal)
   OnBothIoPaths([&](bool oneProcessor) {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << c.what << (oneProcessor ? ", on one processor" : ""));
-      EXPECT_EXIT(RunInterrupted(c.action, c.source,
-                                 {.readAfter = c.readAfter, .signal = c.signal,
-                                  .readPiece = c.readPiece}),
-                  testing::KilledBySignal(c.signal), "^" + LiteralPattern(c.console) + "$");
+      EXPECT_EXIT(
+          RunInterrupted(c.action, c.source,
+                         {.readAfter = c.readAfter, .signal = c.signal, .readPiece = c.readPiece}),
+          testing::KilledBySignal(c.signal), "^" + LiteralPattern(c.console) + "$");
     }
   });
   // What Split left when interrupted in its second destination: the first whole, the second cut.
@@ -180,8 +180,8 @@ TEST(InterruptedRunDeathTest, GivesBackTheSpaceReservedPastEachOpenDestination) 
   };
   const Case cases[] = {
       {"Combine by SIGHUP", runCombine, "all.txt", SIGHUP,
-       "\n 2 lines written to " + dir.Path("all.txt") + "\n\n Run interrupted: " +
-           dir.Path("all.txt") + " is incomplete\n",
+       "\n 2 lines written to " + dir.Path("all.txt") +
+           "\n\n Run interrupted: " + dir.Path("all.txt") + " is incomplete\n",
        "\r\nfirst\r\n\r\n" + big},
       {"Custom Split by SIGQUIT", runPieces, "p1.txt", SIGQUIT,
        "\n\n Run interrupted: " + dir.Path("p1.txt") + " is incomplete\n", "\r\n" + big},

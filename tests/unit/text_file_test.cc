@@ -599,8 +599,8 @@ TEST(TextWriter, AfterAFailedWriteTakesBackToExactlyThePointWithinWhatReachedThe
   std::string text;
   while (text.size() < 2 * kWriteSize + 777) text += std::string(97, 't') + "\r\n";
   const uint64_t reached = kWriteSize + 1000;  // the write fails after these
-  const uint64_t points[] = {0, reached - 1000, reached - 1, reached, reached + 1,
-                             reached + kWriteSize / 2};
+  const uint64_t points[] = {0,       reached - 1000, reached - 1,
+                             reached, reached + 1,    reached + kWriteSize / 2};
   OnBothIoPaths([&](bool oneProcessor) {
     for (bool append : {false, true}) {
       for (uint64_t point : points) {
@@ -617,7 +617,8 @@ TEST(TextWriter, AfterAFailedWriteTakesBackToExactlyThePointWithinWhatReachedThe
         EXPECT_EQ(CloseTextWriter(writer), kDiskFullError);
         const std::string held = dir.Read("out"),
                           expected = (append ? old : "") + text.substr(0, std::min(point, reached));
-        EXPECT_TRUE(held == expected) << held.size() << " bytes, " << expected.size() << " expected";
+        EXPECT_TRUE(held == expected)
+            << held.size() << " bytes, " << expected.size() << " expected";
       }
     }
   });
