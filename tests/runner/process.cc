@@ -98,7 +98,12 @@ std::vector<std::string> Pieces(const std::string& input, const std::vector<size
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
-  bool ok = dup2(in, 0) == 0 && dup2(out, 1) == 1 && dup2(err, 2) == 2;
+  // A stream already in its place (the tests were started without standard
+  // input) is kept open across exec, where dup2 would leave it to be closed.
+  auto place = [](int fd, int to) {
+    return fd == to ? fcntl(fd, F_SETFD, 0) == 0 : dup2(fd, to) == to;
+  };
+  bool ok = place(in, 0) && place(out, 1) && place(err, 2);
   if (ok && request.oneProcessor) {
     cpu_set_t set;
     ok = sched_getaffinity(0, sizeof set, &set) == 0;
@@ -132,6 +137,9 @@ std::vector<std::string> Pieces(const std::string& input, const std::vector<size
 
 ProgramRun RunProgram(const ProgramRequest& request) {
   ProgramRun result;
+  // A child that ends before it has read all its input makes the write fail
+  // (EPIPE) rather than end the tests.
+  signal(SIGPIPE, SIG_IGN);
   // Everything the child uses is made before the fork.
   std::vector<char*> argv{const_cast<char*>(request.binary.c_str())};
   for (const std::string& a : request.args) argv.push_back(const_cast<char*>(a.c_str()));
