@@ -37,8 +37,8 @@ constexpr std::string_view kUsage =
     "  2    an unknown option\n"
     "  231  a terminating error, closed through the message window\n"
     "       (999 on Windows)\n"
-    "  130  interrupted by Ctrl-C (SIGINT); 143 by SIGTERM (on Windows, the\n"
-    "       code Ctrl-C gives a console program)\n"
+    "  130  interrupted by Ctrl-C (SIGINT); 143 by SIGTERM, 129 by SIGHUP,\n"
+    "       131 by SIGQUIT (on Windows, the code Ctrl-C gives a console program)\n"
     "\n"
     "More in: man parvex\n";
 

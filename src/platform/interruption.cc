@@ -13,21 +13,25 @@
 // after which it is never changed again.
 struct InterruptionSlot {
   enum State : int { kFree, kFilling, kHeld, kTaken };
+  enum Kind : int { kReport, kRemoval, kCut };
   std::atomic<int> state{kFree};
-  bool removal = false;
+  Kind kind = kReport;
   unsigned long order = 0;  // when it was made
+  intptr_t handle = -1;     // the file to cut
   size_t size = 0;
   char text[4160];  // a path of any length the system takes, with room for the words
 };
 
 namespace {
 
-static_assert(std::atomic<int>::is_always_lock_free);
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 
-// Two writers (one working ahead) and a save's work file, with room to spare.
-constexpr int kSlots = 8;
+// Two writers (one working ahead), each with a file to cut, and a save's
+// work file, with room to spare.
+constexpr int kSlots = 12;
 InterruptionSlot slots[kSlots];
 std::atomic<unsigned long> made{0};
+std::atomic<bool> taking{false};
 
 void Append(InterruptionSlot& slot, std::string_view text) {
   // A text the slot cannot hold is cut: the report of a name stays readable.
@@ -37,13 +41,14 @@ void Append(InterruptionSlot& slot, std::string_view text) {
   slot.text[slot.size] = '\0';
 }
 
-InterruptionMark Mark(bool removal, std::string_view before, std::string_view name,
-                      std::string_view after) {
+InterruptionMark Mark(InterruptionSlot::Kind kind, std::string_view before, std::string_view name,
+                      std::string_view after, intptr_t handle = -1) {
   for (InterruptionSlot& slot : slots) {
     int expected = InterruptionSlot::kFree;
     if (!slot.state.compare_exchange_strong(expected, InterruptionSlot::kFilling)) continue;
-    slot.removal = removal;
+    slot.kind = kind;
     slot.order = ++made;
+    slot.handle = handle;
     slot.size = 0;
     Append(slot, before);
     Append(slot, name);
@@ -69,15 +74,25 @@ void InterruptionMark::Release::operator()(InterruptionSlot* slot) const {
 InterruptionMark MarkIncomplete(std::string_view name) {
   // The handler writes the line raw, so the name's control characters are
   // shown as the console shows them everywhere else.
-  return Mark(false, " Run interrupted: ", ShownText(name), " is incomplete");
+  return Mark(InterruptionSlot::kReport, " Run interrupted: ", ShownText(name), " is incomplete");
 }
 
 InterruptionMark MarkForRemoval(std::string_view path) {
-  return Mark(true, "", path, "");
+  return Mark(InterruptionSlot::kRemoval, "", path, "");
+}
+
+InterruptionMark MarkForCut(intptr_t handle) {
+  return Mark(InterruptionSlot::kCut, "", "", "", handle);
+}
+
+bool InterruptionUnderWay() {
+  return taking.load();
 }
 
 void TakeInterruptionMarks(void (*remove)(const char* path),
-                           void (*report)(const char* line, size_t size)) {
+                           void (*report)(const char* line, size_t size),
+                           void (*cut)(intptr_t handle)) {
+  taking.store(true);
   InterruptionSlot* taken[kSlots];
   int count = 0;
   for (InterruptionSlot& slot : slots) {
@@ -90,7 +105,11 @@ void TakeInterruptionMarks(void (*remove)(const char* path),
     for (int j = i; j > 0 && taken[j]->order < taken[j - 1]->order; --j)
       std::swap(taken[j], taken[j - 1]);
   for (int i = 0; i < count; ++i)
-    if (taken[i]->removal) remove(taken[i]->text);
+    if (taken[i]->kind == InterruptionSlot::kRemoval) remove(taken[i]->text);
   for (int i = 0; i < count; ++i)
-    if (!taken[i]->removal) report(taken[i]->text, taken[i]->size);
+    if (taken[i]->kind == InterruptionSlot::kReport) report(taken[i]->text, taken[i]->size);
+  // Last: while the report waited for the console, the writers' threads
+  // went on, and may have written and reserved more.
+  for (int i = 0; i < count; ++i)
+    if (taken[i]->kind == InterruptionSlot::kCut) cut(taken[i]->handle);
 }

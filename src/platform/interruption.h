@@ -1,14 +1,20 @@
-// Interrupted runs. When the user interrupts the program (SIGINT or SIGTERM;
-// on Windows the console's Ctrl-C or Ctrl-Break), it writes an empty line and
-// " Run interrupted: NAME is incomplete" for each destination that is still
-// being written (nothing when there is none), removes the work file of a settings save in progress,
-// and then ends by that interruption, as it would have ended without all this.
+// Interrupted runs. When the user interrupts the program (SIGINT, SIGTERM,
+// SIGHUP when its terminal is closed, or SIGQUIT; on Windows the console's
+// Ctrl-C or Ctrl-Break), it writes an empty line and " Run interrupted: NAME
+// is incomplete" for each destination that is still being written (nothing
+// when there is none), removes the work file of a settings save in progress,
+// gives back the space reserved past the end of each file still open for
+// writing, and then ends by that interruption, as it would have ended
+// without all this.
 //
 // What the interruption concerns is held in a small table of marks in static
 // storage, the only storage its handler can reach: the text writer holds one
-// for each file it writes, the settings save one for its work file.
+// for each file it writes and one for the file it reserves space in, the
+// settings save one for its work file.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -31,11 +37,22 @@ struct InterruptionMark {
 InterruptionMark MarkIncomplete(std::string_view name);
 // Until the mark is released, an interruption removes the file at `path`.
 InterruptionMark MarkForRemoval(std::string_view path);
+// Until the mark is released, an interruption sets the size of the open file
+// `handle` to what it holds, which gives back the space reserved past its
+// end. Released before the file is closed, after which the handle may name
+// another file.
+InterruptionMark MarkForCut(intptr_t handle);
+
+// True once an interruption has begun to take the marks: space reserved from
+// then on might not be given back.
+bool InterruptionUnderWay();
 
 // For the platform's handler: takes every mark still held, so that none is
-// released or changed from then on, and gives each to `remove` (a path) or
-// `report` (a whole report line, without its line end), removals first,
-// each kind in the order the marks were made. Only atomic operations and
-// the two calls: safe in a signal handler when they are.
+// released or changed from then on, and gives each to `remove` (a path),
+// `report` (a whole report line, without its line end) or `cut` (a handle),
+// removals first and cuts last, each kind in the order the marks were made.
+// Only atomic operations and the three calls: safe in a signal handler when
+// they are.
 void TakeInterruptionMarks(void (*remove)(const char* path),
-                           void (*report)(const char* line, size_t size));
+                           void (*report)(const char* line, size_t size),
+                           void (*cut)(intptr_t handle));

@@ -426,6 +426,7 @@ struct WriteBehind {
     uint64_t end = 0;      // reserved up to here
     bool tried = false;    // space was asked for: the file may hold some past its end
     bool refused = false;  // the file system refused: writes go on without
+    InterruptionMark cut;  // from before the first reservation until the file is closed
   };
   std::mutex mutex;
   std::condition_variable changed;
@@ -468,10 +469,13 @@ constexpr uint64_t kReserveAhead = 16 << 20;
 // last. A file appended to reserves nothing: one marked append-only takes
 // the reservation but could not have its size set at close. A refusal is no
 // failure: the writes find their space as they go, and a full disk is
-// reported by the write that meets it.
+// reported by the write that meets it. Once an interruption is under way
+// nothing more is reserved: the space it gives back stays given back.
 void ReserveFor(WriteBehind::Reserve& r, RawFile& file, uint64_t at, size_t size) {
   if (r.refused || file.appending || size < kWriteSize || at + size <= r.end) return;
+  if (InterruptionUnderWay()) return;
   uint64_t from = std::max(r.end, at), to = at + size + std::min(kReserveAhead, at + size);
+  if (!r.cut.slot) r.cut = MarkForCut(file.handle);  // an interruption now gives the space back
   r.tried = true;
   if (RawReserve(file, from, to - from) != 0)
     r.refused = true;
@@ -480,9 +484,11 @@ void ReserveFor(WriteBehind::Reserve& r, RawFile& file, uint64_t at, size_t size
 }
 
 // Closes a file the writer is done with, its size first set to the `size`
-// bytes it holds when space was reserved past them. Returns the first failure.
-int CloseWritten(RawFile& file, bool reserved, uint64_t size) {
-  int fixed = reserved ? RawTruncate(file, size) : 0;
+// bytes it holds when space was reserved past them (`reserve`: none when the
+// writer has no worker, which reserves nothing). Returns the first failure.
+int CloseWritten(RawFile& file, WriteBehind::Reserve* reserve, uint64_t size) {
+  int fixed = reserve != nullptr && reserve->tried ? RawTruncate(file, size) : 0;
+  if (reserve != nullptr) reserve->cut = {};  // before the handle is closed and maybe reused
   int closed = RawClose(file);
   return fixed != 0 ? fixed : closed;
 }
@@ -508,10 +514,10 @@ void WriteBehindLoop(WriteBehind& b) {
     // leaves references to the elements already in it valid.
     WriteBehind::Piece& piece = b.queue.front();
     if (piece.close) {  // a file is closed whatever went before
-      const bool reserved = b.reserve.tried;
       const uint64_t size = piece.at + b.written;
       lock.unlock();
-      int closed = CloseWritten(piece.file, reserved, size);
+      // The reservation, as the writes, is this thread's alone while it runs.
+      int closed = CloseWritten(piece.file, &b.reserve, size);
       lock.lock();
       CountClose(b, closed);
       b.queue.pop_front();
@@ -697,8 +703,8 @@ void ChangeTextFile(TextWriter& writer, const std::string& path, bool append) {
       }
       b->changed.notify_all();
     } else {  // in place: what was handed on is written already
-      const bool reserved = b != nullptr && b->reserve.tried;
-      int closed = CloseWritten(writer.file, reserved, writer.startSize + writer.handed);
+      int closed = CloseWritten(writer.file, b != nullptr ? &b->reserve : nullptr,
+                                writer.startSize + writer.handed);
       if (b != nullptr) {
         std::lock_guard lock(b->mutex);
         CountClose(*b, closed);
@@ -756,6 +762,12 @@ int TakeBackTo(TextWriter& writer, uint64_t written) {
   writer.pending = 0;
   writer.handed = written;
   writer.cut = true;  // the file's position is past the cut, so nothing more may follow
+  if (writer.behind) {
+    // What reached the file is counted from the cut: after a failed write the
+    // close would otherwise set the size back to what reached it before.
+    std::lock_guard lock(writer.behind->mutex);
+    writer.behind->written = written;
+  }
   return RawTruncate(writer.file, writer.startSize + written);
 }
 
@@ -861,8 +873,8 @@ int CloseTextWriter(TextWriter& writer) {
   (void)FlushTextWriter(writer);  // its failure stays in writer.error
   // Space reserved past the end is given back: the file's size is set to
   // what it holds. A failure is the destination's write failure.
-  const bool reserved = writer.behind && writer.behind->reserve.tried;
-  int closed = CloseWritten(writer.file, reserved, writer.startSize + writer.handed);
+  int closed = CloseWritten(writer.file, writer.behind ? &writer.behind->reserve : nullptr,
+                            writer.startSize + writer.handed);
   if (writer.error == 0) writer.error = closed;
   int result = writer.error;
   ResetWriter(writer);

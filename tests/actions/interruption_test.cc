@@ -1,9 +1,13 @@
 // An interrupted run, in a death test's child: the fault double raises the
-// signal in the middle of a source read, so every run is interrupted at the
-// same point. The child reports on standard error what a user would see.
+// signal in the middle of a source read or a destination write, so every run
+// is interrupted at the same point. The child reports on standard error what
+// a user would see.
 #include "platform/interruption.h"
 
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#endif
 
 #include <csignal>
 #include <functional>
@@ -63,19 +67,23 @@ Settings CustomSplitSettings(const TempDir& dir) {
   return s;
 }
 
-// Runs the action with the reads of `source` interrupted by `signal` once
-// `readAfter` bytes were read; dies, never returns.
-void RunInterrupted(const std::function<bool(Console&)>& action, const std::string& source,
-                    long long readAfter, size_t readPiece, int signal) {
+// In a death test's child: a signal that dumps core (SIGQUIT) leaves no core
+// file behind.
+void DumpNoCore() {
+  rlimit none{};
+  setrlimit(RLIMIT_CORE, &none);
+}
+
+// Runs the action with the file at `path` given `fault`, which raises the
+// signal; dies, never returns.
+void RunInterrupted(const std::function<bool(Console&)>& action, const std::string& path,
+                    const FileFault& fault) {
+  DumpNoCore();
   Console console = ScriptedConsole("");
   console.out = StandardErrorHandle();  // a death test sees standard error
   CatchInterruptions(console);
   FaultyFiles files;
-  FileFault fault;
-  fault.readAfter = readAfter;
-  fault.readPiece = readPiece;
-  fault.signal = signal;
-  files.Fail(source, fault);
+  files.Fail(path, fault);
   action(console);
 }
 
@@ -133,8 +141,10 @@ TEST(InterruptedRunDeathTest, NamesEachDestinationNotYetWholeAndEndsByTheSignal)
   OnBothIoPaths([&](bool oneProcessor) {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << c.what << (oneProcessor ? ", on one processor" : ""));
-      EXPECT_EXIT(RunInterrupted(c.action, c.source, c.readAfter, c.readPiece, c.signal),
-                  testing::KilledBySignal(c.signal), "^" + LiteralPattern(c.console) + "$");
+      EXPECT_EXIT(
+          RunInterrupted(c.action, c.source,
+                         {.readAfter = c.readAfter, .signal = c.signal, .readPiece = c.readPiece}),
+          testing::KilledBySignal(c.signal), "^" + LiteralPattern(c.console) + "$");
     }
   });
   // What Split left when interrupted in its second destination: the first whole, the second cut.
@@ -143,29 +153,82 @@ TEST(InterruptedRunDeathTest, NamesEachDestinationNotYetWholeAndEndsByTheSignal)
   EXPECT_EQ(dir.Read("p3.txt"), "old\r\n");
 }
 
-TEST(InterruptedRunDeathTest, AnInterruptedSaveLeavesTheOldSettingsFileAndNoWorkFile) {
+// Each open destination is cut to what was written to it: the space reserved
+// ahead of the writes (some mebibytes, which its size does not show) is
+// given back. The signal comes at a write of the destination, after the
+// reservation for it; on a thread of the writer's own unless on one processor.
+// Also by a closed terminal's SIGHUP and by SIGQUIT.
+TEST(InterruptedRunDeathTest, GivesBackTheSpaceReservedPastEachOpenDestination) {
   TempDir dir;
-  dir.Write("Parvex.INI", "old\r\n");
-  Settings settings;
-  SetDefaultSettings(settings);
-  CompactSettings(settings);
-  EXPECT_EXIT(
-      {
-        Console console = ScriptedConsole("");
-        console.out = StandardErrorHandle();
-        CatchInterruptions(console);
-        // The work file's write is where the save is interrupted.
-        FaultyFiles files;
-        FileFault fault;
-        fault.writeAfter = 0;
-        fault.signal = SIGTERM;
-        files.FailWhere(
-            [](const std::string& path) { return path.find(".Parvex.INI.") != path.npos; }, fault);
-        SaveSettings(dir.Path("Parvex.INI"), settings);
-      },
-      testing::KilledBySignal(SIGTERM), "^$");
-  EXPECT_EQ(dir.List(), std::vector<std::string>{"Parvex.INI"});
-  EXPECT_EQ(dir.Read("Parvex.INI"), "old\r\n");
+  dir.Write("one.txt", "first\r\n");
+  std::string big;
+  for (int i = 0; i < 2400; ++i) big += std::string(998, 'a' + i % 26) + "\r\n";
+  dir.Write("big.txt", big);
+  // The first piece's file is the one left by the change of file, still open.
+  dir.Write("pieces.txt", big + "<<\r\ntwo\r\n");
+  const Settings combine = CombineSettings(dir, "big.txt"), pieces = CustomSplitSettings(dir);
+  auto runCombine = [&combine](Console& c) { return RunCombine(c, combine); };
+  auto runPieces = [&pieces](Console& c) { return RunCustomSplit(c, pieces); };
+  constexpr long long kWritten = 512 << 10;  // before the signal
+  struct Case {
+    const char* what;
+    std::function<bool(Console&)> action;
+    std::string destination;
+    int signal;
+    std::string console;
+    std::string whole;  // what the destination holds after a whole run
+  };
+  const Case cases[] = {
+      {"Combine by SIGHUP", runCombine, "all.txt", SIGHUP,
+       "\n 2 lines written to " + dir.Path("all.txt") +
+           "\n\n Run interrupted: " + dir.Path("all.txt") + " is incomplete\n",
+       "\r\nfirst\r\n\r\n" + big},
+      {"Custom Split by SIGQUIT", runPieces, "p1.txt", SIGQUIT,
+       "\n\n Run interrupted: " + dir.Path("p1.txt") + " is incomplete\n", "\r\n" + big},
+  };
+  OnBothIoPaths([&](bool oneProcessor) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.what << (oneProcessor ? ", on one processor" : ""));
+      EXPECT_EXIT(RunInterrupted(c.action, dir.Path(c.destination),
+                                 {.writeAfter = kWritten, .signal = c.signal}),
+                  testing::KilledBySignal(c.signal), "^" + LiteralPattern(c.console) + "$");
+      EXPECT_EQ(dir.Read(c.destination), c.whole.substr(0, kWritten));
+      // What a file of that size takes, but for the odd block of the file
+      // system's own: the reservation reached past 2 MiB.
+      EXPECT_LE(AllocatedBytes(dir.Path(c.destination)), kWritten + (64 << 10));
+    }
+  });
+}
+
+// Whatever the interruption, the save is left undone.
+TEST(InterruptedRunDeathTest, AnInterruptedSaveLeavesTheOldSettingsFileAndNoWorkFile) {
+  for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(signal);
+    TempDir dir;
+    dir.Write("Parvex.INI", "old\r\n");
+    Settings settings;
+    SetDefaultSettings(settings);
+    CompactSettings(settings);
+    EXPECT_EXIT(
+        {
+          DumpNoCore();
+          Console console = ScriptedConsole("");
+          console.out = StandardErrorHandle();
+          CatchInterruptions(console);
+          // The work file's write is where the save is interrupted.
+          FaultyFiles files;
+          FileFault fault;
+          fault.writeAfter = 0;
+          fault.signal = signal;
+          files.FailWhere(
+              [](const std::string& path) { return path.find(".Parvex.INI.") != path.npos; },
+              fault);
+          SaveSettings(dir.Path("Parvex.INI"), settings);
+        },
+        testing::KilledBySignal(signal), "^$");
+    EXPECT_EQ(dir.List(), std::vector<std::string>{"Parvex.INI"});
+    EXPECT_EQ(dir.Read("Parvex.INI"), "old\r\n");
+  }
 }
 
 }  // namespace

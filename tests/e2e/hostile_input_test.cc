@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/process.h"
 #include "screen/show_settings.h"
 #include "settings/settings_file.h"
 #include "support/harness.h"
@@ -234,11 +235,12 @@ TEST(HostileInput, NoFileOfARunTakesAClosedStandardOutputsPlace) {
 // Interrupted while Combine shows its progress: the program is held at a
 // console write with its destination open, whatever the machine's speed. A
 // name's control characters reach the terminal as "?" on those lines too
-// (no Windows name may hold one). On Windows by the console's Ctrl-C and
-// Ctrl-Break, which end a console program with STATUS_CONTROL_C_EXIT.
+// (no Windows name may hold one). On POSIX also by a closed terminal's SIGHUP
+// and by SIGQUIT; on Windows by the console's Ctrl-C and Ctrl-Break, which
+// end a console program with STATUS_CONTROL_C_EXIT.
 TEST(HostileInput, AnInterruptedRunNamesItsIncompleteDestinationAndEndsByTheSignal) {
 #if !defined(_WIN32)
-  const int interruptions[] = {SIGTERM, SIGINT};
+  const int interruptions[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
   // What the runner reads at once, and what it leaves in the pipe.
   const long pipeBytes = sysconf(_SC_PAGESIZE);
 #else
@@ -323,6 +325,49 @@ TEST(HostileInput, AnInterruptedRunWhoseOutputIsNoLongerReadEndsByTheSignal) {
   EXPECT_TRUE(run.interrupted);
   EXPECT_EQ(run.status, kWindows ? static_cast<int>(0xC000013A) : 128 + interruption);
   EXPECT_LT(dir.Read("Trial.txt").size(), lines.size());
+}
+#endif
+
+#if !defined(_WIN32)
+// A signal the program was started with ignored stays ignored: under nohup a
+// closed terminal's SIGHUP leaves the run to go on. The signal comes while
+// the program waits at a question, and the answer is typed only after it.
+TEST(HostileInput, ASignalIgnoredAtTheStartStaysIgnored) {
+  struct Case {
+    int signal;
+    bool ignored;
+    std::string typedAfter;
+    int status;
+    std::string trial02;
+  };
+  const Case cases[] = {
+      {SIGHUP, true, "\n\n", 0, "\r\n[Event \"b\"]\r\n\r\n1. d4 d5 0-1\r\n\r\n"},
+      {SIGQUIT, true, "\n\n", 0, "\r\n[Event \"b\"]\r\n\r\n1. d4 d5 0-1\r\n\r\n"},
+      // Not ignored, the same signal ends the program at the question.
+      {SIGHUP, false, "", 128 + SIGHUP, "old\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "signal " << c.signal << ", ignored " << c.ignored);
+    TempDir dir;
+    dir.Write("games.pgn", kGames);
+    dir.Write("Trial02.txt", "old\r\n");
+    Settings s = SplitSettings(kOverwriteWarn, {"Trial01.txt", "+"});
+    s.gamesPerFile = 1;
+    Preset preset = SaveInDirectory(dir, s);
+    ProgramRequest request;
+    request.binary = ParvexBinary();
+    request.directory = dir.path;
+    request.input = "\n";
+    request.mergeErrors = true;
+    if (c.ignored) request.ignoredSignals = {c.signal};
+    const std::string question = " Press Enter to overwrite (or type c to cancel) > ";
+    request.signalAtPrompt = ProgramRequest::SignalAtPrompt{question, c.signal, c.typedAfter};
+    ProgramRun run = RunProgram(request);
+    EXPECT_EQ(run.status, c.status) << run.output;
+    EXPECT_NE(run.output.find(" Completed writing 1 games to Trial01.txt\n"), std::string::npos);
+    EXPECT_EQ(run.output.find("Run interrupted"), std::string::npos) << run.output;
+    EXPECT_EQ(dir.Read("Trial02.txt"), c.trial02);
+  }
 }
 #endif
 

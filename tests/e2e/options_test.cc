@@ -56,8 +56,8 @@ TEST(Options, HelpTellsTheParameterTheSettingsAndTheExitStatuses) {
        {"Combine", "Custom Split", "directory part", "selects Split",
         "Parvex.INI in the current directory, or in FILE's directory", "\n  0    normal end",
         "\n  1    a reported failure", "\n  2    an unknown option", "\n  231  a terminating error",
-        "(999 on Windows)", "\n  130  interrupted by Ctrl-C", "./-x.pgn or\nafter --",
-        "a FILE of\nmore than 63 bytes"}) {
+        "(999 on Windows)", "\n  130  interrupted by Ctrl-C", "129 by SIGHUP", "131 by SIGQUIT",
+        "./-x.pgn or\nafter --", "a FILE of\nmore than 63 bytes"}) {
     EXPECT_NE(run.output.find(told), std::string::npos) << told;
   }
   EXPECT_EQ(run.output.find('\r'), std::string::npos);

@@ -88,12 +88,22 @@ std::vector<std::string> Pieces(const std::string& input, const std::vector<size
                              int in, int out, int err, int report) {
   setpgid(0, 0);
   // An ignored signal would stay ignored across exec: the program gets the
-  // default actions, as from a shell.
-  for (int ignorable : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM}) signal(ignorable, SIG_DFL);
+  // default actions, as from a shell, but for those the request ignores.
+  for (int ignorable : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+    signal(ignorable, SIG_DFL);
+  for (int ignored : request.ignoredSignals) signal(ignored, SIG_IGN);
+  // A signal that dumps core (SIGQUIT) leaves no core file behind.
+  rlimit noCore{0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
-  bool ok = dup2(in, 0) == 0 && dup2(out, 1) == 1 && dup2(err, 2) == 2;
+  // A stream already in its place (the tests were started without standard
+  // input) is kept open across exec, where dup2 would leave it to be closed.
+  auto place = [](int fd, int to) {
+    return fd == to ? fcntl(fd, F_SETFD, 0) == 0 : dup2(fd, to) == to;
+  };
+  bool ok = place(in, 0) && place(out, 1) && place(err, 2);
   if (ok && request.oneProcessor) {
     cpu_set_t set;
     ok = sched_getaffinity(0, sizeof set, &set) == 0;
@@ -127,6 +137,9 @@ std::vector<std::string> Pieces(const std::string& input, const std::vector<size
 
 ProgramRun RunProgram(const ProgramRequest& request) {
   ProgramRun result;
+  // A child that ends before it has read all its input makes the write fail
+  // (EPIPE) rather than end the tests.
+  signal(SIGPIPE, SIG_IGN);
   // Everything the child uses is made before the fork.
   std::vector<char*> argv{const_cast<char*>(request.binary.c_str())};
   for (const std::string& a : request.args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -136,9 +149,16 @@ ProgramRun RunProgram(const ProgramRequest& request) {
     for (const std::string& e : *request.environment) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
   }
-  const bool piped = !request.inputPieces.empty();
+  const bool piped = !request.inputPieces.empty() || request.signalAtPrompt;
   std::vector<std::string> pieces =
       piped ? Pieces(request.input, request.inputPieces) : std::vector<std::string>{};
+  // The piece that waits for the signal at the prompt (none: past the last).
+  size_t heldPiece = pieces.size() + 1;
+  if (request.signalAtPrompt) {
+    heldPiece = pieces.size();
+    pieces.push_back(request.signalAtPrompt->typedAfter);
+  }
+  bool signalledAtPrompt = false;
 
   int inRead = -1, inWrite = -1, outRead = -1, outWrite = -1, errRead = -1, errWrite = -1;
   int reportRead = -1, reportWrite = -1;
@@ -238,11 +258,12 @@ ProgramRun RunProgram(const ProgramRequest& request) {
     int count = 0;
     if (outRead >= 0 && !holdingOutput) polled[count++] = {outRead, POLLIN, 0};
     if (errRead >= 0) polled[count++] = {errRead, POLLIN, 0};
-    bool inputDue = inWrite >= 0 && now >= nextPieceAt;
+    const bool inputHeld = piece == heldPiece && !signalledAtPrompt;
+    bool inputDue = inWrite >= 0 && now >= nextPieceAt && !inputHeld;
     if (inputDue) polled[count++] = {inWrite, POLLOUT, 0};
     double wake = result.killed ? deadline : std::min(deadline, killAt);
     if (holdingOutput) wake = std::min(wake, now + 0.001);  // the pipe is looked at again
-    if (inWrite >= 0 && !inputDue) wake = std::min(wake, nextPieceAt);
+    if (inWrite >= 0 && !inputDue && !inputHeld) wake = std::min(wake, nextPieceAt);
     int waitMs = std::isinf(wake) ? -1 : static_cast<int>(std::ceil((wake - now) * 1000));
     if (poll(polled, count, waitMs) < 0 && errno != EINTR) break;
     for (int i = 0; i < count; ++i) {
@@ -260,6 +281,11 @@ ProgramRun RunProgram(const ProgramRequest& request) {
         if (!open) CloseIf(outRead);
         if (watching && result.output.find(request.interruptAt->after) != std::string::npos)
           holdingOutput = open;
+        if (request.signalAtPrompt && !signalledAtPrompt &&
+            result.output.find(request.signalAtPrompt->after) != std::string::npos) {
+          kill(pid, request.signalAtPrompt->signal);
+          signalledAtPrompt = true;
+        }
       } else if (fd == errRead) {
         if (!Drain(errRead, result.errors)) CloseIf(errRead);
       } else if (fd == inWrite) {

@@ -70,6 +70,19 @@ struct ProgramRequest {
   // Set: the child is killed after this many seconds, as a user who ends it
   // in the middle of its work (not counted as running out of time).
   std::optional<double> killAfter;
+  // These signals are ignored when the child starts, as under nohup; every
+  // other has its default action. POSIX only.
+  std::vector<int> ignoredSignals;
+  // Set: once standard output holds `after`, the child gets `signal`, and
+  // only then does `typedAfter` follow `input` on standard input, which is a
+  // pipe: a user who sends the signal while the program waits for a line,
+  // then types it. POSIX only.
+  struct SignalAtPrompt {
+    std::string after;
+    int signal = 0;
+    std::string typedAfter;
+  };
+  std::optional<SignalAtPrompt> signalAtPrompt;
 };
 
 struct ProgramRun {

@@ -114,6 +114,9 @@ bool MakeReadOnly(const std::string& path);
 // (nothing is changed), on Windows it gets the hidden attribute.
 bool MakeHidden(const std::string& path);
 bool RenameEntry(const std::string& from, const std::string& to);
+// The bytes of disk the file at `path` takes, space reserved past its end
+// included; -1 when that cannot be told.
+long long AllocatedBytes(const std::string& path);
 
 // A pipe whose writing end a console can be given, read without waiting.
 struct OutputPipe {

@@ -629,6 +629,66 @@ TEST(TextWriter, ReservedSpaceChangesNoOutcomeAndIsGivenBackAtClose) {
   }
 }
 
+// The space reserved past a file's end is given back when the writer goes on
+// to the next file: by the writer's thread, or in place on one processor.
+TEST(TextWriter, ReservedSpaceIsGivenBackAtEachChangeOfFile) {
+  std::string text;
+  while (text.size() < 3 * kWriteSize + 12345) text += std::string(97, 'g') + "\r\n";
+  OnBothIoPaths([&](bool oneProcessor) {
+    SCOPED_TRACE(oneProcessor ? "on one processor" : "with the writer's thread");
+    TempDir dir;
+    TextWriter writer;
+    ASSERT_EQ(CreateTextFile(writer, dir.Path("f0")), 0);
+    WriteText(writer, text);
+    ChangeTextFile(writer, dir.Path("f1"), false);
+    WriteText(writer, text);
+    ChangeTextFile(writer, dir.Path("f2"), false);
+    WriteText(writer, "end");
+    EXPECT_EQ(CloseTextWriter(writer), 0);
+    for (const char* name : {"f0", "f1"}) {
+      EXPECT_EQ(dir.Read(name), text) << name;
+      // Kept, the reservation would be some mebibytes past the end.
+      EXPECT_LE(AllocatedBytes(dir.Path(name)), static_cast<long long>(text.size()) + (64 << 10))
+          << name;
+    }
+    EXPECT_EQ(dir.Read("f2"), "end");
+  });
+}
+
+// After a failed write the file holds what reached it before the failure; a
+// take-back to a point within that cuts it there exactly, and one past it
+// cuts nothing and gives the failure. After an appended file's old content as
+// after nothing. The failure is not seen before the take-back looks for it.
+TEST(TextWriter, AfterAFailedWriteTakesBackToExactlyThePointWithinWhatReachedTheFile) {
+  const std::string old = "old\r\n";
+  std::string text;
+  while (text.size() < 2 * kWriteSize + 777) text += std::string(97, 't') + "\r\n";
+  const uint64_t reached = kWriteSize + 1000;  // the write fails after these
+  const uint64_t points[] = {0,       reached - 1000, reached - 1,
+                             reached, reached + 1,    reached + kWriteSize / 2};
+  OnBothIoPaths([&](bool oneProcessor) {
+    for (bool append : {false, true}) {
+      for (uint64_t point : points) {
+        SCOPED_TRACE(testing::Message() << "append " << append << ", point " << point
+                                        << (oneProcessor ? ", on one processor" : ""));
+        TempDir dir;
+        dir.Write("out", old);
+        FaultyFiles faults;
+        faults.Fail(dir.Path("out"), {.writeAfter = static_cast<long long>(reached)});
+        TextWriter writer;
+        ASSERT_EQ((append ? AppendTextFile : CreateTextFile)(writer, dir.Path("out")), 0);
+        WriteText(writer, text);
+        EXPECT_EQ(TakeBackTo(writer, point), point <= reached ? 0 : kDiskFullError);
+        EXPECT_EQ(CloseTextWriter(writer), kDiskFullError);
+        const std::string held = dir.Read("out"),
+                          expected = (append ? old : "") + text.substr(0, std::min(point, reached));
+        EXPECT_TRUE(held == expected)
+            << held.size() << " bytes, " << expected.size() << " expected";
+      }
+    }
+  });
+}
+
 // Without a second thread (here the address space has no room for its
 // stack) every read and write is made in place, with the same outcome.
 #if !defined(_WIN32) && !defined(PARVEX_SANITIZED) && !defined(__SANITIZE_ADDRESS__) && \

@@ -1,10 +1,12 @@
-// Interruptions on POSIX: SIGINT and SIGTERM, answered in the signal handler
-// with calls that are safe there, then raised again with the default action.
+// Interruptions on POSIX: SIGINT, SIGTERM, SIGHUP and SIGQUIT, answered in
+// the signal handler with calls that are safe there, then raised again with
+// the default action.
 #include "platform/interruption.h"
 
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -43,6 +45,15 @@ void Remove(const char* path) {
   unlink(path);
 }
 
+// The file's size is what was written to it (the reservation leaves the size
+// as it is): set again, it gives back the space past the end.
+void Cut(intptr_t handle) {
+  const int fd = static_cast<int>(handle);
+  struct stat st;
+  if (fstat(fd, &st) != 0) return;
+  if (ftruncate(fd, st.st_size) != 0) return;  // nothing more can be done as the program ends
+}
+
 // The lines are set apart by an empty line, as the program's messages are
 // (on a terminal, the line that shows the typed ^C ends there).
 void Report(const char* line, size_t size) {
@@ -58,7 +69,7 @@ void OnInterruption(int signal) {
   // A second interruption, on another thread, waits for the first to end the process.
   if (ending.exchange(true))
     for (;;) pause();
-  TakeInterruptionMarks(Remove, Report);
+  TakeInterruptionMarks(Remove, Report, Cut);
   struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;
   sigemptyset(&fallback.sa_mask);
@@ -79,13 +90,14 @@ void CatchInterruptions(const Console& console) {
   lineEndSize = console.lineEnd.size();
   struct sigaction action {};
   action.sa_handler = OnInterruption;
+  const int interruptions[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
   sigemptyset(&action.sa_mask);
-  sigaddset(&action.sa_mask, SIGINT);
-  sigaddset(&action.sa_mask, SIGTERM);
+  for (int signal : interruptions) sigaddset(&action.sa_mask, signal);
   action.sa_flags = SA_RESTART;
-  for (int signal : {SIGINT, SIGTERM}) {
+  for (int signal : interruptions) {
     // Ignored from the start (as a shell starts a job in the background
-    // without job control): the program was not meant to be interrupted.
+    // without job control, or nohup a program): the program was not meant
+    // to be interrupted so.
     struct sigaction old {};
     if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
     sigaction(signal, &action, nullptr);

@@ -32,6 +32,10 @@ struct Line {
 Line lines[16];
 int lineCount = 0;
 
+// Windows reserves no space past the end of a file (the writer's reservation
+// is refused there): there is nothing to give back.
+void Cut(intptr_t) {}
+
 void Collect(const char* line, size_t size) {
   if (lineCount < static_cast<int>(sizeof lines / sizeof lines[0]))
     lines[lineCount++] = {line, size};
@@ -53,7 +57,7 @@ DWORD WINAPI Report(void*) {
 BOOL WINAPI OnControl(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
   if (ending.exchange(true)) Sleep(INFINITE);
-  TakeInterruptionMarks(Remove, Collect);
+  TakeInterruptionMarks(Remove, Collect, Cut);
   // Written from a thread of its own, so that a console that takes nothing
   // more can be given up on.
   if (HANDLE reporter = CreateThread(nullptr, 0, Report, nullptr, 0, nullptr)) {

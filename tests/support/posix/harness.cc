@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -32,6 +33,11 @@ OneProcessor::~OneProcessor() {
 bool MakeHidden(const std::string& path) {
   size_t slash = path.rfind('/');
   return path[slash == std::string::npos ? 0 : slash + 1] == '.';
+}
+
+long long AllocatedBytes(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_blocks) * 512 : -1;
 }
 
 OutputPipe::OutputPipe() {

@@ -44,6 +44,17 @@ bool MakeHidden(const std::string& path) {
          SetFileAttributesW(wide.c_str(), attributes | FILE_ATTRIBUTE_HIDDEN);
 }
 
+long long AllocatedBytes(const std::string& path) {
+  HANDLE file = CreateFileW(WideText(path).c_str(), FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return -1;
+  FILE_STANDARD_INFO info{};
+  const bool known = GetFileInformationByHandleEx(file, FileStandardInfo, &info, sizeof info);
+  CloseHandle(file);
+  return known ? static_cast<long long>(info.AllocationSize.QuadPart) : -1;
+}
+
 OutputPipe::OutputPipe() {
   HANDLE read, write;
   if (!CreatePipe(&read, &write, nullptr, 0)) throw std::runtime_error("pipe failed");
