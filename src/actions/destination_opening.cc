@@ -100,7 +100,12 @@ void AskCancel(Console& console) {
   std::string reply = ConsoleReadAnswer(console, 9);
   if (reply.empty()) return;
   WriteMessageLine(console, " Run cancelled");
+  // The build the tests start (PARVEX_SHORT_WAITS) pauses a tenth only.
+#if defined(PARVEX_SHORT_WAITS)
+  Delay(1);
+#else
   Delay(15);
+#endif
   QuitProgram(console);
 }
 

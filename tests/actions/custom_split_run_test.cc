@@ -9,6 +9,7 @@
 #include "settings/settings.h"
 #include "support/faulty_files.h"
 #include "support/harness.h"
+#include "support/stepping_clock.h"
 
 namespace {
 
@@ -90,6 +91,7 @@ TEST(CustomSplit, ACancelledQuestionEndsTheProgramAndKeepsEarlierPieces) {
     dir.Write("P02.txt", "old\r\n");
     EXPECT_EXIT(
         {
+          SteppingClock clock({12, 0, 0, 0});
           CustomSplit(dir, {"P01.txt", "+"}, kOverwriteWarn, "<<", "c\n");
           _exit(2);
         },

@@ -76,8 +76,13 @@ struct RunOptions {
 RunResult RunParvex(const TempDir& dir, const std::vector<std::string>& args,
                     const std::string& typed, const RunOptions& options = {});
 
-// The built program.
+// The program the tests start: the test build, whose waits are short (the
+// pause after a cancelled run, the console's bound at an interruption).
 std::string ParvexBinary();
+#if defined(_WIN32)
+// The program as it is shipped, for what its file itself carries.
+std::string ShippedParvexBinary();
+#endif
 
 // While it is in scope, this thread (on Windows the whole process) and the
 // threads it starts may run on one processor only, as the program may under

@@ -7,6 +7,7 @@
 
 #include "console/replies.h"
 #include "support/harness.h"
+#include "support/stepping_clock.h"
 
 namespace {
 
@@ -128,6 +129,26 @@ TEST(Replies, PressEnterToContinueDiscardsTheLine) {
   std::string line;
   ASSERT_TRUE(ConsoleReadLine(console, 63, line));
   EXPECT_EQ(line, "next");
+}
+
+TEST(Replies, DelayWaitsItsTenthsOfTheClockAcrossAnHourOrMidnight) {
+  struct Case {
+    TimeOfDay start;
+    int16_t tenths;
+    long hundredths;  // from the start to the reading that ends the wait
+  };
+  const Case cases[] = {
+      {{10, 59, 59, 20}, 15, 150},  // the minutes start again
+      {{23, 59, 59, 90}, 3, 30},    // and the hours
+      {{8, 30, 0, 0}, -4, 40},      // a negative count waits as long
+      {{8, 30, 0, 0}, 0, 0},        // no wait: the clock is not read
+  };
+  for (const Case& c : cases) {
+    SteppingClock clock(c.start);
+    Delay(c.tenths);
+    EXPECT_EQ(SteppingClock::HundredthsRead(), c.hundredths)
+        << c.start.hour << ":" << c.start.minute << " " << c.tenths;
+  }
 }
 
 TEST(Replies, DirectoryPart) {

@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "settings/settings.h"
 #include "support/faulty_files.h"
 #include "support/harness.h"
+#include "support/stepping_clock.h"
 
 namespace {
 
@@ -148,6 +152,7 @@ TEST(OpenDestinationDeathTest, OnlyAnEmptyReplyGoesOnAndTheFileIsKeptOtherwise) 
     dir.Write("Trial01.txt", "old\r\n");
     EXPECT_EXIT(
         {
+          SteppingClock clock({12, 0, 0, 0});
           Console console = DyingConsole(c.typed);
           ProtectedFiles protectedFiles;
           TextWriter writer;
@@ -159,6 +164,18 @@ TEST(OpenDestinationDeathTest, OnlyAnEmptyReplyGoesOnAndTheFileIsKeptOtherwise) 
         "^\n " + LiteralPattern(dir.Path("Trial01.txt")) + c.output);
     EXPECT_EQ(dir.Read("Trial01.txt"), "old\r\n");
   }
+}
+
+TEST(OpenDestinationDeathTest, ACancelPausesOneAndAHalfSecondsBeforeTheProgramEnds) {
+  EXPECT_EXIT(
+      {
+        SteppingClock clock({12, 0, 0, 0});
+        std::atexit([] { std::fprintf(stderr, "%ld\n", SteppingClock::HundredthsRead()); });
+        Console console = DyingConsole("c\n");
+        AskCancel(console);
+        std::_Exit(2);
+      },
+      testing::ExitedWithCode(0), "^\n Run cancelled\n150\n$");
 }
 
 TEST(OpenDestination, ADestinationThatCannotBeOpenedIsReportedBySplitOnly) {

@@ -3,7 +3,9 @@
 #include <sys/time.h>
 #include <time.h>
 
-TimeOfDay GetTimeOfDay() {
+namespace {
+
+TimeOfDay SystemTimeOfDay() {
   timeval now;
   gettimeofday(&now, nullptr);
   tm local;
@@ -11,8 +13,18 @@ TimeOfDay GetTimeOfDay() {
   return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_usec / 10000)};
 }
 
-void YieldProcessor() {
+void SystemYield() {
   // A short sleep rather than a busy yield: the wait polls the clock anyway.
   timespec pause{0, 1000000};
   nanosleep(&pause, nullptr);
 }
+
+constexpr ClockCalls kSystemCalls{SystemTimeOfDay, SystemYield};
+
+}  // namespace
+
+const ClockCalls& SystemClockCalls() {
+  return kSystemCalls;
+}
+
+const ClockCalls* clockCalls = &kSystemCalls;

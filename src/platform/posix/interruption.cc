@@ -11,6 +11,8 @@
 
 #include <atomic>
 
+#include "platform/console_system.h"
+
 namespace {
 
 int reportTo = -1;  // the console's output descriptor
@@ -18,16 +20,13 @@ const char* lineEnd = "\n";
 size_t lineEndSize = 1;
 std::atomic<bool> ending{false};
 
-// How long the console may take to accept the report. A reader that has
-// stopped for good (a full pipe nobody reads, a terminal held by Ctrl-S)
-// loses the lines, rather than keep the program from ending by the signal.
-constexpr int kConsoleWaitMs = 10000;
+// Set once the console took nothing for kInterruptionConsoleWaitMs.
 bool consoleStopped = false;
 
 void WriteAll(const char* bytes, size_t size) {
   while (size > 0 && !consoleStopped) {
     pollfd console{reportTo, POLLOUT, 0};
-    int ready = poll(&console, 1, kConsoleWaitMs);
+    int ready = poll(&console, 1, kInterruptionConsoleWaitMs);
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) {
       consoleStopped = true;

@@ -5,13 +5,25 @@
 
 #include "platform/clock.h"
 
-TimeOfDay GetTimeOfDay() {
+namespace {
+
+TimeOfDay SystemTimeOfDay() {
   SYSTEMTIME now;
   GetLocalTime(&now);
   return {now.wHour, now.wMinute, now.wSecond, now.wMilliseconds / 10};
 }
 
-void YieldProcessor() {
+void SystemYield() {
   // A short sleep rather than a busy yield: the wait polls the clock anyway.
   Sleep(1);
 }
+
+constexpr ClockCalls kSystemCalls{SystemTimeOfDay, SystemYield};
+
+}  // namespace
+
+const ClockCalls& SystemClockCalls() {
+  return kSystemCalls;
+}
+
+const ClockCalls* clockCalls = &kSystemCalls;

@@ -83,10 +83,11 @@ std::atomic<bool> restorePending{false};
 // then the next handler (or the system's) ends it.
 BOOL WINAPI RestoreOnInterruption(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-  // A console that takes nothing for ten seconds gets its window back all the same.
+  // A console that takes nothing for kInterruptionConsoleWaitMs gets its window back all the same.
   bool held = false;
-  for (int waited = 0; waited < 1000 && !(held = TryEnterCriticalSection(&writeLock.section));
-       ++waited)
+  for (int waited = 0;
+       waited < kInterruptionConsoleWaitMs && !(held = TryEnterCriticalSection(&writeLock.section));
+       waited += 10)
     Sleep(10);
   RestoreConsoleWindowGeometry();
   if (held) LeaveCriticalSection(&writeLock.section);

@@ -18,11 +18,6 @@ void Remove(const char* path) {
   DeleteFileW(WidePath(path).c_str());
 }
 
-// How long the console may take to accept the report. A reader that has
-// stopped for good (a full pipe nobody reads) loses the lines, rather than
-// keep the program from ending.
-constexpr DWORD kConsoleWaitMs = 10000;
-
 // The report lines, collected when the marks are taken; a taken mark's text
 // never changes again.
 struct Line {
@@ -61,7 +56,7 @@ BOOL WINAPI OnControl(DWORD event) {
   // Written from a thread of its own, so that a console that takes nothing
   // more can be given up on.
   if (HANDLE reporter = CreateThread(nullptr, 0, Report, nullptr, 0, nullptr)) {
-    WaitForSingleObject(reporter, kConsoleWaitMs);
+    WaitForSingleObject(reporter, kInterruptionConsoleWaitMs);
   } else {
     Report(nullptr);
   }

@@ -321,7 +321,7 @@ std::string VersionText(std::vector<char>& info, const wchar_t* name) {
 }
 
 TEST(WindowsProgramFile, CarriesItsVersionAndCopyright) {
-  const std::wstring binary = WideText(ParvexBinary());
+  const std::wstring binary = WideText(ShippedParvexBinary());
   DWORD ignored = 0;
   const DWORD size = GetFileVersionInfoSizeW(binary.c_str(), &ignored);
   ASSERT_GT(size, 0u) << "parvex.exe has no version resource";

@@ -6,20 +6,30 @@
 
 #include "platform/win/windows_system.h"
 
-namespace {}  // namespace
+namespace {
 
-std::string ParvexBinary() {
-  // parvex.exe is built beside the test program.
+// A program built beside the test program.
+std::string BesideTests(const wchar_t* name) {
   wchar_t self[MAX_PATH];
   DWORD size = GetModuleFileNameW(nullptr, self, MAX_PATH);
   std::wstring path(self, size);
-  path = path.substr(0, path.find_last_of(L"\\/") + 1) + L"parvex.exe";
+  path = path.substr(0, path.find_last_of(L"\\/") + 1) + name;
   int bytes = WideCharToMultiByte(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), nullptr,
                                   0, nullptr, nullptr);
   std::string narrow(bytes, '\0');
   WideCharToMultiByte(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), narrow.data(), bytes,
                       nullptr, nullptr);
   return narrow;
+}
+
+}  // namespace
+
+std::string ParvexBinary() {
+  return BesideTests(L"parvex_test_build.exe");
+}
+
+std::string ShippedParvexBinary() {
+  return BesideTests(L"parvex.exe");
 }
 
 OneProcessor::OneProcessor() {
