@@ -22,3 +22,6 @@ std::string ParameterAt(const CommandLine& line, int n);
 // True for the argument by which this platform's own programs are asked for
 // their help: "/?" on Windows; there is none on POSIX.
 bool IsPlatformHelpSwitch(std::string_view argument);
+// True on Windows, whose users get a help text of their own: its paths, its
+// README.txt and its exit codes in place of the manual page and the signals.
+bool GivesWindowsHelp();

@@ -206,6 +206,68 @@ TEST(HostileInput, SpecialFilesAreNeverWaitedOnNorRead) {
   }
 }
 
+// Device names are no files on either platform: what the system opens for
+// them is not a file on disk. Windows' directory search finds each of them
+// in every directory as an archived file (wine's does so for all of these
+// names; Windows 11 takes those with an extension for ordinary names), and
+// wine opens CON, CONIN$ and CONOUT$ only with a console, LPT1 only with a
+// printer port: whether the open fails or gives a device, the name is
+// refused with the words POSIX gives its devices, on the settings screen
+// and in a run, and is never asked about as an existing file.
+TEST(HostileInput, DeviceNamesAreRefusedAsNoFiles) {
+  const std::vector<std::string> devices =
+      kWindows ? std::vector<std::string>{"NUL",    "CON",     "AUX",     "COM1",   "LPT1",
+                                          "CONIN$", "CONOUT$", "con.txt", "nul.pgn"}
+               : std::vector<std::string>{"/dev/null", "/dev/zero"};
+  for (const std::string& device : devices) {
+    SCOPED_TRACE(device);
+    TempDir dir;
+    dir.Write("games.pgn", kGames);
+    // The settings screen: as Combine's destination, its source and Split's
+    // destination; each time not excluded, and then the screen is left.
+    RunResult screen = RunParvex(
+        dir, {},
+        "2 " + device + "\n\nn\ny\n4 " + device + "\n\nn\ny\n1 2\n5 " + device + "\n\nn\ny\n0\n");
+    const std::string badPath = "\n File " + device + " has bad path. Try again? y/n > \n";
+    const std::string notFound = "\n File " + device + " could not be found. Try again? y/n > \n";
+    const size_t first = screen.output.find(badPath);
+    EXPECT_NE(first, std::string::npos) << screen.output;
+    EXPECT_NE(screen.output.find(notFound), std::string::npos) << screen.output;
+    EXPECT_NE(screen.output.find(badPath, first + 1), std::string::npos) << screen.output;
+    EXPECT_EQ(screen.output.find("Warning: file"), std::string::npos) << screen.output;
+    EXPECT_EQ(screen.status, 0);
+
+    // A run whose settings name it: nothing asks to overwrite it, and the
+    // run fails with the line of a file that cannot be opened.
+    Settings combineFrom;
+    SetDefaultSettings(combineFrom);
+    Assign(combineFrom.combineSources[1], device);
+    Settings combineTo = combineFrom;
+    Assign(combineTo.combineSources[1], "");
+    Assign(combineTo.combineDestination, device);
+    const struct {
+      Settings settings;
+      std::string tail;
+    } runs[] = {
+        {combineFrom, " 2 lines written to Trial.txt\n\n Could not open " + device +
+                          "\n\n Done. Press Enter... "},
+        {combineTo, "\n\n Could not create " + device + "\n\n Done. Press Enter... "},
+        {SplitSettings(kOverwriteWarn, {device, "+"}),
+         ") ocurred while opening " + device +
+             "\n\n The run stopped after 0 games; the rest of games.pgn was not written\n"},
+    };
+    for (const auto& r : runs) {
+      dir.Write("Trial01.txt", "one\r\n");
+      Preset preset = SaveInDirectory(dir, r.settings);
+      RunResult run = RunParvex(dir, {}, "\n\n");
+      EXPECT_EQ(run.output.substr(0, preset.start.size()), preset.start);
+      EXPECT_TRUE(EndsWith(run.output, r.tail)) << run.output;
+      EXPECT_EQ(run.output.find(" exists"), std::string::npos) << run.output;
+      EXPECT_EQ(run.status, 1);
+    }
+  }
+}
+
 TEST(HostileInput, AClosedOutputChangesNeitherTheRunNorItsStatus) {
   TempDir dir;
   dir.Write("games.pgn", kGames);

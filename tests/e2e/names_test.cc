@@ -180,6 +180,39 @@ TEST(Names, ControlCharactersInANameAreShownAsQuestionMarks) {
   }
 }
 
+// Names saved in an older, one-byte encoding (an answers file of an editor
+// that writes the ANSI code page): on Windows each byte that is no UTF-8
+// character is read in that code page, so two names that differ there name
+// two files, spelt as typed, also behind a folder whose name is UTF-8. The
+// bytes 0xFC and 0xF6 are "ü" and "ö" in the code pages of Western and
+// Central Europe (1250, 1252, 1254, 1257; wine's is 1252). POSIX names are
+// their bytes.
+TEST(Names, ANameNotInUtf8NamesTheFileItSpells) {
+  for (const std::string folder : {"", "d\xC3\xBCr/"}) {
+    SCOPED_TRACE(folder);
+    TempDir dir;
+    dir.Write("games.pgn", Games(2));
+    if (!folder.empty()) {
+      ASSERT_TRUE(MakeDirectory(dir.Path(folder)));
+    }
+    Settings settings;
+    SetDefaultSettings(settings);
+    settings.action = kSplit;
+    settings.gamesPerFile = 1;
+    Assign(settings.splitSource, "games.pgn");
+    Assign(settings.splitDestinations[0], folder + "A\xFC.pgn");
+    Assign(settings.splitDestinations[1], folder + "A\xF6.pgn");
+    for (int i = 2; i < kListEntries; ++i) Assign(settings.splitDestinations[i], "");
+    CompactSettings(settings);
+    SaveSettings(dir.Path("Parvex.INI"), settings);
+    RunResult run = RunParvex(dir, {}, "\n\n");
+    EXPECT_EQ(run.output.find("written earlier"), std::string::npos) << run.output;
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(dir.Read(folder + (kWindows ? "A\xC3\xBC.pgn" : "A\xFC.pgn")), OneGame(1));
+    EXPECT_EQ(dir.Read(folder + (kWindows ? "A\xC3\xB6.pgn" : "A\xF6.pgn")), OneGame(2));
+  }
+}
+
 TEST(Names, ASourceIsFoundOnlyByItsOwnName) {
   TempDir dir;
   ASSERT_TRUE(MakeDirectory(dir.Path("games")));

@@ -44,6 +44,7 @@ TEST(Options, VersionPrintsTheNameAndTheProjectVersion) {
   EXPECT_NE(BannerText().find("Version " PARVEX_BANNER_VERSION "\n"), std::string::npos);
 }
 
+#if !defined(_WIN32)
 TEST(Options, HelpTellsTheParameterTheSettingsAndTheExitStatuses) {
   TempDir dir;
   RunResult run = RunParvex(dir, {"--help"}, "0\n");
@@ -61,6 +62,34 @@ TEST(Options, HelpTellsTheParameterTheSettingsAndTheExitStatuses) {
     EXPECT_NE(run.output.find(told), std::string::npos) << told;
   }
   EXPECT_EQ(run.output.find('\r'), std::string::npos);
+}
+#endif
+
+// Each platform's users read of their own paths, documents and exit codes:
+// on Windows backslashes, README.txt and the code Ctrl-C ends a program with,
+// never the manual page, "./" or the signals.
+TEST(Options, HelpSpeaksOfThePlatformItRunsOn) {
+  const std::vector<std::string> windowsWords = {
+      "       parvex /? | -h | --help | -V | --version\n",
+      "FILE with a folder part (games\\big.pgn, .\\big.pgn, C:\\big.pgn) selects\n",
+      "(\"C:\\My Games\\big.pgn\")",
+      "given as .\\-x.pgn or after --.\n",
+      "Parvex.INI in the current folder, or in FILE's folder",
+      "\n  1    a reported failure, or the input ended (Ctrl-Z, then Enter)\n",
+      "\n  999  a terminating error, closed through the message box\n",
+      "\n  0xC000013A (-1073741510 in %ERRORLEVEL%)  interrupted by Ctrl-C or\n",
+      "\nMore in: README.txt, beside parvex.exe\n"};
+  const std::vector<std::string> posixWords = {"man parvex", "./big.pgn", "SIGINT",
+                                               "SIGTERM",    "231",       "directory"};
+  TempDir dir;
+  RunResult run = RunParvex(dir, {kWindows ? "/?" : "--help"}, "0\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(run.output.starts_with("Usage: parvex [--] [FILE]\n")) << run.output;
+  EXPECT_EQ(run.output.ends_with(windowsWords.back()), kWindows) << run.output;
+  for (const std::string& words : windowsWords)
+    EXPECT_EQ(run.output.find(words) != std::string::npos, kWindows) << words;
+  for (const std::string& words : posixWords)
+    EXPECT_EQ(run.output.find(words) != std::string::npos, !kWindows) << words;
 }
 
 // Neither option reads, writes or creates a settings file, wherever the

@@ -186,7 +186,7 @@ RunResult RunParvex(const TempDir& dir, const std::vector<std::string>& args,
 
 bool MakeDirectory(const std::string& path) {
   std::error_code error;
-  return fs::create_directory(path, error);
+  return fs::create_directory(FilePath(path), error);
 }
 
 bool MakeHardLink(const std::string& existing, const std::string& link) {

@@ -8,3 +8,7 @@ CommandLine ProgramCommandLine(int argc, char** argv) {
 bool IsPlatformHelpSwitch(std::string_view) {
   return false;
 }
+
+bool GivesWindowsHelp() {
+  return false;
+}

@@ -18,3 +18,7 @@ CommandLine ProgramCommandLine(int, char**) {
 bool IsPlatformHelpSwitch(std::string_view argument) {
   return argument == "/?";
 }
+
+bool GivesWindowsHelp() {
+  return true;
+}

@@ -9,10 +9,24 @@
 namespace {
 
 // Opens the entry `path` leads to (links followed) only to look at it.
+HANDLE OpenToLookAt(const std::wstring& path) {
+  return CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
 HANDLE OpenToLookAt(const std::string& path) {
-  return CreateFileW(WidePath(path).c_str(), 0,
-                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  return OpenToLookAt(WidePath(path));
+}
+
+// True when what the system opens for `path` is a file on disk. A device
+// (NUL, CON, COM1, and on some versions the same with an extension) is found
+// by the directory search as an archived file, and only its handle tells it
+// apart; an entry that cannot be opened is no file a run could use either.
+bool OpensAsDiskFile(const std::wstring& path) {
+  HANDLE handle = OpenToLookAt(path);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  bool disk = GetFileType(handle) == FILE_TYPE_DISK;
+  CloseHandle(handle);
+  return disk;
 }
 
 FileIdentity IdentityOfHandle(HANDLE handle) {
@@ -32,8 +46,10 @@ constexpr DWORD kNotOrdinary = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN 
 
 bool FindOrdinaryFile(const std::string& pattern) {
   size_t separator = pattern.find_last_of("\\/:");
-  std::wstring name = WideText(pattern.substr(separator == std::string::npos ? 0 : separator + 1));
+  size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
+  std::wstring name = WideText(pattern.substr(nameStart));
   if (name.empty()) return false;
+  const std::wstring directory = WidePath(pattern.substr(0, nameStart));
   WIN32_FIND_DATAW entry;
   HANDLE search = FindFirstFileExW(WidePath(pattern).c_str(), FindExInfoBasic, &entry,
                                    FindExSearchNameMatch, nullptr, 0);
@@ -42,7 +58,8 @@ bool FindOrdinaryFile(const std::string& pattern) {
   do {
     // The first character of the name is matched as itself, not as a pattern.
     found = (entry.dwFileAttributes & kNotOrdinary) == 0 &&
-            CompareStringOrdinal(entry.cFileName, 1, name.c_str(), 1, TRUE) == CSTR_EQUAL;
+            CompareStringOrdinal(entry.cFileName, 1, name.c_str(), 1, TRUE) == CSTR_EQUAL &&
+            OpensAsDiskFile(directory + entry.cFileName);
   } while (!found && FindNextFileW(search, &entry));
   FindClose(search);
   return found;

@@ -1,11 +1,42 @@
+#include "platform/characters.h"
 #include "platform/win/windows_system.h"
 
+namespace {
+
+// Appends `bytes`, read in the code page `page`, to `wide`.
+void AppendConverted(std::wstring& wide, UINT page, std::string_view bytes) {
+  if (bytes.empty()) return;
+  int size = MultiByteToWideChar(page, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+  size_t at = wide.size();
+  wide.resize(at + size);
+  MultiByteToWideChar(page, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data() + at,
+                      size);
+}
+
+// True when a valid UTF-8 character begins at `at`.
+bool Utf8CharacterAt(std::string_view text, size_t at) {
+  return static_cast<unsigned char>(text[at]) < 0x80 || CharacterLength(text, at) > 1;
+}
+
+}  // namespace
+
+// Run by run: a name typed in the ANSI code page may stand behind a folder
+// given in UTF-8 (the parameter's, or one typed before), and each part is
+// read as it was written. A double-byte character of the code page keeps its
+// second byte in its run, whatever that byte is.
 std::wstring WideText(std::string_view text) {
-  if (text.empty()) return {};
-  int size =
-      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(size, L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+  std::wstring wide;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = at;
+    while (end < text.size() && Utf8CharacterAt(text, end)) end += CharacterLength(text, end);
+    AppendConverted(wide, CP_UTF8, text.substr(at, end - at));
+    at = end;
+    while (end < text.size() && !Utf8CharacterAt(text, end))
+      end += IsDBCSLeadByte(static_cast<BYTE>(text[end])) && end + 1 < text.size() ? 2 : 1;
+    AppendConverted(wide, CP_ACP, text.substr(at, end - at));
+    at = end;
+  }
   return wide;
 }
 

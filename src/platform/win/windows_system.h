@@ -16,7 +16,9 @@
 #include <string>
 #include <string_view>
 
-// `text` as UTF-16; a byte that is not UTF-8 becomes U+FFFD.
+// `text` as UTF-16: its UTF-8 characters as such, and each run of bytes that
+// are none read in the system's ANSI code page (a name saved by an older
+// editor), so that every name names the file it spells.
 std::wstring WideText(std::string_view text);
 // A path for the system's calls. The system reads a path only up to its
 // first NUL, which would name another file than the one shown, so a path that
