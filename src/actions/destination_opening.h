@@ -6,10 +6,10 @@
 // that a hidden file or a name holding wildcards is never emptied unasked; an
 // entry that is not a regular file cannot be opened; refuses a protected file (see
 // `ProtectedFiles`) or a file of the console (see `ConsoleFileOf`) with a line that names it and
-// says why; for an existing file overwrites or
-// appends by `outputOption`, after the question and `AskCancel` when the option warns; a file that
-// does not exist is created without a question and gets the overwrite word. On success the file is
-// open in `destination`, `openWord` is set and the file's identity is added to `written`.
+// says why; for an existing file overwrites or appends by `outputOption`, after the question and
+// `AskCancel` when the option warns; a file that does not exist is created without a question and
+// gets the overwrite word. On success the file is open in `destination`, `openWord` is set and the
+// file's identity is added to `written`.
 #pragma once
 
 #include <cstdint>

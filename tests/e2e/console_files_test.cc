@@ -226,4 +226,22 @@ TEST(ConsoleFiles, AreNeitherSourcesNorDestinations) {
   }
 }
 
+// A closed standard stream is given the null device, which is no file: the
+// null device as a destination then meets what it meets with every stream
+// open, and no console file is named.
+TEST(ConsoleFiles, TheNullDeviceOfAClosedStreamIsNoFileOfTheConsole) {
+  if (kWindows) GTEST_SKIP() << "the null device is another name on Windows";
+  TempDir dir;
+  dir.Write("a.pgn", kGames);
+  Preset preset = SaveInDirectory(dir, RunSettings(kCombine, "/dev/null", {"a.pgn"}));
+  RunResult open = RunParvex(dir, {}, "\n\n");
+  RunOptions closed;
+  closed.closedStreams = {2};
+  RunResult closedError = RunParvex(dir, {}, "\n\n", closed);
+  EXPECT_EQ(closedError.output, open.output);
+  EXPECT_EQ(closedError.status, open.status);
+  EXPECT_EQ(open.output.find("console's"), std::string::npos) << open.output;
+  EXPECT_EQ(open.output.substr(0, preset.start.size()), preset.start);
+}
+
 }  // namespace

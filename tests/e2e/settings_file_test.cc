@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -235,8 +236,11 @@ TEST(SettingsFileRuns, IsNeverASourceNorADestination) {
     if (c.settingsExist) dir.Write("Parvex.INI", kDefaultFile);
     const bool links = MakeSymbolicLink("Parvex.INI", dir.Path("link.ini"));
     if (!links && c.refused == "link.ini") continue;
-    // "=" stands for the settings file's absolute path.
-    std::string refused = c.refused == "=" ? dir.Path("Parvex.INI") : Native(c.refused);
+    // "=" stands for the settings file's absolute path. Where names are
+    // case-blind the parameter is lower-cased, and so shown.
+    std::string refused = c.refused == "=" ? dir.Path("Parvex.INI") : c.refused;
+    if (kWindows && !c.args.empty())
+      for (char& ch : refused) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     std::string typed = c.typed;
     if (size_t at = typed.find('='); at != std::string::npos) typed.replace(at, 1, refused);
     const std::vector<std::string> before = dir.List();
