@@ -29,8 +29,8 @@ bool AnyIs(const std::vector<FileIdentity>& files, const FileIdentity& id) {
 
 // What opening a destination takes, decided before anything is shown or touched.
 struct OpeningPlan {
-  std::string_view refusal;  // why it is not opened; empty when it is
-  bool ask = false;          // the question comes first
+  std::string refusal;  // why it is not opened; empty when it is
+  bool ask = false;     // the question comes first
   bool append = false;
   std::string_view openWord;
 };
@@ -50,6 +50,10 @@ OpeningPlan PlanOpening(Console& console, const std::string& name, uint8_t outpu
   FileIdentity id = IdentityOf(name);
   if (AnyIs(protectedFiles.sources, id)) {
     plan.refusal = " is not opened: it is a source of this run";
+    return plan;
+  }
+  if (std::string_view file = ConsoleFileOf(console, id); !file.empty()) {
+    plan.refusal = " is not opened: it is " + std::string(file);
     return plan;
   }
   if (!append && AnyIs(protectedFiles.written, id)) {
@@ -79,7 +83,7 @@ int OpenDestination(Console& console, const std::string& name, uint8_t outputOpt
                     TextWriter& destination, std::string& openWord) {
   OpeningPlan plan = PlanOpening(console, name, outputOption, words, protectedFiles);
   if (!plan.refusal.empty()) {
-    WriteMessageLine(console, " " + name + std::string(plan.refusal));
+    WriteMessageLine(console, " " + name + plan.refusal);
     return kRefused;
   }
   openWord = plan.openWord;
@@ -95,6 +99,14 @@ int OpenDestination(Console& console, const std::string& name, uint8_t outputOpt
 }
 
 }  // namespace
+
+std::string_view ConsoleFileOf(const Console& console, const FileIdentity& file) {
+  if (SameFile(IdentityOfConsoleStream(console.in), file)) return "the console's input file";
+  if (SameFile(IdentityOfConsoleStream(console.out), file)) return "the console's output file";
+  if (console.standard && SameFile(IdentityOfConsoleStream(StandardErrorHandle()), file))
+    return "the console's error file";
+  return {};
+}
 
 void AskCancel(Console& console) {
   std::string reply = ConsoleReadAnswer(console, 9);

@@ -5,10 +5,11 @@
 // unusable name) and also counts an entry of exactly the name as existing, so
 // that a hidden file or a name holding wildcards is never emptied unasked; an
 // entry that is not a regular file cannot be opened; refuses a protected file (see
-// `ProtectedFiles`) with a line that names it and says why; for an existing file overwrites or
-// appends by `outputOption`, after the question and `AskCancel` when the option warns; a file that
-// does not exist is created without a question and gets the overwrite word. On success the file is
-// open in `destination`, `openWord` is set and the file's identity is added to `written`.
+// `ProtectedFiles`) or a file of the console (see `ConsoleFileOf`) with a line that names it and
+// says why; for an existing file overwrites or appends by `outputOption`, after the question and
+// `AskCancel` when the option warns; a file that does not exist is created without a question and
+// gets the overwrite word. On success the file is open in `destination`, `openWord` is set and the
+// file's identity is added to `written`.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,13 @@ struct ProtectedFiles {
   std::vector<FileIdentity> sources;  // never opened as a destination
   std::vector<FileIdentity> written;  // opened earlier in this run: never overwritten again
 };
+
+// Empty when `file` is none of the regular files behind the console's
+// streams (standard input and output, and standard error for the program's
+// own console); otherwise which it is: "the console's input file", "the
+// console's output file" or "the console's error file". A run neither reads
+// nor writes such a file, so that file text and console text never meet.
+std::string_view ConsoleFileOf(const Console& console, const FileIdentity& file);
 
 // Reads the reply to the overwrite or append question (9 characters kept).
 // Returns on an empty reply. Any other reply writes " Run cancelled", waits

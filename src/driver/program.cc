@@ -69,7 +69,7 @@ void RunProgram(Console& console, const CommandLine& commandLine) {
     if (itemLine.size() == 1 && (itemLine[0] == '0' || itemLine[0] == 'Q' || itemLine[0] == 'q'))
       QuitProgram(console);
     if (itemLine.empty()) {
-      accepted = ValidateSettings(console, settings);
+      accepted = ValidateSettings(console, settings, settingsFilePath);
     } else if (itemLine[0] == 'H' || itemLine[0] == 'h') {
       ShowHelp(console);
     } else {

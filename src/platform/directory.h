@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/console.h"
 #include "platform/raw_file.h"
 
 // True when an ordinary file matches `pattern`. On POSIX that is a regular
@@ -42,6 +43,10 @@ struct FileIdentity {
 FileIdentity IdentityOf(const std::string& path);
 // Identity of an open file.
 FileIdentity IdentityOfOpen(const RawFile& file);
+// Identity of the file behind a console stream when that is a regular file;
+// exists false for a terminal, a pipe, a device (the null device a closed
+// stream was given among them) or no stream.
+FileIdentity IdentityOfConsoleStream(ConsoleHandle stream);
 inline bool SameFile(const FileIdentity& a, const FileIdentity& b) {
   return a.exists && b.exists && a.device == b.device && a.inode == b.inode;
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/message_line.h"
+#include "console/replies.h"
 #include "console/text.h"
 #include "platform/directory.h"
 
@@ -27,6 +28,25 @@ bool SameFileName(const NamedFile& a, const NamedFile& b) {
   return CompareNoCase(a.name, b.name) == 0 || SameFile(a.file, b.file);
 }
 
+// The directory a name is in, as a name that can be looked up.
+std::string DirectoryOf(std::string_view name) {
+  std::string directory = DirectoryPart(name);
+  return directory.empty() ? "." : directory;
+}
+
+// The settings file under any name: the same name, the same existing file, or
+// the same last name in the same directory. The last is for a settings file
+// that does not exist yet: the save before the run makes it, and the run
+// would then read or write it.
+bool IsSettingsFile(const NamedFile& named, const NamedFile& settingsFile) {
+  if (SameFileName(named, settingsFile)) return true;
+  size_t directoryLength = DirectoryPart(named.name).size();
+  size_t settingsDirectoryLength = DirectoryPart(settingsFile.name).size();
+  return CompareNoCase(named.name.substr(directoryLength),
+                       settingsFile.name.substr(settingsDirectoryLength)) == 0 &&
+         SameFile(IdentityOf(DirectoryOf(named.name)), IdentityOf(DirectoryOf(settingsFile.name)));
+}
+
 }  // namespace
 
 void ReportSameFile(Console& console) {
@@ -37,21 +57,26 @@ bool AreComparable(std::string_view a, std::string_view b) {
   return !a.empty() && !b.empty() && a != kAsRequired && b != kAsRequired;
 }
 
-bool ValidateSettings(Console& console, const Settings& settings) {
+bool ValidateSettings(Console& console, const Settings& settings,
+                      const std::string& settingsFilePath) {
   const FileName* single;
   const FileName* list;
-  std::string_view duplicated;
+  std::string_view duplicated, singleRole, listRole;
   switch (settings.action) {
     case kCombine:
       single = &settings.combineDestination;
       list = settings.combineSources;
       duplicated = " Duplicated source files";
+      singleRole = "a destination";
+      listRole = "a source";
       break;
     case kSplit:
     case kCustomSplit:
       single = &settings.splitSource;
       list = settings.splitDestinations;
       duplicated = " Duplicated destination files";
+      singleRole = "a source";
+      listRole = "a destination";
       break;
     default:
       return true;  // a damaged action runs nothing, so nothing can clash
@@ -59,6 +84,18 @@ bool ValidateSettings(Console& console, const Settings& settings) {
   const NamedFile named = Named(*single);
   NamedFile entries[kListEntries];
   for (int i = 0; i < kListEntries; ++i) entries[i] = Named(list[i]);
+
+  // The settings file first: the save before the run would already write over it.
+  const NamedFile settingsFile{settingsFilePath, IdentityOf(settingsFilePath)};
+  for (int i = -1; i < kListEntries; ++i) {
+    const NamedFile& file = i < 0 ? named : entries[i];
+    if (!AreComparable(file.name, settingsFile.name) || !IsSettingsFile(file, settingsFile))
+      continue;
+    std::string line(" ");
+    line.append(file.name).append(" cannot be ").append(i < 0 ? singleRole : listRole);
+    WriteMessageLine(console, line + ": it is the settings file", Bell::kSound);
+    return false;
+  }
   for (int i = 0; i < kListEntries; ++i) {
     if (SameFileName(named, entries[i])) {
       ReportSameFile(console);

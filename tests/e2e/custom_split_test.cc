@@ -106,4 +106,33 @@ TEST(CustomSplitProgram, AMissingSourceEndsWithStatusOne) {
   EXPECT_EQ(dir.List(), std::vector<std::string>{"Parvex.INI"});
 }
 
+// A piece named by another spelling of a piece written before it in this run
+// (here the second, handed to its file while the third is read) is refused,
+// and the file keeps the piece it got.
+TEST(CustomSplitProgram, AnotherSpellingOfAnEarlierPieceIsRefused) {
+  for (bool oneProcessor : {false, true}) {
+    SCOPED_TRACE(oneProcessor ? "on one processor" : "with threads");
+    TempDir dir;
+    Settings settings = PartSettings(kCustomSplit, "book.txt");
+    Assign(settings.splitDestinations[0], "a.txt");
+    Assign(settings.splitDestinations[1], "b.txt");
+    Assign(settings.splitDestinations[2], "./b.txt");
+    Preset preset = SaveInDirectory(dir, settings);
+    dir.Write("book.txt", "one\r\n<<\r\ntwo\r\n<<\r\nthree\r\n");
+    RunOptions options;
+    options.oneProcessor = oneProcessor;
+    RunResult run = RunParvex(dir, {}, "\n\n", options);
+    const std::string dotB = "./b.txt";
+    EXPECT_EQ(run.output, preset.start +
+                              "\n 2 lines written to a.txt\n 2 lines written to b.txt\n\n " + dotB +
+                              " is not opened: it was written earlier in this run\n" +
+                              "\n Could not open file " + dotB + "\n" +
+                              "\n The run stopped after 4 lines; the rest of book.txt was not "
+                              "written\n\n Done. Press Enter... ");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(dir.Read("a.txt"), "\r\none\r\n");
+    EXPECT_EQ(dir.Read("b.txt"), "\r\ntwo\r\n");
+  }
+}
+
 }  // namespace

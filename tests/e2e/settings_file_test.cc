@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "support/harness.h"
 
@@ -181,6 +184,85 @@ TEST(SettingsFileRuns, ShortReadEndsTheProgram) {
   RunResult run = RunParvex(dir, {}, "\n");
   EXPECT_EQ(run.output, "\nTerminating Error: INI logic #7489\nPress Enter to Halt...");
   EXPECT_EQ(run.status, 1);
+}
+
+// The settings file is never a file of the run, under any name for it and
+// whether or not it exists yet (the save before the run would make it): the
+// check before the run refuses it, the screen comes again, and nothing is
+// saved, made or opened.
+TEST(SettingsFileRuns, IsNeverASourceNorADestination) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    bool settingsExist;
+    std::string typed;  // up to the Enter that asks for the run
+    std::string refused;
+    std::string role;
+  };
+  TempDir names;  // only for the absolute paths below: each case has a directory of its own
+  const std::vector<Case> cases = {
+      {"the parameter ./Parvex.INI", {"./Parvex.INI"}, true, "\n", "./Parvex.INI", "a source"},
+      {"the parameter while none exists",
+       {"./Parvex.INI"},
+       false,
+       "\n",
+       "./Parvex.INI",
+       "a source"},
+      {"a link to it as the Split source",
+       {},
+       true,
+       "1 2\n2 link.ini\n\n\n",
+       "link.ini",
+       "a source"},
+      {"a Combine source", {}, true, "4 Parvex.INI\n\n\n", "Parvex.INI", "a source"},
+      {"its absolute path as the Combine destination", {}, true, "2 =\n\n\n", "=", "a destination"},
+      {"a Split destination while none exists",
+       {},
+       false,
+       "1 2\n5 ./Parvex.INI\n\n\n",
+       "./Parvex.INI",
+       "a destination"},
+      {"a Custom Split destination through a directory while none exists",
+       {},
+       false,
+       "1 3\n6 d/../Parvex.INI\n\n\n",
+       "d/../Parvex.INI",
+       "a destination"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    ASSERT_TRUE(MakeDirectory(dir.Path("d")));
+    if (c.settingsExist) dir.Write("Parvex.INI", kDefaultFile);
+    const bool links = MakeSymbolicLink("Parvex.INI", dir.Path("link.ini"));
+    if (!links && c.refused == "link.ini") continue;
+    // "=" stands for the settings file's absolute path. Where names are
+    // case-blind the parameter is lower-cased, and so shown.
+    std::string refused = c.refused == "=" ? dir.Path("Parvex.INI") : c.refused;
+    if (kWindows && !c.args.empty())
+      for (char& ch : refused) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    std::string typed = c.typed;
+    if (size_t at = typed.find('='); at != std::string::npos) typed.replace(at, 1, refused);
+    const std::vector<std::string> before = dir.List();
+    RunResult run = RunParvex(dir, c.args, typed + "q\n");
+    const std::string refusal =
+        "\a\n " + refused + " cannot be " + c.role + ": it is the settings file\n";
+    size_t at = run.output.find(refusal);
+    if (at == std::string::npos) {
+      ADD_FAILURE() << "no refusal in:\n" << run.output;
+      continue;
+    }
+    // The screen the Enter was typed on comes again, and the quit ends the program.
+    const std::string shownBefore = run.output.substr(0, at);
+    const std::string again = run.output.substr(at + refusal.size());
+    EXPECT_EQ(again.substr(0, 18), "\n" + kB + "A");
+    EXPECT_GT(shownBefore.size(), again.size());
+    EXPECT_EQ(shownBefore.substr(shownBefore.size() - std::min(shownBefore.size(), again.size())),
+              again);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(dir.List(), before);
+    EXPECT_EQ(dir.Read("Parvex.INI"), c.settingsExist ? kDefaultFile : "");
+  }
 }
 
 }  // namespace

@@ -83,6 +83,18 @@ std::vector<std::string> Pieces(const std::string& input, const std::vector<size
   return pieces;
 }
 
+// Makes `stream` the file `name` opens with `flags` (nothing when `name` is
+// empty), as a shell's redirection does; safe between fork and exec.
+bool Redirect(const std::string& name, int flags, int stream) {
+  if (name.empty()) return true;
+  int fd = open(name.c_str(), flags | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  if (fd == stream) return fcntl(fd, F_SETFD, 0) == 0;
+  bool done = dup2(fd, stream) == stream;
+  close(fd);
+  return done;
+}
+
 // The child's side, between fork and exec: only calls that are safe there.
 [[noreturn]] void StartChild(const ProgramRequest& request, char* const* argv, char* const* envp,
                              int in, int out, int err, int report) {
@@ -126,6 +138,10 @@ std::vector<std::string> Pieces(const std::string& input, const std::vector<size
   if (ok && request.gid >= 0) ok = setgroups(0, nullptr) == 0 && setgid(request.gid) == 0;
   if (ok && request.uid >= 0) ok = setuid(request.uid) == 0;
   if (ok) ok = chdir(request.directory.c_str()) == 0;
+  const int written = O_WRONLY | O_CREAT | O_TRUNC;
+  ok = ok && Redirect(request.inputFile, O_RDONLY, 0) && Redirect(request.outputFile, written, 1) &&
+       (request.outputFile.empty() || !request.mergeErrors || dup2(1, 2) == 2) &&
+       Redirect(request.errorFile, written, 2);
   if (ok) execve(request.binary.c_str(), argv, envp);
   int code = errno;
   if (write(report, &code, sizeof code) < 0) {

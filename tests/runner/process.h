@@ -19,6 +19,14 @@ struct ProgramRequest {
   std::vector<size_t> inputPieces;
   // Standard error into the same stream as standard output.
   bool mergeErrors = false;
+  // Set: that standard stream is the file of this name in `directory`, in
+  // place of the memory file or pipe, as after the shell's "<name", ">name"
+  // and "2>name" (an output file is made or emptied; with `mergeErrors`,
+  // standard error goes into `outputFile` too). What goes into a file is
+  // not in ProgramRun.
+  std::string inputFile;
+  std::string outputFile;
+  std::string errorFile;
   // Set: the child's whole environment ("NAME=value"). Unset: inherited.
   std::optional<std::vector<std::string>> environment;
   // Seconds before the child (and its process group) is killed; 0: no limit.

@@ -164,6 +164,9 @@ RunResult RunParvex(const TempDir& dir, const std::vector<std::string>& args,
   request.addressSpaceMiB = options.addressSpaceMiB;
   request.closedStreams = options.closedStreams;
   request.absentStreams = options.absentStreams;
+  request.inputFile = Native(options.inputFile);
+  request.outputFile = Native(options.outputFile);
+  request.errorFile = Native(options.errorFile);
   if (options.interruptSignal != 0) {
     // Looked for in the output as written, with CR LF line ends on Windows.
     std::string after;

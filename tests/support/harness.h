@@ -70,6 +70,13 @@ struct RunOptions {
   double timeLimit = 0;
   // Standard error kept apart from standard output, in `errors`.
   bool separateErrors = false;
+  // Set: that standard stream is the file of this name in the directory, as
+  // after the shell's "<name", ">name" (standard error too, unless kept
+  // apart) and "2>name"; what the program writes into a file is not in the
+  // result. See ProgramRequest.
+  std::string inputFile{};
+  std::string outputFile{};
+  std::string errorFile{};
 };
 
 // Runs parvex in `dir` with `args`; `typed` is the whole standard input.

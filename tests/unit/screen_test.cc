@@ -188,7 +188,7 @@ void ExpectValidation(const ValidateCase& c) {
   Settings s = Build(c);
   Settings before = s;
   Console console = ScriptedConsole("");
-  bool accepted = ValidateSettings(console, s);
+  bool accepted = ValidateSettings(console, s, "Parvex.INI");
   EXPECT_EQ(accepted, c.message.empty()) << c.name;
   EXPECT_EQ(console.output, c.message.empty() ? "" : "\a\n" + c.message + "\n") << c.name;
   EXPECT_EQ(std::memcmp(&s, &before, sizeof s), 0) << c.name;

@@ -22,17 +22,20 @@ struct CombineRun {
 // Opens the named source. A source that is not text is refused, `refusal`
 // then saying why. So is a source that turns out to be the destination
 // itself (it did not exist when the destination was opened, or is another
-// name for it): reading it would copy the destination into itself.
+// name for it): reading it would copy the destination into itself; and so is
+// a file of the console, which console text reaches or which holds the answers.
 bool OpenCombineSource(Console& console, CombineRun& run, const std::string& name,
                        std::string& refusal) {
   run.copy.sourceName = name;
   if (OpenTextReader(run.copy.source, name) != 0) return false;
   refusal = CheckSourceStart(name, run.copy.source);
-  if (refusal.empty() && !SameFile(IdentityOfReader(run.copy.source), run.destinationIdentity))
-    return true;
+  FileIdentity id = IdentityOfReader(run.copy.source);
+  std::string_view what = SameFile(id, run.destinationIdentity) ? "the destination of this run"
+                                                                : ConsoleFileOf(console, id);
+  if (refusal.empty() && what.empty()) return true;
   CloseTextReader(run.copy.source);
   if (refusal.empty())
-    WriteMessageLine(console, " " + name + " is not read: it is the destination of this run");
+    WriteMessageLine(console, " " + name + " is not read: it is " + std::string(what));
   return false;
 }
 

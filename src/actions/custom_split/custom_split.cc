@@ -17,17 +17,22 @@ struct CustomSplitRun {
   ProtectedFiles protectedFiles;
 };
 
-// Opens the source; false when it cannot be opened or is not text, `refusal`
-// then saying why it is not (before any destination is opened).
-bool OpenPieceSource(CustomSplitRun& run, const Settings& settings, std::string& refusal) {
+// Opens the source; false when it cannot be opened, is not text or is a file
+// of the console, `refusal` then saying why it is not read (before any
+// destination is opened).
+bool OpenPieceSource(Console& console, CustomSplitRun& run, const Settings& settings,
+                     std::string& refusal) {
   run.copy.sourceName = View(settings.splitSource);
   if (OpenTextReader(run.copy.source, run.copy.sourceName) != 0) return false;
   refusal = CheckSourceStart(run.copy.sourceName, run.copy.source);
+  FileIdentity id = IdentityOfReader(run.copy.source);
+  if (std::string_view what = ConsoleFileOf(console, id); refusal.empty() && !what.empty())
+    refusal = run.copy.sourceName + " is not read: it is " + std::string(what);
   if (!refusal.empty()) {
     CloseTextReader(run.copy.source);
     return false;
   }
-  run.protectedFiles.sources.push_back(IdentityOfReader(run.copy.source));
+  run.protectedFiles.sources.push_back(id);
   return true;
 }
 
@@ -85,7 +90,7 @@ bool RunCustomSplit(Console& console, const Settings& settings) {
   LineRun& copy = run.copy;
   copy.signalText = View(settings.signalString);
   std::string refusal;
-  if (!OpenPieceSource(run, settings, refusal)) {
+  if (!OpenPieceSource(console, run, settings, refusal)) {
     WriteMessageLine(console,
                      refusal.empty() ? " Could not open " + copy.sourceName : " " + refusal);
     return false;

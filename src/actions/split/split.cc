@@ -13,7 +13,10 @@ void OpenSplitSource(Console& console, SplitRun& run, const Settings& settings) 
   if (OpenTextReader(run.source, name) != 0) FatalError(console, "could not open " + name);
   std::string refusal = CheckSourceStart(name, run.source);
   if (!refusal.empty()) FatalError(console, refusal);
-  run.protectedFiles.sources.push_back(IdentityOfReader(run.source));
+  FileIdentity id = IdentityOfReader(run.source);
+  if (std::string_view what = ConsoleFileOf(console, id); !what.empty())
+    FatalError(console, name + " is not read: it is " + std::string(what));
+  run.protectedFiles.sources.push_back(id);
 }
 
 bool WriteGameBatch(Console& console, SplitRun& run, const Settings& settings) {

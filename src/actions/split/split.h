@@ -12,7 +12,8 @@
 bool RunSplit(Console& console, const Settings& settings);
 
 // Opens `splitSource` and protects it from being a destination; a source that
-// cannot be opened ends the program ("could not open " and the name).
+// cannot be opened ("could not open " and the name), is not text or is a file
+// of the console (see ConsoleFileOf) ends the program.
 void OpenSplitSource(Console& console, SplitRun& run, const Settings& settings);
 
 // Chooses and opens the next destination, writes one empty line, reads the

@@ -106,3 +106,9 @@ FileIdentity IdentityOfOpen(const RawFile& file) {
   int result = fstat(static_cast<int>(file.handle), &st);
   return FromStat(result, st);
 }
+
+FileIdentity IdentityOfConsoleStream(ConsoleHandle stream) {
+  struct stat st;
+  if (stream < 0 || fstat(static_cast<int>(stream), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  return FromStat(0, st);
+}

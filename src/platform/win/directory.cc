@@ -96,3 +96,14 @@ FileIdentity IdentityOf(const std::string& path) {
 FileIdentity IdentityOfOpen(const RawFile& file) {
   return IdentityOfHandle(reinterpret_cast<HANDLE>(file.handle));
 }
+
+FileIdentity IdentityOfConsoleStream(ConsoleHandle stream) {
+  HANDLE handle = reinterpret_cast<HANDLE>(stream);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK)
+    return {};
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    return {};
+  return IdentityOfHandle(handle);
+}

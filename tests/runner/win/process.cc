@@ -243,6 +243,22 @@ ProgramRun RunProgram(const ProgramRequest& request) {
   auto standard = [&startup](int stream) -> HANDLE& {
     return stream == 0 ? startup.hStdInput : stream == 1 ? startup.hStdOutput : startup.hStdError;
   };
+  // The files named for the standard streams, in the working directory.
+  std::vector<HANDLE> named;
+  auto redirect = [&](const std::string& name, DWORD access, DWORD disposition, int stream) {
+    if (name.empty() || !ok) return;
+    HANDLE file = CreateFileW(WideText(request.directory + "\\" + name).c_str(), access,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherited,
+                              disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ok = file != INVALID_HANDLE_VALUE;
+    if (!ok) return;
+    named.push_back(file);
+    standard(stream) = file;
+    if (stream == 1 && request.mergeErrors) standard(2) = file;
+  };
+  redirect(request.inputFile, GENERIC_READ, OPEN_EXISTING, 0);
+  redirect(request.outputFile, GENERIC_WRITE, CREATE_ALWAYS, 1);
+  redirect(request.errorFile, GENERIC_WRITE, CREATE_ALWAYS, 2);
   for (int stream : request.absentStreams) standard(stream) = nullptr;
   std::vector<HANDLE> closed;
   for (int stream : request.closedStreams)
@@ -270,6 +286,7 @@ ProgramRun RunProgram(const ProgramRequest& request) {
   CloseIf(inRead);
   CloseIf(outWrite);
   CloseIf(errWrite);
+  for (HANDLE file : named) CloseHandle(file);
   if (!ok) {
     CloseIf(inWrite);
     CloseIf(outRead);
