@@ -1,8 +1,8 @@
 #include "platform/console.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/characters.h"
 #include "platform/console_system.h"
@@ -38,8 +38,12 @@ void ConsoleFlush(Console& console) {
   console.output.clear();
 }
 
-// Reads more typed bytes into the input buffer; false when there are none.
-static bool FillInput(Console& console) {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Reads more typed bytes after the unread ones; false when there are none.
+bool FillInput(Console& console) {
   if (console.inputEnded) return false;
   if (console.inputPos > 0) {
     console.input.erase(0, console.inputPos);
@@ -55,37 +59,61 @@ static bool FillInput(Console& console) {
   return true;
 }
 
+// Drops a UTF-8 byte-order mark that begins the input, also one whose bytes
+// come in more than one read. Reads on only while what came is the start of
+// one, so it waits for nothing the first line would not wait for.
+void SkipByteOrderMark(Console& console) {
+  console.inputStarted = true;
+  for (;;) {
+    std::string_view unread = std::string_view(console.input).substr(console.inputPos);
+    if (unread.size() >= kByteOrderMark.size()) {
+      if (unread.starts_with(kByteOrderMark)) console.inputPos += kByteOrderMark.size();
+      return;
+    }
+    if (!kByteOrderMark.starts_with(unread) || !FillInput(console)) return;
+  }
+}
+
+}  // namespace
+
 bool ConsoleReadLine(Console& console, size_t maxChars, std::string& line) {
   ConsoleFlush(console);
-  size_t scanned = 0;  // bytes after inputPos known to hold no line feed
+  if (!console.inputStarted) SkipByteOrderMark(console);
+  // Whether the cut keeps a character that begins among the first maxChars
+  // bytes depends on at most three bytes after them; the rest is dropped.
+  const size_t hold = maxChars + std::min<size_t>(3, SIZE_MAX - maxChars);
+  std::string kept;
+  bool begun = false;  // a byte of the line has come
+  bool cut = false;    // bytes of the line were dropped
   for (;;) {
-    // Taken afresh on every pass: FillInput moves the unread bytes to the front.
-    const size_t start = console.inputPos;
-    const char* base = console.input.data();
-    const void* nl =
-        std::memchr(base + start + scanned, '\n', console.input.size() - start - scanned);
-    if (nl == nullptr) {
-      scanned = console.input.size() - start;
-      if (FillInput(console)) continue;
-      if (console.input.size() == console.inputPos) return false;  // no line left
+    if (console.inputPos == console.input.size() && !FillInput(console)) {
+      if (!begun) return false;  // no line left
+      break;                     // without a line feed the rest of the input is the last line
     }
-    // Without a line feed the rest of the input is the last line.
-    const size_t from = console.inputPos;
-    if (console.ctrlZEndsInput && console.input[from] == 26) {
-      // Ctrl-Z first on a line typed at such a console: the input ends here.
-      console.inputEnded = true;
-      console.input.clear();
-      console.inputPos = 0;
-      return false;
+    if (!begun) {
+      begun = true;
+      if (console.ctrlZEndsInput && console.input[console.inputPos] == 26) {
+        // Ctrl-Z first on a line typed at such a console: the input ends here.
+        console.inputEnded = true;
+        console.input.clear();
+        console.inputPos = 0;
+        return false;
+      }
     }
-    size_t end = nl ? static_cast<const char*>(nl) - console.input.data() : console.input.size();
-    size_t next = nl ? end + 1 : end;
-    if (end > from && console.input[end - 1] == '\r') --end;
-    line.assign(
-        WholeCharacters(std::string_view(console.input).substr(from, end - from), maxChars));
-    console.inputPos = next;
-    return true;
+    const std::string_view unread = std::string_view(console.input).substr(console.inputPos);
+    const size_t length = std::min(unread.find('\n'), unread.size());
+    const size_t take = std::min(length, hold - kept.size());
+    kept.append(unread.substr(0, take));
+    cut = cut || take < length;
+    console.inputPos += length;
+    if (length < unread.size()) {
+      ++console.inputPos;  // the line feed
+      break;
+    }
   }
+  if (!cut && !kept.empty() && kept.back() == '\r') kept.pop_back();
+  line.assign(WholeCharacters(kept, maxChars));
+  return true;
 }
 
 std::string ConsoleReadAnswer(Console& console, size_t maxChars) {

@@ -23,10 +23,13 @@ struct Console {
   // is the end of input, as at a Windows console.
   bool ctrlZEndsInput = false;
   std::string_view lineEnd = "\n";  // what ends a line on this console
-  std::string input;                // bytes read but not yet taken as lines
+  // Bytes of the last read not yet taken as lines: at most one read's worth,
+  // as a line is taken while it is read (a script's whole text in a test).
+  std::string input;
   size_t inputPos = 0;
   bool inputEnded = false;
-  std::string output;  // bytes written but not yet flushed (all of them without `out`)
+  bool inputStarted = false;  // a byte-order mark that begins the input was looked for
+  std::string output;         // bytes written but not yet flushed (all of them without `out`)
   // The first write to `out` that failed, if any: the reader of a pipe went
   // away, or another failure, which `writeFailure` describes.
   ConsoleWrites writes = ConsoleWrites::kAllWritten;
@@ -64,9 +67,12 @@ void ConsoleEndLine(Console& console);
 void ConsoleFlush(Console& console);
 
 // Reads one typed line, keeping at most `maxChars` bytes of it, whole
-// characters only (the cut falls before the first that does not fit). A line
-// ends at line feed; a carriage return right before it is dropped. Flushes
-// first, so the prompt is visible. Returns false once the input has ended.
+// characters only (the cut falls before the first that does not fit); the
+// rest of the line is dropped as it is read, so a line of any length takes no
+// more memory than what is kept. A line ends at line feed; a carriage return
+// right before it is dropped. A UTF-8 byte-order mark that begins the input
+// is no part of the first line. Flushes first, so the prompt is visible.
+// Returns false once the input has ended.
 bool ConsoleReadLine(Console& console, size_t maxChars, std::string& line);
 
 // As ConsoleReadLine, but the end of input ends the program at once with

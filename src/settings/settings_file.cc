@@ -97,9 +97,15 @@ SettingsFileVerdict ParseSettingsFile(std::string_view head, long long fileSize,
   std::string_view text(buffer, std::strlen(buffer));
   if (text.find("@3.5") == std::string_view::npos) return SettingsFileVerdict::kNewVersion;
   if (!whole || !DecodeSettings(text, settings)) return SettingsFileVerdict::kBadIni;
-  // A games count the screen could never give would be shown as itself but
-  // run as 1 or 16000: the default takes its place, and shows.
-  if (settings.gamesPerFile < 1 || settings.gamesPerFile > 16000) settings.gamesPerFile = 200;
+  // A value the screen could never give would be shown as itself (or as
+  // "(unknown)") but run as another, or as no action at all: the default
+  // takes its place, and shows.
+  Settings defaults;
+  SetDefaultSettings(defaults);
+  if (settings.action > kCustomSplit) settings.action = defaults.action;
+  if (settings.outputOption > kAppendWarn) settings.outputOption = defaults.outputOption;
+  if (settings.gamesPerFile < 1 || settings.gamesPerFile > 16000)
+    settings.gamesPerFile = defaults.gamesPerFile;
   return SettingsFileVerdict::kLoaded;
 }
 

@@ -167,6 +167,49 @@ TEST(SettingsFileRuns, DamagedFileGivesTheDefaults) {
   }
 }
 
+TEST(SettingsFileRuns, AnActionOrOutputOptionNoScreenGivesIsReplacedByTheDefault) {
+  // The bytes from the action to the games count, between the version and the
+  // signal string: three zero bytes of the version (a run of two and one
+  // zero marker), the action, the output option, the games count.
+  struct Case {
+    const char* what;
+    std::string fields;
+    std::string screen;  // shown, and run, as the defaults in its place
+  };
+  const Case cases[] = {
+      {"action 4", "\x0C\x03\x04\x01\xC8\x03", DefaultCombineScreen()},
+      {"action 9", "\x0C\x03\x09\x01\xC8\x03", DefaultCombineScreen()},
+      {"action 255", "\x0C\x03\xFF\x01\xC8\x03", DefaultCombineScreen()},
+      {"output option 4", "\x08\x04\xC8\x03", DefaultCombineScreen()},
+      {"output option 255", "\x08\xFF\xC8\x03", DefaultCombineScreen()},
+      // The other fields stay as stored: Split with 300 games per file.
+      {"output option 9 with Split", "\x0C\x03\x01\x09\x2C\x01",
+       SplitScreen("Trial.txt", "300", "")},
+      {"both", "\x0C\x03\x09\x09\xC8\x03", DefaultCombineScreen()},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.Write("Trial01.txt", kGame);
+    dir.Write("Trial02.txt", kGame);
+    dir.Write("Trial.txt", kGame);  // Split's source
+    dir.Write("Parvex.INI", kHead + c.fields + kDefaultTail + "\r\n");
+    // Overwrite (warn) asks before Combine writes over Trial.txt: Enter.
+    const bool combine = c.screen == DefaultCombineScreen();
+    RunResult run = RunParvex(dir, {}, combine ? "\n\n\n" : "\n\n");
+    EXPECT_EQ(UpToBeginning(run.output), BannerText() + c.screen + kItemPrompt + kBeginning)
+        << c.what;
+    EXPECT_EQ(run.status, 0) << c.what;
+    if (combine) {
+      EXPECT_EQ(dir.Read("Trial.txt"), "\r\n" + kGame + "\r\n" + kGame) << c.what << "\n"
+                                                                        << run.output;
+      EXPECT_EQ(dir.Read("Parvex.INI"), kDefaultFile) << c.what;
+    } else {
+      EXPECT_EQ(dir.Read("Trial01.txt"), "\r\n" + kGame + "\r\n") << c.what << "\n" << run.output;
+      EXPECT_EQ(dir.Read("Parvex.INI"), kSplit300File) << c.what;
+    }
+  }
+}
+
 // A file that gives fewer bytes than its size says: a kernel attribute file
 // reports a size of a page and holds a few bytes.
 // POSIX only; the in-process test of the loader makes the short read on both platforms.

@@ -77,6 +77,8 @@ inline std::string Check(const uint8_t* data, size_t size, const std::string& sc
     if (size < 2 || size > sizeof(Settings)) return "a file of the wrong size was loaded";
     if (parsed.gamesPerFile < 1 || parsed.gamesPerFile > 16000)
       return "a games count no screen gives was loaded";
+    if (parsed.action > kCustomSplit) return "an action no screen gives was loaded";
+    if (parsed.outputOption > kAppendWarn) return "an output option no screen gives was loaded";
   } else if (!Same(parsed, Marked())) {
     return "a refused file changed the record";
   }

@@ -39,11 +39,15 @@ bool WriteAll(int fd, const char* data, size_t size) {
   return true;
 }
 
-// A file without a name that holds `bytes`, positioned at its start.
-int InputFile(const std::string& bytes) {
+// A file without a name that holds `bytes` with `zeros` zero bytes before
+// the byte at `zerosAt` (a hole), positioned at its start.
+int InputFile(const std::string& bytes, size_t zeros, size_t zerosAt) {
   int fd = memfd_create("parvex-input", MFD_CLOEXEC);
   if (fd < 0) return -1;
-  if (!WriteAll(fd, bytes.data(), bytes.size()) || lseek(fd, 0, SEEK_SET) != 0) {
+  const size_t at = std::min(zerosAt, bytes.size());
+  if (!WriteAll(fd, bytes.data(), at) || ftruncate(fd, static_cast<off_t>(at + zeros)) != 0 ||
+      lseek(fd, 0, SEEK_END) < 0 || !WriteAll(fd, bytes.data() + at, bytes.size() - at) ||
+      lseek(fd, 0, SEEK_SET) != 0) {
     close(fd);
     return -1;
   }
@@ -185,7 +189,9 @@ ProgramRun RunProgram(const ProgramRequest& request) {
     w = fds[1];
     return true;
   };
-  bool ready = piped ? makePipe(inRead, inWrite) : (inRead = InputFile(request.input)) >= 0;
+  bool ready =
+      piped ? makePipe(inRead, inWrite)
+            : (inRead = InputFile(request.input, request.inputZeros, request.inputZerosAt)) >= 0;
   switch (request.output) {
     case ProgramRequest::Output::kPipe:
       ready = ready && makePipe(outRead, outWrite);

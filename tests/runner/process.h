@@ -17,6 +17,11 @@ struct ProgramRequest {
   // that receives `input` in pieces of these sizes, a short pause between
   // them; what the sizes leave over follows as one last piece.
   std::vector<size_t> inputPieces;
+  // Standard input as a file only: `inputZeros` zero bytes stand before the
+  // byte at `inputZerosAt` of `input`, a hole in the file that takes no
+  // memory, so that input of any size costs the test nothing. POSIX only.
+  size_t inputZeros = 0;
+  size_t inputZerosAt = 0;
   // Standard error into the same stream as standard output.
   bool mergeErrors = false;
   // Set: that standard stream is the file of this name in `directory`, in

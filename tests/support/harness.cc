@@ -157,6 +157,9 @@ RunResult RunParvex(const TempDir& dir, const std::vector<std::string>& args,
   request.directory = dir.path;
   request.args = args;
   request.input = typed;
+  request.inputPieces = options.typedPieces;
+  request.inputZeros = options.typedZeros;
+  request.inputZerosAt = options.typedZerosAt;
   request.mergeErrors = !options.separateErrors;
   if (options.fileSizeLimit >= 0) request.fileSizeLimit = options.fileSizeLimit;
   if (options.closedOutput) request.closeOutputAfter = 0;

@@ -77,6 +77,13 @@ struct RunOptions {
   std::string inputFile{};
   std::string outputFile{};
   std::string errorFile{};
+  // Not empty: standard input is a pipe that gets the typed text in pieces
+  // of these sizes (see ProgramRequest::inputPieces), not a file.
+  std::vector<size_t> typedPieces{};
+  // This many zero bytes are typed before the byte at `typedZerosAt` of the
+  // typed text, at no cost in the test's memory. POSIX only.
+  size_t typedZeros = 0;
+  size_t typedZerosAt = 0;
 };
 
 // Runs parvex in `dir` with `args`; `typed` is the whole standard input.

@@ -81,7 +81,8 @@ TEST(DialogueGenerate, ItsSettingsCodecAgreesWithTheProgramsBothWays) {
     std::optional<std::string> decoded = DecodeSettingsFile(damaged);
     ASSERT_EQ(decoded.has_value(), verdict == SettingsFileVerdict::kLoaded) << i;
     if (decoded) {
-      // The program takes the default in place of a games count no screen gives.
+      // The program takes the default in place of an action, an output option
+      // or a games count no screen gives.
       std::string expected = *decoded;
       int16_t games;
       std::memcpy(&games, expected.data() + offsetof(Settings, gamesPerFile), sizeof games);
@@ -89,6 +90,10 @@ TEST(DialogueGenerate, ItsSettingsCodecAgreesWithTheProgramsBothWays) {
         games = 200;
         std::memcpy(expected.data() + offsetof(Settings, gamesPerFile), &games, sizeof games);
       }
+      char& action = expected[offsetof(Settings, action)];
+      if (static_cast<unsigned char>(action) > 2) action = 0;
+      char& option = expected[offsetof(Settings, outputOption)];
+      if (static_cast<unsigned char>(option) > 3) option = 1;
       EXPECT_EQ(expected, Bytes(read)) << i;
       ++loaded;
     } else {
