@@ -40,6 +40,9 @@ struct SplitRun {
   GameTable games;
   TextReader source;
   TextWriter destination;       // open while a batch is read into it
+  // The mark of the destination just closed, which names it on an
+  // interruption or a failed allocation until its completion line is out.
+  InterruptionMark closedUnreported;
   uint64_t wholeGamesEnd = 0;   // what the destination was given up to its last whole game
   std::string destinationName;  // the destination now written; empty at the start
   std::string openWord;         // "writing" or "appending"
