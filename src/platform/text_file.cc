@@ -528,13 +528,15 @@ void TakeWriteFailure(TextWriter& writer, const WriteBehind& b) {
 }
 
 // Starts the writer's worker when it has none yet, which takes over the
-// count of the files closed in place.
+// count of the files closed in place and of the bytes written in place to
+// the file now open (when an earlier start found no memory for it).
 void StartWriteBehind(TextWriter& writer) {
   if (writer.behind) return;
   writer.behind.reset(StartWorker(WriteBehindLoop));
   if (!writer.behind) return;
   std::lock_guard lock(writer.behind->mutex);
   writer.behind->closed = writer.closedInPlace;
+  writer.behind->written = writer.handed;
 }
 
 // Gives the writer a buffer to fill. False when none can be had.

@@ -358,9 +358,12 @@ bool ReportLine(std::string line, std::string& name, size_t& count) {
   return false;
 }
 
-// What a whole run gives: every destination as the model says, no word of memory.
-void ExpectWholeRun(const TempDir& dir, const Scenario& s, const Outcome& run) {
+// What a whole run gives: every destination as the model says, no word of
+// memory, and (`shown`, when given) the console of a run where nothing failed.
+void ExpectWholeRun(const TempDir& dir, const Scenario& s, const Outcome& run,
+                    const std::string* shown = nullptr) {
   EXPECT_EQ(run.ending, Ending::kSucceeded) << run.transcript;
+  if (shown != nullptr) EXPECT_EQ(run.transcript, *shown);
   for (const std::string& name : s.destinations) {
     const std::vector<std::string>& units = s.units.at(name);
     std::string head = s.head.count(name) ? s.head.at(name) : "";
@@ -426,13 +429,13 @@ void Sweep(const TempDir& dir, const Scenario& s) {
     const Outcome run = RunOnce(dir, s, nth);
     EXPECT_EQ(run.elsewhere, 0) << "the program's threads allocated";
     if (run.allocations < nth) {  // none failed: the run is over
-      ExpectWholeRun(dir, s, run);
+      ExpectWholeRun(dir, s, run, &whole.transcript);
       break;
     }
     // A failure the run copes with (a thread or a second buffer not had)
     // leaves it whole; any other ends it.
     if (run.ending == Ending::kSucceeded) {
-      ExpectWholeRun(dir, s, run);
+      ExpectWholeRun(dir, s, run, &whole.transcript);
       continue;
     }
     ++outOfMemory;
