@@ -363,7 +363,9 @@ bool ReportLine(std::string line, std::string& name, size_t& count) {
 void ExpectWholeRun(const TempDir& dir, const Scenario& s, const Outcome& run,
                     const std::string* shown = nullptr) {
   EXPECT_EQ(run.ending, Ending::kSucceeded) << run.transcript;
-  if (shown != nullptr) EXPECT_EQ(run.transcript, *shown);
+  if (shown != nullptr) {
+    EXPECT_EQ(run.transcript, *shown);
+  }
   for (const std::string& name : s.destinations) {
     const std::vector<std::string>& units = s.units.at(name);
     std::string head = s.head.count(name) ? s.head.at(name) : "";
