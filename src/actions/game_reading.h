@@ -39,7 +39,7 @@ struct SplitRun {
   int16_t usedEntries = 0;   // `splitDestinations` entries taken as names
   GameTable games;
   TextReader source;
-  TextWriter destination;       // open while a batch is read into it
+  TextWriter destination;  // open while a batch is read into it
   // The mark of the destination just closed, which names it on an
   // interruption or a failed allocation until its completion line is out.
   InterruptionMark closedUnreported;

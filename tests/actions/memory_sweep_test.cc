@@ -256,8 +256,8 @@ Scenario CustomSplitScenario(const TempDir& dir, int lines, size_t width) {
   for (int k = 1; k <= 4; ++k) {
     std::string name = "P" + std::to_string(k) + ".txt";
     if (k > 1) source += "<<\r\n";
-    source += Lines(k == 2 ? lines : lines / 4 + 1, "piece " + std::to_string(k), s.units[name],
-                    width);
+    source +=
+        Lines(k == 2 ? lines : lines / 4 + 1, "piece " + std::to_string(k), s.units[name], width);
     s.destinations.push_back(name);
     if (k % 2 == 1) s.before[name] = "old " + name + "\r\n";
   }
@@ -321,9 +321,8 @@ testing::AssertionResult SameBytes(const std::string& got, const std::string& ex
   if (got == expected) return testing::AssertionSuccess();
   size_t at = 0;
   while (at < got.size() && at < expected.size() && got[at] == expected[at]) ++at;
-  return testing::AssertionFailure()
-         << got.size() << " bytes where " << expected.size() << " were expected; they part at byte "
-         << at;
+  return testing::AssertionFailure() << got.size() << " bytes where " << expected.size()
+                                     << " were expected; they part at byte " << at;
 }
 
 // Bytes of disk the file takes beyond its size, rounded to whole blocks:

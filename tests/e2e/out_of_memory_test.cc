@@ -71,16 +71,24 @@ bool Holds(const std::string& text, const std::string& part) {
 
 TEST(OutOfMemory, EachAllocationOfAProgramRunFailsInItsTurn) {
   std::string games;
-  for (int i = 1; i <= 5; ++i) games += "[Event \"g" + std::to_string(i) + "\"]\r\n\r\n1.e4 e5 1-0\r\n\r\n";
+  for (int i = 1; i <= 5; ++i)
+    games += "[Event \"g" + std::to_string(i) + "\"]\r\n\r\n1.e4 e5 1-0\r\n\r\n";
   const Case cases[] = {
-      {"Combine", {}, "\n\n\n\n",
-       {{"Trial01.txt", "one\r\n\r\n\r\ntwo\r\n"}, {"Trial02.txt", "three\nfour"},
+      {"Combine",
+       {},
+       "\n\n\n\n",
+       {{"Trial01.txt", "one\r\n\r\n\r\ntwo\r\n"},
+        {"Trial02.txt", "three\nfour"},
         {"Trial.txt", "old\r\n"}},
        {"Trial.txt"}},
-      {"Split", {"d/games.pgn"}, "4 2\n\n\n\n\n\n",
+      {"Split",
+       {"d/games.pgn"},
+       "4 2\n\n\n\n\n\n",
        {{"d/games.pgn", games}, {"d/Trial01.txt", "old 1\r\n"}, {"d/Trial03.txt", "old 3\r\n"}},
        {"d/Trial01.txt", "d/Trial02.txt", "d/Trial03.txt"}},
-      {"Custom Split", {"d/book.txt"}, "1 3\n\n\n\n\n\n",
+      {"Custom Split",
+       {"d/book.txt"},
+       "1 3\n\n\n\n\n\n",
        {{"d/book.txt", "one\r\n<<\r\ntwo\r\n\r\n\r\nthree\r\n<<\r\nfour"},
         {"d/Trial02.txt", "old 2\r\n"}},
        {"d/Trial01.txt", "d/Trial02.txt", "d/Trial03.txt"}},
