@@ -39,15 +39,15 @@ struct SplitRun {
   int16_t usedEntries = 0;   // `splitDestinations` entries taken as names
   GameTable games;
   TextReader source;
-  TextWriter destination;  // open while a batch is read into it
-  // The mark of the destination just closed, which names it on an
-  // interruption or a failed allocation until its completion line is out.
-  InterruptionMark closedUnreported;
+  TextWriter destination;       // open while a batch is read into it
   uint64_t wholeGamesEnd = 0;   // what the destination was given up to its last whole game
   std::string destinationName;  // the destination now written; empty at the start
   std::string openWord;         // "writing" or "appending"
   bool endOfSource = false;     // the last line of the source has been read
   ProtectedFiles protectedFiles;
+  // The mark of the destination just closed, which names it on an
+  // interruption or a failed allocation until its completion line is out.
+  InterruptionMark closedUnreported;
 };
 
 // The game-end rule, held here alone. A line ends a game when its last
