@@ -326,7 +326,10 @@ testing::AssertionResult SameBytes(const std::string& got, const std::string& ex
 }
 
 // Bytes of disk the file takes beyond its size, rounded to whole blocks:
-// space reserved past its end and not given back.
+// space reserved past its end and not given back. A reservation reaches as
+// far again as the file holds, a mebibyte at least; less than kSlack is the
+// file system's own.
+constexpr long long kSlack = 256 << 10;
 long long SpaceBeyondEnd(const std::string& path) {
 #if defined(_WIN32)
   (void)path;
@@ -369,7 +372,7 @@ void ExpectWholeRun(const TempDir& dir, const Scenario& s, const Outcome& run,
     const std::vector<std::string>& units = s.units.at(name);
     std::string head = s.head.count(name) ? s.head.at(name) : "";
     EXPECT_TRUE(SameBytes(dir.Read(name), head + Joined(units, units.size()))) << name;
-    EXPECT_LT(SpaceBeyondEnd(dir.Path(name)), 1 << 20) << name;
+    EXPECT_LT(SpaceBeyondEnd(dir.Path(name)), kSlack) << name;
   }
   EXPECT_EQ(run.transcript.find("memory"), std::string::npos) << run.transcript;
 }
@@ -402,7 +405,7 @@ void ExpectNamedOrReported(const TempDir& dir, const Scenario& s, const Outcome&
     const std::string old = s.before.count(name) ? s.before.at(name) : "";
     const std::string content = dir.Read(name);
     const bool untouched = content == old && dir.Exists(name) == (s.before.count(name) > 0);
-    EXPECT_LT(SpaceBeyondEnd(path), 1 << 20) << name << ": space reserved past its end";
+    EXPECT_LT(SpaceBeyondEnd(path), kSlack) << name << ": space reserved past its end";
     if (std::count(named.begin(), named.end(), path) > 0) {
       EXPECT_EQ(std::count(named.begin(), named.end(), path), 1) << name;
       const std::string whole = head + Joined(units, units.size());
