@@ -471,7 +471,7 @@ TEST_P(MemorySweep, EachAllocationOfASmallRunFailsInItsTurn) {
 TEST_P(MemorySweep, EachAllocationOfARunOfMebibytesFailsInItsTurn) {
   OneProcessor* one = GetParam() ? new OneProcessor : nullptr;
   TempDir dir;
-  Sweep(dir, SplitScenario(dir, false, 600, 80, 250));
+  Sweep(dir, SplitScenario(dir, false, 500, 100, 200));
   Sweep(dir, CombineScenario(dir, 20000, 100));
   Sweep(dir, CustomSplitScenario(dir, 24000, 100));
   delete one;
