@@ -1,10 +1,12 @@
 #include "actions/destination_opening.h"
 
+#include <iterator>
 #include <string_view>
 
 #include "console/file_checks.h"
 #include "console/message_line.h"
 #include "console/replies.h"
+#include "platform/interruption.h"
 #include "settings/settings.h"
 
 namespace {
@@ -175,4 +177,21 @@ void ReportEarlyStop(Console& console, uint64_t written, std::string_view unit,
   WriteMessageLine(console, " The run stopped after " + std::to_string(written) + " " +
                                 std::string(unit) + "; the rest of " + std::string(source) +
                                 " was not written");
+}
+
+void StopForWantOfMemory(Console& console, TextWriter& destination, TextReader& source) {
+  AbandonTextWriter(destination);
+  source = TextReader{};
+  // The marks still held are the files touched and not yet reported: those
+  // an interruption would name now.
+  std::string_view names[8];
+  size_t count = IncompleteNames(names, std::size(names));
+  for (size_t i = 0; i < count; ++i) {
+    // Whole or not at all: the line is made before any of it is written.
+    std::string line = " Not enough memory: " + std::string(names[i]) + " is incomplete";
+    if (i == 0) ConsoleEndLine(console);
+    ConsoleWrite(console, line);
+    ConsoleEndLine(console);
+  }
+  throw;
 }

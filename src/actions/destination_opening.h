@@ -84,6 +84,14 @@ void ReportWriteFailure(Console& console, std::string_view name, int error);
 void ReportReadFailure(Console& console, std::string_view source, int error,
                        std::string_view consequence);
 
+// Called where a run catches a failed allocation: stops `destination` where
+// it stands (AbandonTextWriter) and frees `source`, which gives their memory
+// back, then names every destination touched and not yet reported, each on a
+// line " Not enough memory: NAME is incomplete" (the first set apart by an
+// empty line), and lets the failure go on: it ends the program.
+[[noreturn]] void StopForWantOfMemory(Console& console, TextWriter& destination,
+                                      TextReader& source);
+
 // After a run stopped at a destination: writes, on a line of its own, " The
 // run stopped after ", the count, " " and `unit` (games or lines), "; the rest
 // of ", the source's name and " was not written".

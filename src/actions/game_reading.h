@@ -45,6 +45,9 @@ struct SplitRun {
   std::string openWord;         // "writing" or "appending"
   bool endOfSource = false;     // the last line of the source has been read
   ProtectedFiles protectedFiles;
+  // The mark of the destination just closed, which names it on an
+  // interruption or a failed allocation until its completion line is out.
+  InterruptionMark closedUnreported;
 };
 
 // The game-end rule, held here alone. A line ends a game when its last

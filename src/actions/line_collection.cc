@@ -89,8 +89,10 @@ bool ReportWrittenTables(Console& console, LineRun& run, bool wait) {
     run.dueReports.pop_front();
     run.linesWritten += due.lines;
     const LineRun::EarlierDestination* to = Destination(run, due.file, current);
-    ConsoleWrite(console, " ");
-    ConsoleWrite(console, std::to_string(due.lines) + " lines " + to->openWord + " to " + to->name);
+    // Made whole before it is written: a failed allocation leaves no part of it.
+    std::string line = " ";
+    line += std::to_string(due.lines) + " lines " + to->openWord + " to " + to->name;
+    ConsoleWrite(console, line);
     ConsoleEndLine(console);
   }
   ReleaseClosedFiles(run.destination, progress.closed);  // their reports are all out

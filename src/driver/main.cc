@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
     RunProgram(console, parameters);
   } catch (const std::bad_alloc&) {
     // The only exception the program meets: memory ran out. The run stops
-    // with a message rather than an abort.
+    // with a message rather than an abort; an action has named the
+    // destinations it leaves incomplete first (StopForWantOfMemory).
     WriteMessageLine(console, " Not enough memory: the program ends here");
     ConsoleExit(console, kExitFailure);
   }

@@ -113,3 +113,24 @@ void TakeInterruptionMarks(void (*remove)(const char* path),
   for (int i = 0; i < count; ++i)
     if (taken[i]->kind == InterruptionSlot::kCut) cut(taken[i]->handle);
 }
+
+size_t IncompleteNames(std::string_view* names, size_t room) {
+  // The words around the name, as MarkIncomplete puts them.
+  constexpr std::string_view kBefore = " Run interrupted: ", kAfter = " is incomplete";
+  const InterruptionSlot* held[kSlots];
+  size_t count = 0;
+  for (const InterruptionSlot& slot : slots)
+    if (slot.state.load() == InterruptionSlot::kHeld && slot.kind == InterruptionSlot::kReport)
+      held[count++] = &slot;
+  for (size_t i = 1; i < count; ++i)
+    for (size_t j = i; j > 0 && held[j]->order < held[j - 1]->order; --j)
+      std::swap(held[j], held[j - 1]);
+  count = std::min(count, room);
+  for (size_t i = 0; i < count; ++i) {
+    std::string_view text(held[i]->text, held[i]->size);
+    text.remove_prefix(std::min(text.size(), kBefore.size()));
+    if (text.ends_with(kAfter)) text.remove_suffix(kAfter.size());
+    names[i] = text;
+  }
+  return count;
+}

@@ -56,3 +56,10 @@ bool InterruptionUnderWay();
 void TakeInterruptionMarks(void (*remove)(const char* path),
                            void (*report)(const char* line, size_t size),
                            void (*cut)(intptr_t handle));
+
+// The names an interruption would now report as incomplete, as that report
+// shows them, in the order their marks were made: at most `room` of them go
+// to `names`, each viewing its mark's text (valid while the mark is held),
+// and their count is returned. Nothing is taken or changed, and nothing is
+// allocated: a run that cannot go on for want of memory names them so.
+size_t IncompleteNames(std::string_view* names, size_t room);

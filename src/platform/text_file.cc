@@ -557,13 +557,15 @@ void TakeWriteFailure(TextWriter& writer, const WriteBehind& b) {
 }
 
 // Starts the writer's worker when it has none yet, which takes over the
-// count of the files closed in place.
+// count of the files closed in place and of the bytes written in place to
+// the file now open (when an earlier start found no memory for it).
 void StartWriteBehind(TextWriter& writer) {
   if (writer.behind) return;
   writer.behind.reset(StartWorker(WriteBehindLoop));
   if (!writer.behind) return;
   std::lock_guard lock(writer.behind->mutex);
   writer.behind->closed = writer.closedInPlace;
+  writer.behind->written = writer.handed;
 }
 
 // Gives the writer a buffer to fill. False when none can be had.
@@ -689,6 +691,9 @@ int OpenChangedFile(TextWriter& writer) {
 void ChangeTextFile(TextWriter& writer, const std::string& path, bool append) {
   (void)OpenChangedFile(writer);  // the file to close is open, unless a failure came first
   HandOnTextWriter(writer);       // the rest of its text
+  // The room for its mark is had before its close is asked: a failed
+  // allocation then leaves it open and held by the writer.
+  writer.closing.emplace_back();
   if (IsOpen(writer.file)) {
     StartWriteBehind(writer);
     WriteBehind* b = writer.behind.get();
@@ -716,7 +721,7 @@ void ChangeTextFile(TextWriter& writer, const std::string& path, bool append) {
     }
   }
   writer.file = {};
-  writer.closing.push_back(std::move(writer.unfinished));  // none when the file was not opened
+  writer.closing.back() = std::move(writer.unfinished);  // none when the file was not opened
   writer.startSize = 0;
   if (writer.error == 0) writer.handed = 0;  // after a failure it tells what the failed file got
   writer.cut = false;
@@ -875,10 +880,29 @@ int CloseTextWriter(TextWriter& writer) {
   // what it holds. A failure is the destination's write failure.
   int closed = CloseWritten(writer.file, writer.behind ? &writer.behind->reserve : nullptr,
                             writer.startSize + writer.handed);
+  writer.file = {};  // closed, whatever follows
   if (writer.error == 0) writer.error = closed;
   int result = writer.error;
   ResetWriter(writer);
   return result;
+}
+
+void AbandonTextWriter(TextWriter& writer) {
+  writer.pending = 0;
+  WriteBehind::Reserve* reserve = nullptr;
+  uint64_t inFile = writer.handed;  // with no worker, or after a cut: what the file holds
+  if (WriteBehind* b = writer.behind.get()) {
+    std::unique_lock lock(b->mutex);
+    WaitIdle(*b, lock);
+    reserve = &b->reserve;
+    // What the thread (or the writer in its place) wrote to the file now
+    // open; what was counted as handed on may not have reached the queue.
+    if (!writer.cut) inFile = b->closed == writer.changes ? b->written : 0;
+  }
+  if (IsOpen(writer.file)) (void)CloseWritten(writer.file, reserve, writer.startSize + inFile);
+  writer.file = {};
+  writer.behind.reset();
+  writer.buffer = AlignedBytes{};
 }
 
 FileIdentity IdentityOfWriter(const TextWriter& writer) {

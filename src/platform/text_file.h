@@ -229,6 +229,14 @@ void ReleaseClosedFiles(TextWriter& writer, uint32_t files);
 // the close succeeded, otherwise the result code of the first failure.
 [[nodiscard]] int CloseTextWriter(TextWriter& writer);
 
+// For a run that cannot go on (an allocation failed): what is pending is
+// dropped, what was handed on is let reach the file, the open file's size is
+// set to what reached it (giving back reserved space) and it is closed; the
+// buffers and the thread are freed. Nothing is allocated, and the files'
+// marks stay held, so that an interruption, or IncompleteNames, still names
+// every file not yet reported. The writer is then only to be let go.
+void AbandonTextWriter(TextWriter& writer);
+
 // The identity of the open file (exists false when none is open).
 FileIdentity IdentityOfWriter(const TextWriter& writer);
 

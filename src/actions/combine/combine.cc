@@ -1,5 +1,6 @@
 #include "actions/combine/combine.h"
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -39,11 +40,8 @@ bool OpenCombineSource(Console& console, CombineRun& run, const std::string& nam
   return false;
 }
 
-}  // namespace
-
-bool RunCombine(Console& console, const Settings& settings) {
-  ConsoleEndLine(console);
-  CombineRun run;
+// The run itself, on the state RunCombine keeps.
+bool Combine(Console& console, const Settings& settings, CombineRun& run) {
   LineRun& copy = run.copy;
   // Every entry is looked at; the named ones are copied in list order.
   std::vector<std::string> sources;
@@ -80,4 +78,16 @@ bool RunCombine(Console& console, const Settings& settings) {
     }
   }
   return CloseDestination(console, copy.destination, copy.destinationName);
+}
+
+}  // namespace
+
+bool RunCombine(Console& console, const Settings& settings) {
+  ConsoleEndLine(console);
+  CombineRun run;
+  try {
+    return Combine(console, settings, run);
+  } catch (const std::bad_alloc&) {
+    StopForWantOfMemory(console, run.copy.destination, run.copy.source);
+  }
 }

@@ -1,5 +1,6 @@
 #include "actions/custom_split/custom_split.h"
 
+#include <new>
 #include <string>
 
 #include "actions/destination_naming.h"
@@ -82,11 +83,8 @@ bool NextPiece(Console& console, CustomSplitRun& run, const Settings& settings) 
   return OpenPiece(console, run, settings, name);
 }
 
-}  // namespace
-
-bool RunCustomSplit(Console& console, const Settings& settings) {
-  ConsoleEndLine(console);
-  CustomSplitRun run;
+// The run itself, on the state RunCustomSplit keeps.
+bool CustomSplit(Console& console, const Settings& settings, CustomSplitRun& run) {
   LineRun& copy = run.copy;
   copy.signalText = View(settings.signalString);
   std::string refusal;
@@ -113,4 +111,16 @@ bool RunCustomSplit(Console& console, const Settings& settings) {
   }
   CloseTextReader(copy.source);
   return succeeded;
+}
+
+}  // namespace
+
+bool RunCustomSplit(Console& console, const Settings& settings) {
+  ConsoleEndLine(console);
+  CustomSplitRun run;
+  try {
+    return CustomSplit(console, settings, run);
+  } catch (const std::bad_alloc&) {
+    StopForWantOfMemory(console, run.copy.destination, run.copy.source);
+  }
 }

@@ -1,8 +1,10 @@
 #include "actions/split/split.h"
 
+#include <new>
 #include <string>
 
 #include "actions/destination_naming.h"
+#include "actions/destination_opening.h"
 #include "actions/source_kind.h"
 #include "console/fatal_error.h"
 #include "console/message_line.h"
@@ -34,6 +36,8 @@ bool WriteGameBatch(Console& console, SplitRun& run, const Settings& settings) {
   // After a failed read the destination keeps its whole games only: the
   // game the failure cut short is taken back.
   int takenBack = ReadError(run.source) != 0 ? TakeBackTo(run.destination, run.wholeGamesEnd) : 0;
+  // Named until its completion line is out, however the close goes.
+  run.closedUnreported = std::move(run.destination.unfinished);
   bool closed = CloseDestination(console, run.destination, run.destinationName);
   if (closed && takenBack != 0) ReportWriteFailure(console, run.destinationName, takenBack);
   if (!closed || takenBack != 0) {
@@ -44,11 +48,14 @@ bool WriteGameBatch(Console& console, SplitRun& run, const Settings& settings) {
   ConsoleWrite(console, " Completed " + run.openWord + " " + std::to_string(written) +
                             " games to " + run.destinationName);
   ConsoleEndLine(console);
+  run.closedUnreported = {};
   return true;
 }
 
-bool RunSplit(Console& console, const Settings& settings) {
-  SplitRun run;
+namespace {
+
+// The run itself, on the state RunSplit keeps.
+bool Split(Console& console, SplitRun& run, const Settings& settings) {
   OpenSplitSource(console, run, settings);
   // Each pass opens one destination and reads one batch into it; the end of
   // the source is looked at only after a pass, so the pass in which the
@@ -67,4 +74,15 @@ bool RunSplit(Console& console, const Settings& settings) {
   }
   WriteMessageLine(console, " Total games written: " + std::to_string(run.totalGames));
   return true;
+}
+
+}  // namespace
+
+bool RunSplit(Console& console, const Settings& settings) {
+  SplitRun run;
+  try {
+    return Split(console, run, settings);
+  } catch (const std::bad_alloc&) {
+    StopForWantOfMemory(console, run.destination, run.source);
+  }
 }
