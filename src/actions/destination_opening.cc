@@ -7,6 +7,7 @@
 #include "console/message_line.h"
 #include "console/replies.h"
 #include "platform/interruption.h"
+#include "platform/waits.h"
 #include "settings/settings.h"
 
 namespace {
@@ -114,12 +115,7 @@ void AskCancel(Console& console) {
   std::string reply = ConsoleReadAnswer(console, 9);
   if (reply.empty()) return;
   WriteMessageLine(console, " Run cancelled");
-  // The build the tests start (PARVEX_SHORT_WAITS) pauses a tenth only.
-#if defined(PARVEX_SHORT_WAITS)
-  Delay(1);
-#else
-  Delay(15);
-#endif
+  Delay(kCancelPauseTenths);
   QuitProgram(console);
 }
 

@@ -6,17 +6,7 @@
 #include <string_view>
 
 #include "platform/console.h"
-
-// How long, at an interruption, the console may take to accept the report.
-// A reader that has stopped for good (a full pipe nobody reads, a terminal
-// held by Ctrl-S) loses the lines, rather than keep the program from ending.
-// The build the tests start (PARVEX_SHORT_WAITS) gives up sooner, still
-// far later than a console that takes the lines needs.
-#if defined(PARVEX_SHORT_WAITS)
-inline constexpr int kInterruptionConsoleWaitMs = 2000;
-#else
-inline constexpr int kInterruptionConsoleWaitMs = 10000;
-#endif
+#include "platform/waits.h"
 
 // Writes `bytes` to the console's output; what cannot be written is lost.
 void SystemConsoleWrite(Console& console, std::string_view bytes);
