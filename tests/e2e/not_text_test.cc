@@ -93,7 +93,8 @@ TEST(NotText, TheSameBytesElsewhereAreText) {
       "PK\x03\r\n1. e4 1-0\r\n",
       "BZh9 and more\r\n1. e4 1-0\r\n",
       "\xFF\r\n1. e4 1-0\r\n",
-      "[Event \"x\"]\r\n\xEF\xBB\xBF" "1. e4 1-0\r\n",  // a mark, but not at the start
+      "[Event \"x\"]\r\n\xEF\xBB\xBF"
+      "1. e4 1-0\r\n",  // a mark, but not at the start
   };
   for (const std::string& text : texts) {
     TempDir dir;
