@@ -32,6 +32,12 @@ constexpr int kSlots = 12;
 InterruptionSlot slots[kSlots];
 std::atomic<unsigned long> made{0};
 std::atomic<bool> taking{false};
+// File changes under way on every thread, and on this one (which the
+// handler may have interrupted in one: it never goes on, so it is no hindrance).
+std::atomic<int> changing{0};
+thread_local int changingHere = 0;
+// How many brief pauses the cuts wait for the other threads' file changes.
+constexpr int kCutWaits = 2000;
 
 void Append(InterruptionSlot& slot, std::string_view text) {
   // A text the slot cannot hold is cut: the report of a name stays readable.
@@ -85,13 +91,22 @@ InterruptionMark MarkForCut(intptr_t handle) {
   return Mark(InterruptionSlot::kCut, "", "", "", handle);
 }
 
-bool InterruptionUnderWay() {
-  return taking.load();
+void BeginFileChange() {
+  changing.fetch_add(1);
+  ++changingHere;
+  if (!taking.load()) return;
+  EndFileChange();
+  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
+void EndFileChange() {
+  --changingHere;
+  changing.fetch_sub(1);
 }
 
 void TakeInterruptionMarks(void (*remove)(const char* path),
                            void (*report)(const char* line, size_t size),
-                           void (*cut)(intptr_t handle)) {
+                           void (*cut)(intptr_t handle), void (*pauseBriefly)()) {
   taking.store(true);
   InterruptionSlot* taken[kSlots];
   int count = 0;
@@ -108,8 +123,14 @@ void TakeInterruptionMarks(void (*remove)(const char* path),
     if (taken[i]->kind == InterruptionSlot::kRemoval) remove(taken[i]->text);
   for (int i = 0; i < count; ++i)
     if (taken[i]->kind == InterruptionSlot::kReport) report(taken[i]->text, taken[i]->size);
-  // Last: while the report waited for the console, the writers' threads
-  // went on, and may have written and reserved more.
+  // Last, once no other thread is in a file change (none begins now): while
+  // the report waited for the console, a write in hand may have ended.
+  bool cuts = false;
+  for (int i = 0; i < count; ++i) cuts = cuts || taken[i]->kind == InterruptionSlot::kCut;
+  for (int waits = 0; cuts && changing.load() != changingHere; ++waits) {
+    if (waits == kCutWaits) return;
+    pauseBriefly();
+  }
   for (int i = 0; i < count; ++i)
     if (taken[i]->kind == InterruptionSlot::kCut) cut(taken[i]->handle);
 }

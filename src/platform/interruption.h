@@ -43,19 +43,25 @@ InterruptionMark MarkForRemoval(std::string_view path);
 // another file.
 InterruptionMark MarkForCut(intptr_t handle);
 
-// True once an interruption has begun to take the marks: space reserved from
-// then on might not be given back.
-bool InterruptionUnderWay();
+// Brackets each write, reservation, size change or close of a file that an
+// interruption may cut, on whatever thread, so that no cut stands beside
+// one: a size set while a write is under way could leave a hole of zeros in
+// the file. Once an interruption has begun, BeginFileChange never returns:
+// the program is ending, and the file keeps what it has.
+void BeginFileChange();
+void EndFileChange();
 
 // For the platform's handler: takes every mark still held, so that none is
 // released or changed from then on, and gives each to `remove` (a path),
 // `report` (a whole report line, without its line end) or `cut` (a handle),
 // removals first and cuts last, each kind in the order the marks were made.
+// The cuts wait (by `pauseBriefly`, a while at most) for the file changes
+// under way on other threads to end, and are left out if they do not.
 // Only atomic operations and the three calls: safe in a signal handler when
 // they are.
 void TakeInterruptionMarks(void (*remove)(const char* path),
                            void (*report)(const char* line, size_t size),
-                           void (*cut)(intptr_t handle));
+                           void (*cut)(intptr_t handle), void (*pauseBriefly)());
 
 // The names an interruption would now report as incomplete, as that report
 // shows them, in the order their marks were made: at most `room` of them go

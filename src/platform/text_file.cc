@@ -450,6 +450,7 @@ namespace {
 // Writes `size` bytes, counting into `written` those that reached the file.
 int WriteOut(RawFile& file, const char* data, size_t size, uint64_t& written) {
   int error = 0;
+  BeginFileChange();
   while (size > 0 && error == 0) {
     size_t n = 0;
     error = RawWrite(file, data, size, n);
@@ -457,6 +458,7 @@ int WriteOut(RawFile& file, const char* data, size_t size, uint64_t& written) {
     data += n;
     size -= n;
   }
+  EndFileChange();
   return error;
 }
 
@@ -469,27 +471,29 @@ constexpr uint64_t kReserveAhead = 16 << 20;
 // last. A file appended to reserves nothing: one marked append-only takes
 // the reservation but could not have its size set at close. A refusal is no
 // failure: the writes find their space as they go, and a full disk is
-// reported by the write that meets it. Once an interruption is under way
-// nothing more is reserved: the space it gives back stays given back.
+// reported by the write that meets it.
 void ReserveFor(WriteBehind::Reserve& r, RawFile& file, uint64_t at, size_t size) {
   if (r.refused || file.appending || size < kWriteSize || at + size <= r.end) return;
-  if (InterruptionUnderWay()) return;
   uint64_t from = std::max(r.end, at), to = at + size + std::min(kReserveAhead, at + size);
   if (!r.cut.slot) r.cut = MarkForCut(file.handle);  // an interruption now gives the space back
   r.tried = true;
+  BeginFileChange();
   if (RawReserve(file, from, to - from) != 0)
     r.refused = true;
   else
     r.end = to;
+  EndFileChange();
 }
 
 // Closes a file the writer is done with, its size first set to the `size`
 // bytes it holds when space was reserved past them (`reserve`: none when the
 // writer has no worker, which reserves nothing). Returns the first failure.
 int CloseWritten(RawFile& file, WriteBehind::Reserve* reserve, uint64_t size) {
+  BeginFileChange();
   int fixed = reserve != nullptr && reserve->tried ? RawTruncate(file, size) : 0;
   if (reserve != nullptr) reserve->cut = {};  // before the handle is closed and maybe reused
   int closed = RawClose(file);
+  EndFileChange();
   return fixed != 0 ? fixed : closed;
 }
 
@@ -773,7 +777,10 @@ int TakeBackTo(TextWriter& writer, uint64_t written) {
     std::lock_guard lock(writer.behind->mutex);
     writer.behind->written = written;
   }
-  return RawTruncate(writer.file, writer.startSize + written);
+  BeginFileChange();
+  int result = RawTruncate(writer.file, writer.startSize + written);
+  EndFileChange();
+  return result;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -53,6 +54,11 @@ void Cut(intptr_t handle) {
   if (ftruncate(fd, st.st_size) != 0) return;  // nothing more can be done as the program ends
 }
 
+void PauseBriefly() {
+  const timespec millisecond{0, 1000000};
+  nanosleep(&millisecond, nullptr);
+}
+
 // The lines are set apart by an empty line, as the program's messages are
 // (on a terminal, the line that shows the typed ^C ends there).
 void Report(const char* line, size_t size) {
@@ -68,7 +74,7 @@ void OnInterruption(int signal) {
   // A second interruption, on another thread, waits for the first to end the process.
   if (ending.exchange(true))
     for (;;) pause();
-  TakeInterruptionMarks(Remove, Report, Cut);
+  TakeInterruptionMarks(Remove, Report, Cut, PauseBriefly);
   struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;
   sigemptyset(&fallback.sa_mask);

@@ -52,7 +52,7 @@ DWORD WINAPI Report(void*) {
 BOOL WINAPI OnControl(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
   if (ending.exchange(true)) Sleep(INFINITE);
-  TakeInterruptionMarks(Remove, Collect, Cut);
+  TakeInterruptionMarks(Remove, Collect, Cut, [] { Sleep(1); });
   // Written from a thread of its own, so that a console that takes nothing
   // more can be given up on.
   if (HANDLE reporter = CreateThread(nullptr, 0, Report, nullptr, 0, nullptr)) {
