@@ -33,10 +33,9 @@ size_t LeadingDotComponents(std::string_view name) {
 }  // namespace
 
 std::string NextDestinationName(std::string_view previous) {
-  std::string_view whole = WholeCharacters(previous, kNameCapacity);
-  const std::string_view prefix = whole.substr(0, LeadingDotComponents(whole));
+  const std::string_view prefix = previous.substr(0, LeadingDotComponents(previous));
   // Positions count characters: a letter of two or three bytes is one.
-  const std::vector<std::string_view> s = SplitCharacters(whole.substr(prefix.size()));
+  const std::vector<std::string_view> s = SplitCharacters(previous.substr(prefix.size()));
   size_t dot = 0;  // counted from 0: the dot is character number dot + 1
   while (dot < s.size() && s[dot] != ".") ++dot;
   auto isDigit = [&](size_t i) { return s[i].size() == 1 && IsDigit(s[i][0]); };
@@ -48,6 +47,5 @@ std::string NextDestinationName(std::string_view previous) {
   for (size_t i = dot - width; i < dot; ++i) number += s[i];
   next += ZeroPaddedNumber(static_cast<int16_t>(TextToInt(number) + 1), static_cast<int>(width));
   for (size_t i = dot; i < s.size() && i < dot + 4; ++i) next += s[i];
-  CutToWholeCharacters(next, kNameCapacity);
   return next;
 }

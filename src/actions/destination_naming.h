@@ -19,11 +19,10 @@ inline constexpr std::string_view kFallbackDestination = "~PXGm01.txt";
 void ChooseDestinationName(const Settings& settings, int16_t& usedEntries,
                            std::string& destinationName);
 
-// The name after `previous` (first 63 bytes used, whole characters): the one
-// or two digits right before the first "." raised by one, the tail after them
-// kept to four characters (the dot and three more). Asterisks stand in for a
-// number that outgrows its digits. Without a digit before a dot at character
-// 4 or later the result is "~PXGm01.txt". Leading "./" and "../" components
-// are set aside for the derivation and put back in front; other directory
-// parts stay in the stem. At most 63 bytes.
+// The name after `previous`, taken whole: the one or two digits right before the first "." raised
+// by one, the tail after them kept to four characters (the dot and three more). Asterisks stand in
+// for a number that outgrows its digits. Without a digit before a dot at character 4 or later the
+// result is "~PXGm01.txt". Leading "./" and "../" components are set aside for the derivation and
+// put back in front; other directory parts stay in the stem. Never longer than `previous` or the
+// fallback name.
 std::string NextDestinationName(std::string_view previous);

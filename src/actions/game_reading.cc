@@ -62,7 +62,6 @@ void CountGames(SplitRun& run, int ended) {
 
 void ReadGameBatch(SplitRun& run, int count) {
   if (count < 1) count = 1;
-  if (count > kMaxGamesPerBatch) count = kMaxGamesPerBatch;
   // Most lines are taken many at a time from the reader's buffer; the line
   // that the scan leaves is read here, in pieces, under the same rules.
   bool inGame = false;

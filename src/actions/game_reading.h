@@ -13,9 +13,6 @@
 #include "actions/destination_opening.h"
 #include "platform/text_file.h"
 
-// The most games one batch may hold.
-inline constexpr int kMaxGamesPerBatch = 16000;
-
 // The table of the batch now being read, which holds no game: each goes to
 // the destination as it is read (its lines blank-normalized, each ended by
 // carriage return and line feed, then one more line end), and the table
@@ -88,7 +85,7 @@ inline constexpr CharRange kResultEnds = [] {
   return range;
 }();
 
-// Reads up to `count` games (taken as 1 to 16000), writing each to the open
+// Reads up to `count` games (at least 1), writing each to the open
 // `destination` as it is read and counting it in `games` and `totalGames`.
 // Empty lines between games are dropped; empty lines inside a game are kept
 // one for one; every game is followed by one empty line. Stops at once when a

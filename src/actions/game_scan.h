@@ -24,7 +24,7 @@ struct GameScan {
 // (room for kGameScanRoom bytes) what the destination gets of them: each game
 // line in normal form with carriage return + line feed, one empty line after
 // each game, nothing of the empty lines between games; `written` gives how
-// much. Updates `scan` and notes the end of the text as ReadTextLine does.
+// much. Updates `scan` and notes the end of the text as ReadLinePiece does.
 // False when it took no line, as the next line is not one it takes; the
 // caller then reads it itself. Uses the fast build of the block routines when
 // the reader says so (see byte_blocks.h).

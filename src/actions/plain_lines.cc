@@ -181,11 +181,3 @@ size_t ReadPlainLines(TextReader& reader, const PlainLineRule& rule, char* out, 
   if (lines > 0) ConsumeText(reader, consumed);
   return lines;
 }
-
-size_t ReadPlainLines(TextReader& reader, const PlainLineRule& rule, std::string& out) {
-  size_t start = out.size(), written;
-  out.resize(start + kPlainLinesRoom);
-  size_t count = ReadPlainLines(reader, rule, out.data() + start, written);
-  out.resize(start + written);
-  return count;
-}

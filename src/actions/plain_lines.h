@@ -21,15 +21,14 @@ struct PlainLineRule {
 };
 
 // Takes at once the lines that follow in the reader's buffer and qualify
-// under `rule` (up to kPlainLinesBytes of the source), and appends each,
-// followed by carriage return + line feed, to `out`. Returns their number and
-// notes the end of the text as ReadTextLine does. Takes none when the next
-// line does not qualify or does not stand whole in the buffer; ReadTextLine
-// then reads it. Uses the fast build of the block routines when the reader
-// says so (see byte_blocks.h); both builds take the same lines.
-size_t ReadPlainLines(TextReader& reader, const PlainLineRule& rule, std::string& out);
-// The same into `out`, which has room for kPlainLinesRoom bytes; `written`
-// gives how many of them the lines took.
+// under `rule` (up to kPlainLinesBytes of the source), and writes each,
+// followed by carriage return + line feed, to `out`, which has room for
+// kPlainLinesRoom bytes; `written` gives how many of them the lines took.
+// Returns their number and notes the end of the text as ReadLinePiece does.
+// Takes none when the next line does not qualify or does not stand whole in
+// the buffer; the caller then reads it with ReadLinePiece. Uses the fast
+// build of the block routines when the reader says so (see byte_blocks.h);
+// both builds take the same lines.
 size_t ReadPlainLines(TextReader& reader, const PlainLineRule& rule, char* out, size_t& written);
 
 // The most source bytes one call takes, and the room its lines need then;

@@ -3,22 +3,19 @@
 #include <string>
 
 #include "console/fatal_error.h"
-#include "console/name_capacity.h"
-#include "platform/characters.h"
 #include "platform/directory.h"
 
 namespace {
 
 std::string UsableName(Console& console, std::string_view name) {
   if (!UsableFileName(name)) FatalError(console, "***bad file name");
-  return std::string(WholeCharacters(name, kNameCapacity));
+  return std::string(name);
 }
 
 }  // namespace
 
 bool UsableFileName(std::string_view name) {
-  std::string_view first = WholeCharacters(name, kNameCapacity);
-  return !first.empty() && first[0] != ' ' && first[0] != '*';
+  return !name.empty() && name[0] != ' ' && name[0] != '*';
 }
 
 bool FileExists(Console& console, std::string_view name) {

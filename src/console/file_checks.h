@@ -1,6 +1,6 @@
-// Tests made on a file name before it is used. Only the first 63 characters
-// of a name count. A name that is empty or begins with a blank or "*" is not
-// a file name at all and ends the program.
+// Tests made on a file name before it is used, the whole name as given. A
+// name that is empty or begins with a blank or "*" is not a file name at all
+// and ends the program.
 #pragma once
 
 #include <string_view>

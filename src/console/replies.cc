@@ -2,11 +2,7 @@
 
 #include <cstdlib>
 
-#include "console/fatal_error.h"
-#include "console/name_capacity.h"
-#include "console/text.h"
 #include "platform/clock.h"
-#include "platform/file_names.h"
 
 void SetConsoleGeometry(Console& console) {
   SetConsoleWindowGeometry(console, 0, 0, 639, 415, 100, 100);
@@ -48,24 +44,4 @@ void Delay(int16_t tenths) {
     if (t.minute < startMinute) t.minute += 60;
     now = (t.minute * 60 + t.second) * 10 + t.hundredths / 10;
   }
-}
-
-bool GetSingleParameter(Console& console, const CommandLine& commandLine, std::string& parameter) {
-  int count = ParameterCount(commandLine);
-  if (count == 0) return false;
-  if (count > 1) FatalError(console, " program was given more than one input parameter");
-  parameter = ParameterAt(commandLine, 1);
-  // Cut to fit, it would name another file.
-  if (parameter.size() > kNameCapacity)
-    FatalError(console,
-               " program was given a name longer than a name can be (63 bytes): " + parameter);
-  return true;
-}
-
-std::string DirectoryPart(std::string_view path) {
-  // FindLastChar's position counts from 1, so it is also the length of the part.
-  int last = 0;
-  for (char separator : {'/', '\\'})
-    if (IsDirectorySeparator(separator)) last = std::max(last, FindLastChar(separator, path));
-  return std::string(path.substr(0, std::min(last, 127)));
 }

@@ -1,11 +1,9 @@
-// Console replies and pauses: the bell, yes/no answers, waits, the end of
-// the program and the single command-line parameter.
+// Console replies and pauses: the bell, yes/no answers, waits and the end of
+// the program.
 #pragma once
 
-#include <string>
-#include <string_view>
+#include <cstdint>
 
-#include "platform/command_line.h"
 #include "platform/console.h"
 
 // Fixes the console's geometry: its window at the screen's top left, 639 x 415
@@ -22,9 +20,3 @@ bool ReadYesNo(Console& console);
 void PressEnterToContinue(Console& console);
 // Waits |tenths| tenths of a second by polling the time of day.
 void Delay(int16_t tenths);
-// False when there is no parameter; the one parameter otherwise. More than
-// one, or one longer than a name can be (63 bytes), ends the program.
-bool GetSingleParameter(Console& console, const CommandLine& commandLine, std::string& parameter);
-// The path up to and including its last directory separator (127 characters
-// kept); empty when it has none.
-std::string DirectoryPart(std::string_view path);

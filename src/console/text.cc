@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "console/fatal_error.h"
 #include "platform/byte_blocks.h"
 #include "platform/characters.h"
 
@@ -61,10 +60,6 @@ size_t FirstFault(std::string_view text) {
 
 }  // namespace
 
-bool IsBlankNormal(std::string_view text) {
-  return text.empty() || (text.back() != ' ' && FirstFault(text) == text.size());
-}
-
 void NormalizeBlanks(std::string& text) {
   size_t from = FirstFault(text);
   if (from == text.size() && (text.empty() || text.back() != ' ')) return;
@@ -96,21 +91,11 @@ size_t NormalizeBlanksPiece(BlankNormalizing& state, std::string_view piece, cha
   return written;
 }
 
-void NormalizeBlanksZ(char* text) {
-  size_t size = std::strlen(text);
-  text[NormalizeInPlace(text, size, 0)] = '\0';
-}
-
 bool IsAllDigits(std::string_view text) {
   if (text.empty()) return false;
   for (char c : text)
     if (!IsDigit(c)) return false;
   return true;
-}
-
-void UpperCaseAscii(std::string& text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = c - 'a' + 'A';
 }
 
 void LowerCaseAscii(std::string& text) {
@@ -227,17 +212,7 @@ bool ReplaceFirst(std::string_view newText, std::string_view oldText, std::strin
   return true;
 }
 
-bool ReplaceFirstZ(Console& console, const char* newText, const char* oldText, char* text,
-                   char* work) {
-  // "pgmr err 2846; 2nd nil" is the program's own text for a caller that
-  // gave no room to grow in.
-  if (work == nullptr && std::strlen(newText) > std::strlen(oldText) &&
-      std::strstr(text, oldText) != nullptr && *oldText != 0)
-    FatalError(console, "pgmr err 2846; 2nd nil");
-  return ReplaceFirstIn(newText, oldText, text, work);
-}
-
-bool ReplaceFirstIn(const char* newText, const char* oldText, char* text, char* work) {
+bool ReplaceFirstZ(const char* newText, const char* oldText, char* text, char* work) {
   size_t oldSize = std::strlen(oldText), newSize = std::strlen(newText);
   size_t textSize = std::strlen(text);
   if (oldSize == 0 || oldSize > textSize) return false;

@@ -7,14 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console.h"
-
 // Tabs become blanks, blanks at both ends go, runs of blanks become one.
 // A text already in that normal form is not rewritten.
 void NormalizeBlanks(std::string& text);
-// The same on a zero-terminated text, in place.
-void NormalizeBlanksZ(char* text);
-bool IsBlankNormal(std::string_view text);
 
 // The normal form of a text that comes in pieces: what has been written of it
 // so far.
@@ -33,7 +28,6 @@ inline bool IsDigit(char c) {
 // True when the text is not empty and holds digits only.
 bool IsAllDigits(std::string_view text);
 
-void UpperCaseAscii(std::string& text);
 void LowerCaseAscii(std::string& text);
 // -1, 0 or 1, comparing upper-cased bytes as unsigned values; a prefix is smaller.
 int CompareNoCase(std::string_view a, std::string_view b);
@@ -63,10 +57,7 @@ std::string ZeroPaddedNumber(int16_t n, int width);
 bool ReplaceFirst(std::string_view newText, std::string_view oldText, std::string& text,
                   size_t capacity = 255);
 
-// Replaces the first `oldText` in the zero-terminated `text` by `newText`. A
-// longer new text is built in `work`; without one the program ends.
-bool ReplaceFirstZ(Console& console, const char* newText, const char* oldText, char* text,
-                   char* work);
-// The same without the console, for callers that always give `work` when the
-// text may grow (it may be null only when `newText` is not longer than `oldText`).
-bool ReplaceFirstIn(const char* newText, const char* oldText, char* text, char* work);
+// Replaces the first `oldText` in the zero-terminated `text` by `newText`;
+// false when there is none. A longer new text is built in `work`, which may
+// be null only when `newText` is not longer than `oldText`.
+bool ReplaceFirstZ(const char* newText, const char* oldText, char* text, char* work);

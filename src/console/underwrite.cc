@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "console/name_capacity.h"
+#include "console/quoted_line.h"
 #include "console/text.h"
 #include "platform/characters.h"
 #include "platform/file_names.h"
 
 namespace {
-
-constexpr size_t kCapacity = kNameCapacity;
 
 void WriteHints(Console& console, int pass) {
   if (pass != 3 && pass != 5 && pass != 7) return;
@@ -24,10 +22,10 @@ void WriteHints(Console& console, int pass) {
 
 }  // namespace
 
-void MergeUnderwrite(std::string_view typed, std::string& text) {
+void MergeUnderwrite(std::string_view typed, std::string& text, size_t capacity) {
   // Column by column means character by character: one typed character
   // stands under one character of the text, whatever bytes either takes.
-  std::vector<std::string_view> line = SplitCharacters(WholeCharacters(typed, kCapacity));
+  std::vector<std::string_view> line = SplitCharacters(WholeCharacters(typed, capacity));
   const std::string old = text;
   std::vector<std::string_view> cells = SplitCharacters(old);
   const size_t n = line.size();
@@ -49,13 +47,13 @@ void MergeUnderwrite(std::string_view typed, std::string& text) {
       text += line[i];
   }
   // Wider characters typed over narrower ones may outgrow the capacity.
-  CutToWholeCharacters(text, kCapacity);
+  CutToWholeCharacters(text, capacity);
   NormalizeBlanks(text);
 }
 
-void UnderwriteEdit(Console& console, std::string_view label, std::string& text) {
-  label = WholeCharacters(label, kCapacity);
-  CutToWholeCharacters(text, kCapacity);
+void UnderwriteEdit(Console& console, std::string_view label, std::string& text, size_t capacity) {
+  label = WholeCharacters(label, capacity);
+  CutToWholeCharacters(text, capacity);
   const std::string startingText = text;
   ConsoleEndLine(console);
   ConsoleWrite(console, " Underwrite with changes or press Enter to accept.");
@@ -76,13 +74,13 @@ void UnderwriteEdit(Console& console, std::string_view label, std::string& text)
     ConsoleWrite(console, std::string(label.empty() ? 1 : CharacterCount(label), ' '));
     ConsoleWrite(console, " > ");
     std::string line = ConsoleReadAnswer(console, kQuotedLineRoom);
-    std::string typed(WholeCharacters(WithoutNameQuotes(line), kCapacity));
+    std::string typed(WholeCharacters(WithoutNameQuotes(line), capacity));
     if (typed.empty()) return;
     if (typed.size() == 1 && (typed[0] == '*' || typed[0] == 'q' || typed[0] == 'Q')) {
       text.assign(1, typed[0] == '*' ? '*' : 'Q');
       return;
     }
-    MergeUnderwrite(typed, text);
+    MergeUnderwrite(typed, text, capacity);
     if (text.empty()) text = startingText;
   }
 }

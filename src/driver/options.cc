@@ -3,8 +3,12 @@
 #include <string_view>
 
 #include "driver/version.h"
+#include "settings/settings.h"
 
 namespace {
+
+// Both usage texts name the most bytes a FILE may hold.
+static_assert(kNameCapacity == 63, "the usage texts say \"more than 63 bytes\"");
 
 constexpr std::string_view kUsage =
     "Usage: parvex [--] [FILE]\n"

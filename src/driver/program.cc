@@ -5,8 +5,9 @@
 #include "actions/combine/combine.h"
 #include "actions/custom_split/custom_split.h"
 #include "actions/split/split.h"
+#include "console/command_parameter.h"
 #include "console/message_line.h"
-#include "console/name_capacity.h"
+#include "console/quoted_line.h"
 #include "console/replies.h"
 #include "console/text.h"
 #include "driver/banner.h"
@@ -46,7 +47,7 @@ void RunProgram(Console& console, const CommandLine& commandLine) {
   std::string commandParameter, parameterDirectory;
   // Lower-cased only where names are case-blind: where case counts, it
   // would name another file, so the parameter is kept as typed.
-  if (GetSingleParameter(console, commandLine, commandParameter)) {
+  if (GetSingleParameter(console, commandLine, commandParameter, kNameCapacity)) {
     if (FileNamesAreCaseBlind()) LowerCaseAscii(commandParameter);
     parameterDirectory = DirectoryPart(commandParameter);
   }

@@ -22,11 +22,6 @@ void ConsoleWrite(Console& console, std::string_view text) {
     console.output.append(text);
 }
 
-void ConsoleWriteField(Console& console, char c, int width) {
-  if (width > 1) console.output.append(width - 1, ' ');
-  ConsoleWrite(console, std::string_view(&c, 1));
-}
-
 void ConsoleEndLine(Console& console) {
   console.output.append(console.lineEnd);
   ConsoleFlush(console);  // every finished line is on the screen at once

@@ -60,8 +60,6 @@ Console StandardErrorConsole();
 // "?": whatever a name holds, the terminal only shows it. Only the bell, the
 // line end and the clearing reach the console as control characters.
 void ConsoleWrite(Console& console, std::string_view text);
-// Writes `c` in a field of `width` characters: width - 1 blanks, then c.
-void ConsoleWriteField(Console& console, char c, int width);
 // Ends the line and flushes: a line is shown as soon as it is finished.
 void ConsoleEndLine(Console& console);
 void ConsoleFlush(Console& console);

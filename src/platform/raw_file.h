@@ -73,8 +73,8 @@ inline void UseRawFileCalls(const RawFileCalls* calls) {
 [[nodiscard]] inline int RawTruncate(RawFile& file, uint64_t bytes) {
   return rawFileCalls->truncate(file, bytes);
 }
-[[nodiscard]] [[nodiscard]] inline int RawReadAt(RawFile& file, uint64_t offset, void* buffer,
-                                                 size_t count, size_t& done) {
+[[nodiscard]] inline int RawReadAt(RawFile& file, uint64_t offset, void* buffer, size_t count,
+                                   size_t& done) {
   return rawFileCalls->readAt(file, offset, buffer, count, done);
 }
 [[nodiscard]] inline int RawClose(RawFile& file) {

@@ -105,7 +105,6 @@ struct ReaderState {
   int error = 0;            // result code of a failed read, which also ends the text
   bool lineCut = false;     // that read failed within a line, which it cut short
   int heldError = 0;        // a read failed in GatherText, met when the bytes before it run out
-  std::string joined;       // a line that did not stand whole in the buffer
   bool fastBlocks = false;  // see FastBlocksChosen
   // After a full buffer (of at least kReadAheadSize) the next part of the
   // file is read ahead, by a thread kept from file to file; a shorter file
@@ -332,19 +331,6 @@ std::string_view ReadLinePiece(TextReader& reader, bool& lineEnded) {
   }
   TakeLineEnd(r, stop);
   return piece;
-}
-
-std::string_view ReadTextLine(TextReader& reader) {
-  bool ended;
-  std::string_view piece = ReadLinePiece(reader, ended);
-  if (ended) return piece;
-  std::string& joined = reader.state->joined;
-  joined.assign(piece);
-  while (!ended) {
-    piece = ReadLinePiece(reader, ended);
-    joined.append(piece);
-  }
-  return joined;
 }
 
 bool AtEndOfText(const TextReader& reader) {

@@ -62,10 +62,6 @@ inline constexpr size_t kReadAheadSize = 64 << 10;
 // std::bad_alloc when there is no memory for it, as OpenTextReader does.
 void PrepareTextReader(TextReader& reader, size_t bufferSize = 1 << 20);
 
-// Reads the next line, without its line end. The view stays valid until the
-// next call. At the end of the text it gives the empty line.
-std::string_view ReadTextLine(TextReader& reader);
-
 // Reads the next line in pieces, so that a line of any length passes without
 // being held: each piece is what of the line stands in the buffer from the
 // read position on, valid until the next call. `lineEnded` is set with the
@@ -99,7 +95,7 @@ std::string_view GatherText(TextReader& reader, size_t count);
 
 // Moves the read position `count` bytes on, at most the size of
 // BufferedText, to the start of a line, and notes the end of the text as
-// ReadTextLine does. May refill the buffer.
+// ReadLinePiece does. May refill the buffer.
 void ConsumeText(TextReader& reader, size_t count);
 
 // Whether the scanners that take runs of lines at once use their fast build

@@ -9,10 +9,9 @@
 #include "screen/entry_checks.h"
 #include "screen/prompts.h"
 #include "screen/show_settings.h"
+#include "screen/typed_line.h"
 
 namespace {
-
-constexpr size_t kTypedItemLine = 63;
 
 // Item 2: the action's single file. An excluded name falls back to the default.
 void EditSingleFile(Console& console, const std::string& data, Settings& settings) {
@@ -55,7 +54,7 @@ std::string TypedItemLine(std::string_view typed) {
     if (name.size() != word.size())
       line = line.substr(0, start + 1) + std::string(name) + line.substr(end + 1);
   }
-  CutToWholeCharacters(line, kTypedItemLine);
+  CutToWholeCharacters(line, kTypedLineChars);
   return line;
 }
 

@@ -14,7 +14,7 @@
 void EditItem(Console& console, std::string_view itemLine, Settings& settings,
               bool& deleteHintPending);
 
-// The item line as typed, cut to the 63 bytes it keeps; before the cut, a
+// The item line as typed, cut to the kTypedLineChars bytes it keeps; before the cut, a
 // last word in quotes after the item number loses them where no name can
 // hold one (`5 "C:\games\a.pgn"`, as Windows copies a path).
 std::string TypedItemLine(std::string_view typed);

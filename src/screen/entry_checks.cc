@@ -32,7 +32,7 @@ bool TryAgain(Console& console, std::string_view question, std::string& name) {
 void CheckSourceEntry(Console& console, std::string_view label, std::string& name) {
   for (;;) {
     if (name == kExcludedName) return;
-    UnderwriteEdit(console, label, name);
+    UnderwriteEdit(console, label, name, kNameCapacity);
     if (name == kExcludedName) return;
     // A new list entry left empty: nothing was named, so nothing is added.
     if (name.empty()) {
@@ -48,7 +48,7 @@ void CheckSourceEntry(Console& console, std::string_view label, std::string& nam
 void CheckDestinationEntry(Console& console, std::string_view label, std::string& name) {
   for (;;) {
     if (name == kExcludedName) return;
-    UnderwriteEdit(console, label, name);
+    UnderwriteEdit(console, label, name, kNameCapacity);
     if (name == kExcludedName) return;
     bool existed = false;
     if (Testable(name) && CanCreateFile(console, name, existed)) {

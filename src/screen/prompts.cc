@@ -2,10 +2,10 @@
 
 #include "console/text.h"
 #include "platform/characters.h"
+#include "screen/typed_line.h"
+#include "settings/settings.h"
 
 namespace {
-
-constexpr size_t kAnswerChars = 63;
 
 void Line(Console& console, std::string_view text) {
   ConsoleWrite(console, text);
@@ -15,7 +15,7 @@ void Line(Console& console, std::string_view text) {
 // Writes `prompt` and reads the answer on the same line, blanks tidied.
 std::string Ask(Console& console, std::string_view prompt) {
   ConsoleWrite(console, prompt);
-  std::string answer = ConsoleReadAnswer(console, kAnswerChars);
+  std::string answer = ConsoleReadAnswer(console, kTypedLineChars);
   NormalizeBlanks(answer);
   return answer;
 }
@@ -25,7 +25,7 @@ std::string Ask(Console& console, std::string_view prompt) {
 // choices. Gives that choice counted from 0, or -1 for an empty answer.
 int ChooseFromMenu(Console& console, std::initializer_list<std::string_view> menu, int choices,
                    std::string_view preset) {
-  std::string answer(WholeCharacters(preset, kAnswerChars));
+  std::string answer(WholeCharacters(preset, kTypedLineChars));
   for (bool ask = answer.empty();; ask = true) {
     if (ask) {
       ConsoleEndLine(console);
@@ -61,7 +61,7 @@ OutputOption ChooseOutputOption(Console& console, OutputOption current, std::str
 }
 
 int16_t AskGamesPerFile(Console& console, int16_t current, std::string_view preset) {
-  std::string text(WholeCharacters(preset, kAnswerChars));
+  std::string text(WholeCharacters(preset, kTypedLineChars));
   for (bool ask = text.empty();; ask = true) {
     if (ask) {
       ConsoleEndLine(console);
@@ -75,13 +75,14 @@ int16_t AskGamesPerFile(Console& console, int16_t current, std::string_view pres
     }
     // A number too large for 32 bits reads as 0, so it is out of range as well.
     int32_t value = TextToInt(text);
-    if (value >= 1 && value <= 16000) return static_cast<int16_t>(value);
+    if (value >= kFewestGamesPerFile && value <= kMostGamesPerFile)
+      return static_cast<int16_t>(value);
     Line(console, " number not in range");
   }
 }
 
 std::string AskSignalString(Console& console, std::string_view preset) {
-  std::string answer(WholeCharacters(preset, kAnswerChars));
+  std::string answer(WholeCharacters(preset, kTypedLineChars));
   if (answer.empty()) {
     ConsoleEndLine(console);
     Line(console, " The default signal string (press Enter) is <<");

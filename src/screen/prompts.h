@@ -15,7 +15,8 @@
 ActionKind ChooseAction(Console& console, std::string_view preset);
 // The output handling menu; an empty answer keeps `current`.
 OutputOption ChooseOutputOption(Console& console, OutputOption current, std::string_view preset);
-// Games per output file, 1 to 16000; an empty answer stands for `current`.
+// Games per output file, kFewestGamesPerFile to kMostGamesPerFile; an empty answer stands for
+// `current`.
 int16_t AskGamesPerFile(Console& console, int16_t current, std::string_view preset);
 // The signal string, at most 9 characters; an empty answer is "<<".
 std::string AskSignalString(Console& console, std::string_view preset);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "console/command_parameter.h"
 #include "console/message_line.h"
 #include "console/replies.h"
 #include "console/text.h"

@@ -3,11 +3,11 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
-#include "console/name_capacity.h"
 #include "platform/characters.h"
 
 // A text of at most N characters: a length byte, then room for N characters.
@@ -42,6 +42,15 @@ enum OutputOption : uint8_t {
 
 // The entries of each file list.
 inline constexpr int kListEntries = 10;
+
+// How many bytes of a file name count: the record keeps that many, the
+// screen edits and checks names of that many, and a longer command-line
+// parameter is refused.
+inline constexpr size_t kNameCapacity = 63;
+
+// The games per file that the screen accepts and a loaded file may bring.
+inline constexpr int16_t kFewestGamesPerFile = 1;
+inline constexpr int16_t kMostGamesPerFile = 16000;
 
 using FileName = CountedString<kNameCapacity>;
 

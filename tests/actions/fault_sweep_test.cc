@@ -151,7 +151,7 @@ Scenario MakeScenario(Action action, const TempDir& dir) {
     s.sources["games.pgn"] = Games(kSource, games);
     // Three destinations, the first two of more than a mebibyte, so that
     // their writes are handed on while their games are read.
-    const size_t kGamesPerFile = std::min<size_t>(kMaxGamesPerBatch, games.size() * 9 / 20 + 1);
+    const size_t kGamesPerFile = std::min<size_t>(kMostGamesPerFile, games.size() * 9 / 20 + 1);
     s.settings.gamesPerFile = static_cast<int16_t>(kGamesPerFile);
     Assign(s.settings.splitSource, dir.Path("games.pgn"));
     Assign(s.settings.splitDestinations[0], dir.Path("D1.pgn"));

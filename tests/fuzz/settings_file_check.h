@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "settings/settings_codec.h"
 #include "settings/settings_file.h"
 
 namespace settings_check {

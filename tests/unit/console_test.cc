@@ -5,7 +5,9 @@
 
 #include <vector>
 
+#include "console/command_parameter.h"
 #include "console/replies.h"
+#include "settings/settings.h"
 #include "support/harness.h"
 #include "support/stepping_clock.h"
 
@@ -40,7 +42,7 @@ TEST(Console, ControlCharactersWrittenAreShownAsQuestionMarks) {
   ConsoleWrite(console,
                "a\x1b[2Jb\r\n\x9B"
                "1m\xC2\x85Жук");
-  ConsoleWriteField(console, '\t', 3);
+  ConsoleWrite(console, "  \t");
   ConsoleEndLine(console);
   ConsoleBell(console);
   // The line end and the bell are the console's own and stay as they are.
@@ -151,7 +153,7 @@ TEST(Replies, DelayWaitsItsTenthsOfTheClockAcrossAnHourOrMidnight) {
   }
 }
 
-TEST(Replies, DirectoryPart) {
+TEST(CommandParameter, DirectoryPart) {
   struct Case {
     std::string path;
     std::string posix, windows;  // the directory part on each platform
@@ -170,17 +172,17 @@ TEST(Replies, DirectoryPart) {
     EXPECT_EQ(DirectoryPart(c.path), kWindows ? c.windows : c.posix) << c.path;
 }
 
-TEST(Replies, GetSingleParameter) {
+TEST(CommandParameter, GetSingleParameter) {
   Console console = ScriptedConsole("");
   std::string parameter = "unchanged";
   char program[] = "parvex";
   char* none[] = {program};
-  EXPECT_FALSE(GetSingleParameter(console, MakeCommandLine(1, none), parameter));
+  EXPECT_FALSE(GetSingleParameter(console, MakeCommandLine(1, none), parameter, kNameCapacity));
   EXPECT_EQ(parameter, "unchanged");
   // The longest name that fits is kept whole (a longer one ends the program).
   std::string longName(63, 'p');
   char* one[] = {program, longName.data()};
-  EXPECT_TRUE(GetSingleParameter(console, MakeCommandLine(2, one), parameter));
+  EXPECT_TRUE(GetSingleParameter(console, MakeCommandLine(2, one), parameter, kNameCapacity));
   EXPECT_EQ(parameter, longName);
 }
 

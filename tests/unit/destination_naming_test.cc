@@ -38,12 +38,13 @@ TEST(NextDestinationName, RaisesTheNumberBeforeTheFirstDot) {
   for (const Case& c : cases) EXPECT_EQ(NextDestinationName(c.previous), c.next) << c.previous;
 }
 
-TEST(NextDestinationName, UsesOnlyTheFirst63Characters) {
+// The name is taken whole: only the settings hold names to 63 bytes.
+TEST(NextDestinationName, TakesALongNameWhole) {
   std::string stem(58, 'a');
-  // The dot lies at position 61, inside the 63 characters; the tail keeps ".tx".
-  EXPECT_EQ(NextDestinationName(stem + "07.txt"), stem + "08.tx");
-  // Here the only dot lies past the 63 characters.
-  EXPECT_EQ(NextDestinationName(std::string(62, 'a') + "1.txt"), "~PXGm01.txt");
+  EXPECT_EQ(NextDestinationName(stem + "07.txt"), stem + "08.txt");
+  EXPECT_EQ(NextDestinationName(std::string(62, 'a') + "1.txt"), std::string(62, 'a') + "2.txt");
+  EXPECT_EQ(NextDestinationName(std::string(300, 'a') + "19.txt"),
+            std::string(300, 'a') + "20.txt");
 }
 
 TEST(NextDestinationName, CountsCharactersNotBytes) {
@@ -63,10 +64,9 @@ TEST(NextDestinationName, CountsCharactersNotBytes) {
        "2.txt"},  // a Latin-1 byte is a character too
   };
   for (const Case& c : cases) EXPECT_EQ(NextDestinationName(c.previous), c.next) << c.previous;
-  // Only the first 63 bytes count, and only whole characters of them: the
-  // tail of ".тхт" loses the letter that would not fit.
+  // Past 63 bytes too: the tail keeps its four characters.
   std::string stem(55, 's');
-  EXPECT_EQ(NextDestinationName(stem + "07.тхт"), stem + "08.тх");
+  EXPECT_EQ(NextDestinationName(stem + "07.тхт"), stem + "08.тхт");
 }
 
 TEST(NextDestinationName, LeadingDotComponentsAreSetAsideAndPutBack) {

@@ -9,6 +9,7 @@
 
 #include "dialogue_fuzz/generate.h"
 #include "settings/settings.h"
+#include "settings/settings_codec.h"
 #include "settings/settings_file.h"
 #include "support/harness.h"
 

@@ -56,10 +56,13 @@ TEST(FileChecks, FileExistsFindsOrdinaryFilesOnly) {
     }
   }
   if (!links) std::printf("no symbolic links here: their case is left out\n");
-  // Only the first 63 characters count.
+  // The whole name counts, however long: a name past 63 bytes is not cut
+  // to one that exists.
   std::string name = dir.Path("");
   name += std::string(63 - name.size(), 'n');
   dir.Write(name.substr(dir.path.size() + 1), "x");
+  EXPECT_FALSE(FileExists(console, name + "tail beyond the limit"));
+  dir.Write(name.substr(dir.path.size() + 1) + "tail beyond the limit", "x");
   EXPECT_TRUE(FileExists(console, name + "tail beyond the limit"));
 }
 

@@ -130,15 +130,16 @@ TEST(ReadGameBatch, NeverCutsALongLineOrAGame) {
   EXPECT_EQ(batches, (Batches{{tags + "||" + movetext, "B|*"}}));
 }
 
-TEST(ReadGameBatch, HoldsAtMost16000GamesABatch) {
+// Any count is taken: only the settings hold it to 16000.
+TEST(ReadGameBatch, TakesACountPastTheScreensRange) {
   std::string source;
-  for (int i = 0; i < 16001; ++i) source += "g\r\n*\r\n";
+  for (int i = 0; i < 20001; ++i) source += "g\r\n*\r\n";
   int32_t total = 0;
-  Batches batches = ReadBatches(source, 30000, &total);
+  Batches batches = ReadBatches(source, 20000, &total);
   ASSERT_EQ(batches.size(), 2u);
-  EXPECT_EQ(batches[0].size(), 16000u);
+  EXPECT_EQ(batches[0].size(), 20000u);
   EXPECT_EQ(batches[1], (std::vector<std::string>{"g|*"}));
-  EXPECT_EQ(total, 16001);
+  EXPECT_EQ(total, 20001);
 }
 
 }  // namespace

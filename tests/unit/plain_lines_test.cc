@@ -16,6 +16,22 @@
 
 namespace {
 
+// The next line whole, its pieces joined (see ReadLinePiece).
+std::string ReadLine(TextReader& reader) {
+  std::string line;
+  for (bool ended = false; !ended;) line += ReadLinePiece(reader, ended);
+  return line;
+}
+
+// The lines ReadPlainLines takes next, each ended by CR LF.
+size_t ReadPlainLinesInto(TextReader& reader, const PlainLineRule& rule, std::string& out) {
+  std::string room(kPlainLinesRoom, '\0');
+  size_t written = 0;
+  size_t count = ReadPlainLines(reader, rule, room.data(), written);
+  out.append(room, 0, written);
+  return count;
+}
+
 struct Taken {
   size_t count = 0;
   std::string lines;      // as written: each line followed by CR LF
@@ -68,8 +84,8 @@ Taken Run(const TempDir& dir, const std::string& text, const PlainLineRule& rule
   EXPECT_EQ(OpenTextReader(reader, dir.Path("f")), 0);
   ChooseFastBlocks(reader, fast);
   Taken taken;
-  taken.count = ReadPlainLines(reader, rule, taken.lines);
-  taken.lineAfter = ReadTextLine(reader);
+  taken.count = ReadPlainLinesInto(reader, rule, taken.lines);
+  taken.lineAfter = ReadLine(reader);
   CloseTextReader(reader);
   return taken;
 }

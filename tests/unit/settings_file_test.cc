@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "settings/settings_codec.h"
 #include "support/faulty_files.h"
 #include "support/harness.h"
 

@@ -23,14 +23,30 @@
 
 namespace {
 
+// The next line whole, its pieces joined (see ReadLinePiece).
+std::string ReadLine(TextReader& reader) {
+  std::string line;
+  for (bool ended = false; !ended;) line += ReadLinePiece(reader, ended);
+  return line;
+}
+
+// The lines ReadPlainLines takes next, each ended by CR LF.
+size_t ReadPlainLinesInto(TextReader& reader, const PlainLineRule& rule, std::string& out) {
+  std::string room(kPlainLinesRoom, '\0');
+  size_t written = 0;
+  size_t count = ReadPlainLines(reader, rule, room.data(), written);
+  out.append(room, 0, written);
+  return count;
+}
+
 // Reads the rest of the lines the way the actions do: a line, then whether
 // the text has ended.
 std::vector<std::string> ReadRest(TextReader& reader) {
   std::vector<std::string> lines;
   do {
-    lines.emplace_back(ReadTextLine(reader));
+    lines.emplace_back(ReadLine(reader));
   } while (!AtEndOfText(reader) && lines.size() < 1000);
-  EXPECT_EQ(ReadTextLine(reader), "");
+  EXPECT_EQ(ReadLine(reader), "");
   return lines;
 }
 
@@ -115,7 +131,7 @@ TEST(TextReader, ALongLineComesInPieces) {
       EXPECT_EQ(joined, longLine) << bufferSize;
       EXPECT_GE(pieces, longLine.size() / bufferSize) << bufferSize;
       EXPECT_FALSE(AtEndOfText(reader));
-      EXPECT_EQ(ReadTextLine(reader), "next");
+      EXPECT_EQ(ReadLine(reader), "next");
       EXPECT_TRUE(AtEndOfText(reader));
       CloseTextReader(reader);
     }
@@ -136,10 +152,10 @@ std::vector<std::string> ReadMixed(const std::string& path, size_t bufferSize, b
     rule.refusedFirst = random() % 2 ? '<' : -1;
     rule.spacedEmpty = random() % 2;
     std::string run;
-    size_t count = plain && random() % 2 ? ReadPlainLines(reader, rule, run) : 0;
+    size_t count = plain && random() % 2 ? ReadPlainLinesInto(reader, rule, run) : 0;
     if (count == 0) {
       EXPECT_EQ(run, "");
-      lines.emplace_back(ReadTextLine(reader));
+      lines.emplace_back(ReadLine(reader));
     } else {
       EXPECT_LE(count, rule.maxLines);
       std::vector<std::string> taken;
@@ -164,7 +180,7 @@ std::vector<std::string> ReadMixed(const std::string& path, size_t bufferSize, b
     }
     if (AtEndOfText(reader)) break;
   }
-  EXPECT_EQ(ReadTextLine(reader), "");
+  EXPECT_EQ(ReadLine(reader), "");
   CloseTextReader(reader);
   return lines;
 }
@@ -207,7 +223,7 @@ TEST(TextReader, ConsumedBytesAreReadPastAndTheEndIsNoted) {
     size_t bufferSize;
     std::vector<size_t> consumed;  // bytes consumed in turn, each from the view's start
     bool ended;                    // AtEndOfText after them
-    std::string lineAfter;         // the line ReadTextLine gives then
+    std::string lineAfter;         // the line read then
   } cases[] = {
       {"ab\r\ncd\r\nef", 4, {4, 4}, false, "ef"},
       {"ab\r\ncd\r\n\x1a"
@@ -240,7 +256,7 @@ TEST(TextReader, ConsumedBytesAreReadPastAndTheEndIsNoted) {
     if (c.ended) {
       EXPECT_EQ(BufferedText(reader), "");
     }
-    EXPECT_EQ(ReadTextLine(reader), c.lineAfter);
+    EXPECT_EQ(ReadLine(reader), c.lineAfter);
     EXPECT_TRUE(AtEndOfText(reader));
     CloseTextReader(reader);
   }
@@ -315,10 +331,10 @@ TEST(TextReader, AReadThatFailsWhileGatheringIsMetAfterTheBytesBeforeIt) {
   ASSERT_EQ(OpenTextReader(reader, dir.Path("f")), 0);
   EXPECT_EQ(GatherText(reader, 10), "one\r\nt");
   EXPECT_EQ(ReadError(reader), 0);
-  EXPECT_EQ(ReadTextLine(reader), "one");
+  EXPECT_EQ(ReadLine(reader), "one");
   EXPECT_FALSE(AtEndOfText(reader));
   EXPECT_EQ(ReadError(reader), 0);
-  EXPECT_EQ(ReadTextLine(reader), "t");
+  EXPECT_EQ(ReadLine(reader), "t");
   EXPECT_TRUE(AtEndOfText(reader));
   EXPECT_EQ(ReadError(reader), kReadFaultError);
   EXPECT_TRUE(LastLineCut(reader));
@@ -332,9 +348,9 @@ TEST(TextReader, AFailedReadEndsTheTextAndIsKept) {
   faults.Fail(dir.Path("f"), {.readAfter = 7});
   TextReader reader;
   ASSERT_EQ(OpenTextReader(reader, dir.Path("f"), 4), 0);
-  EXPECT_EQ(ReadTextLine(reader), "one");
+  EXPECT_EQ(ReadLine(reader), "one");
   EXPECT_FALSE(AtEndOfText(reader));
-  EXPECT_EQ(ReadTextLine(reader), "tw");
+  EXPECT_EQ(ReadLine(reader), "tw");
   EXPECT_TRUE(AtEndOfText(reader));
   EXPECT_EQ(ReadError(reader), kReadFaultError);
   CloseTextReader(reader);
@@ -355,7 +371,7 @@ TEST(TextReader, AFailedReadAheadEndsTheTextWhereTheReadFailed) {
     TextReader reader;
     ASSERT_EQ(OpenTextReader(reader, dir.Path("f"), kReadAheadSize), 0);
     std::vector<std::string> lines;
-    while (!AtEndOfText(reader)) lines.emplace_back(ReadTextLine(reader));
+    while (!AtEndOfText(reader)) lines.emplace_back(ReadLine(reader));
     EXPECT_EQ(ReadError(reader), kReadFaultError) << readAfter;
     EXPECT_EQ(lines, ReferenceLines(bytes.substr(0, readAfter))) << readAfter;
     CloseTextReader(reader);
@@ -562,7 +578,7 @@ TEST(TextFiles, OnOneProcessorTheCallingThreadReadsAndWritesEverything) {
     ASSERT_EQ(OpenTextReader(reader, dir.Path("in"), kReadAheadSize), 0);
     ASSERT_EQ(CreateTextFile(writer, dir.Path("out")), 0);
     while (!AtEndOfText(reader)) {
-      WriteText(writer, ReadTextLine(reader));
+      WriteText(writer, ReadLine(reader));
       WriteLineEnd(writer);
     }
     EXPECT_EQ(CloseTextWriter(writer), 0);
@@ -711,7 +727,7 @@ TEST(TextFilesDeathTest, ReadAndWriteInPlaceWhenNoThreadCanBeStarted) {
         if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(3);
         if (OpenTextReader(reader, dir.Path("in"), kReadAheadSize) != 0) std::_Exit(2);
         while (!AtEndOfText(reader)) {
-          WriteText(writer, ReadTextLine(reader));
+          WriteText(writer, ReadLine(reader));
           WriteLineEnd(writer);
         }
         if (ReadError(reader) != 0 || CloseTextWriter(writer) != 0) std::_Exit(4);

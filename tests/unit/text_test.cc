@@ -23,15 +23,7 @@ TEST(Text, NormalizeBlanks) {
     std::string text = c.in;
     NormalizeBlanks(text);
     EXPECT_EQ(text, c.out) << "input '" << c.in << "'";
-    EXPECT_TRUE(IsBlankNormal(text));
-    char z[64];
-    std::strcpy(z, c.in.c_str());
-    NormalizeBlanksZ(z);
-    EXPECT_EQ(std::string(z), c.out) << "zero-terminated input '" << c.in << "'";
   }
-  EXPECT_FALSE(IsBlankNormal(" a"));
-  EXPECT_FALSE(IsBlankNormal("a\tb"));
-  EXPECT_FALSE(IsBlankNormal("a  b"));
 }
 
 // The normal form written in pieces, cut at every place and into three,
@@ -71,9 +63,7 @@ TEST(Text, DigitsAndCase) {
   EXPECT_FALSE(IsAllDigits("+5"));
   EXPECT_FALSE(IsAllDigits(" 5"));
   EXPECT_TRUE(IsAllDigits("0200"));
-  std::string text = "Trial-01.txt \xe9";
-  UpperCaseAscii(text);
-  EXPECT_EQ(text, "TRIAL-01.TXT \xe9");
+  std::string text = "TRIAL-01.TXT \xe9";
   LowerCaseAscii(text);
   EXPECT_EQ(text, "trial-01.txt \xe9");
   EXPECT_EQ(CompareNoCase("Trial.txt", "TRIAL.TXT"), 0);
@@ -188,27 +178,15 @@ TEST(Text, ReplaceFirst) {
 }
 
 TEST(Text, ReplaceFirstZ) {
-  Console console = ScriptedConsole("");
   char text[32] = "abXXcd";
-  EXPECT_TRUE(ReplaceFirstZ(console, "Y", "XX", text, nullptr));
+  EXPECT_TRUE(ReplaceFirstZ("Y", "XX", text, nullptr));
   EXPECT_STREQ(text, "abYcd");
   char work[32];
-  EXPECT_TRUE(ReplaceFirstZ(console, "ZZZ", "Y", text, work));
+  EXPECT_TRUE(ReplaceFirstZ("ZZZ", "Y", text, work));
   EXPECT_STREQ(text, "abZZZcd");
-  EXPECT_FALSE(ReplaceFirstZ(console, "Q", "nope", text, work));
-  EXPECT_FALSE(ReplaceFirstZ(console, "Q", "", text, work));
+  EXPECT_FALSE(ReplaceFirstZ("Q", "nope", text, work));
+  EXPECT_FALSE(ReplaceFirstZ("Q", "", text, work));
   EXPECT_STREQ(text, "abZZZcd");
-}
-
-TEST(TextDeathTest, ReplaceFirstZWithoutWorkBufferEndsTheProgram) {
-  EXPECT_EXIT(
-      {
-        Console console = ScriptedConsole("\n");
-        console.out = StandardErrorHandle();
-        char text[16] = "abc";
-        ReplaceFirstZ(console, "xyz", "b", text, nullptr);
-      },
-      testing::ExitedWithCode(1), "");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "settings/settings.h"
 #include "support/platform_outcomes.h"
 
 namespace {
@@ -22,7 +23,7 @@ std::string Edit(std::string text, const std::vector<std::string>& typed,
   for (const std::string& line : typed) script += line + "\n";
   script += "\n";
   Console console = ScriptedConsole(script);
-  UnderwriteEdit(console, "Source file", text);
+  UnderwriteEdit(console, "Source file", text, kNameCapacity);
   if (output) *output = console.output;
   return text;
 }
@@ -65,7 +66,7 @@ TEST(Underwrite, OneCharacterAnswersEndTheEditAtOnce) {
   // After "*" the editor reads nothing more: the next line stays unread.
   Console console = ScriptedConsole("*\nleft\n");
   std::string text = "trial01.txt";
-  UnderwriteEdit(console, "Source file", text);
+  UnderwriteEdit(console, "Source file", text, kNameCapacity);
   EXPECT_EQ(text, "*");
   std::string rest;
   ASSERT_TRUE(ConsoleReadLine(console, 63, rest));
@@ -78,6 +79,13 @@ TEST(Underwrite, KeepsAtMost63Characters) {
   EXPECT_EQ(Edit(std::string(70, 'b'), {}), std::string(63, 'b'));
   // The extension rule fills to the text's length, never past 63.
   EXPECT_EQ(Edit(std::string(63, 'c'), {"d.pgn"}), "d.pgn");
+  // The capacity is the caller's: the text, the label and each typed line keep as many bytes.
+  Console console = ScriptedConsole("abcdefgh\n\n");
+  std::string text = "x.txt";
+  UnderwriteEdit(console, "Destination", text, 5);
+  EXPECT_EQ(text, "abcde");
+  EXPECT_NE(console.output.find(" Desti > abcde (press Enter if ok)\n"), std::string::npos)
+      << console.output;
 }
 
 TEST(Underwrite, ColumnsAreCharactersWhateverTheirBytes) {
@@ -168,7 +176,7 @@ TEST(Underwrite, TheAnswerStartsUnderTheText) {
   for (std::string label : {"Source file", "Destination", "Destination file", "x", ""}) {
     Console console = ScriptedConsole("\n");
     std::string text = "trial01.txt";
-    UnderwriteEdit(console, label, text);
+    UnderwriteEdit(console, label, text, kNameCapacity);
     const std::string& out = console.output;
     size_t shown = out.rfind(" > trial01.txt\n");
     ASSERT_NE(shown, std::string::npos) << label;
