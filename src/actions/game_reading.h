@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "actions/destination_opening.h"
-#include "platform/text_file.h"
+#include "text/text_file.h"
 
 // The most games one batch may hold.
 inline constexpr int kMaxGamesPerBatch = 16000;

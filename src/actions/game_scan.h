@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "platform/text_file.h"
+#include "text/text_file.h"
 
 // Where the games stand between calls.
 struct GameScan {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/console.h"
-#include "platform/text_file.h"
+#include "text/text_file.h"
 
 inline constexpr uint16_t kLineSlots = 16000;
 

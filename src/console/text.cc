@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "console/fatal_error.h"
-#include "platform/byte_blocks.h"
 #include "platform/characters.h"
+#include "text/byte_blocks.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Reading and writing text files: line ends, the end-of-text mark, and lines
 // of any length, with read buffers small enough to cut lines and line ends apart.
-#include "platform/text_file.h"
+#include "text/text_file.h"
 
 #include <gtest/gtest.h>
 

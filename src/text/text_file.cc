@@ -1,4 +1,4 @@
-#include "platform/text_file.h"
+#include "text/text_file.h"
 
 #include <algorithm>
 #include <bit>
@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/byte_blocks.h"
-#include "platform/line_blocks.h"
 #include "platform/processors.h"
+#include "text/byte_blocks.h"
+#include "text/line_blocks.h"
 
 namespace {
 
