@@ -11,7 +11,8 @@
 #include <string_view>
 
 #include "actions/destination_opening.h"
-#include "text/text_file.h"
+#include "text/text_reader.h"
+#include "text/text_writer.h"
 
 // The most games one batch may hold.
 inline constexpr int kMaxGamesPerBatch = 16000;

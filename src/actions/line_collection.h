@@ -10,7 +10,8 @@
 #include <string>
 
 #include "platform/console.h"
-#include "text/text_file.h"
+#include "text/text_reader.h"
+#include "text/text_writer.h"
 
 inline constexpr uint16_t kLineSlots = 16000;
 

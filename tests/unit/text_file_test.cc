@@ -1,7 +1,5 @@
 // Reading and writing text files: line ends, the end-of-text mark, and lines
 // of any length, with read buffers small enough to cut lines and line ends apart.
-#include "text/text_file.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,6 +7,9 @@
 #include <random>
 #include <system_error>
 #include <thread>
+
+#include "text/text_reader.h"
+#include "text/text_writer.h"
 #if !defined(_WIN32)
 #include <sys/resource.h>
 #include <sys/stat.h>
