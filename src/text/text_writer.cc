@@ -12,6 +12,23 @@
 
 #include "text/worker.h"
 
+// The writer's fields, which only the writer's own code reaches.
+struct WriterFields {
+  static TextWriter::Fields& Of(TextWriter& writer) { return writer.fields_; }
+  static const TextWriter::Fields& Of(const TextWriter& writer) { return writer.fields_; }
+};
+
+namespace {
+
+auto& Own(TextWriter& writer) {
+  return WriterFields::Of(writer);
+}
+const auto& Own(const TextWriter& writer) {
+  return WriterFields::Of(writer);
+}
+
+}  // namespace
+
 // The writer's second thread. The buffers handed on wait in order and are
 // written one after another, while the writer fills another; the writer
 // waits only when all kWriteBuffers are handed on. Every field but `thread`
@@ -160,26 +177,26 @@ int SettleTextWriter(TextWriter& writer);
 // what the thread wrote (nothing of the writer's file when the failure was
 // in a file before it). Called under the worker's mutex.
 void TakeWriteFailure(TextWriter& writer, const WriteBehind& b) {
-  if (writer.error == 0) writer.error = b.error;
-  writer.handed = b.closed == writer.changes ? b.written : 0;
+  if (Own(writer).error == 0) Own(writer).error = b.error;
+  Own(writer).handed = b.closed == Own(writer).changes ? b.written : 0;
 }
 
 // Starts the writer's worker when it has none yet, which takes over the
 // count of the files closed in place and of the bytes written in place to
 // the file now open (when an earlier start found no memory for it).
 void StartWriteBehind(TextWriter& writer) {
-  if (writer.behind) return;
-  writer.behind.reset(StartWorker(WriteBehindLoop));
-  if (!writer.behind) return;
-  std::lock_guard lock(writer.behind->mutex);
-  writer.behind->closed = writer.closedInPlace;
-  writer.behind->written = writer.handed;
+  if (Own(writer).behind) return;
+  Own(writer).behind.reset(StartWorker(WriteBehindLoop));
+  if (!Own(writer).behind) return;
+  std::lock_guard lock(Own(writer).behind->mutex);
+  Own(writer).behind->closed = Own(writer).closedInPlace;
+  Own(writer).behind->written = Own(writer).handed;
 }
 
 // Gives the writer a buffer to fill. False when none can be had.
 bool NewWriteBuffer(TextWriter& writer) {
   try {
-    writer.buffer = NewAlignedBytes(kWriteSize + kMaxWriteRoom);
+    Own(writer).buffer = NewAlignedBytes(kWriteSize + kMaxWriteRoom);
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -196,17 +213,17 @@ void WaitIdle(WriteBehind& b, std::unique_lock<std::mutex>& lock) {
 // buffer's copy.
 void ResetWriter(TextWriter& writer) {
   (void)SettleTextWriter(writer);  // the outcome was the caller's to take, or goes with the file
-  AlignedBytes buffer = std::move(writer.buffer);
-  auto behind = std::move(writer.behind);
+  AlignedBytes buffer = std::move(Own(writer).buffer);
+  auto behind = std::move(Own(writer).behind);
   writer = TextWriter{};
-  writer.buffer = std::move(buffer);
-  writer.behind = std::move(behind);
-  if (writer.behind) {
-    std::lock_guard lock(writer.behind->mutex);
-    writer.behind->error = 0;
-    writer.behind->written = 0;
-    writer.behind->closed = 0;
-    writer.behind->reserve = {};
+  Own(writer).buffer = std::move(buffer);
+  Own(writer).behind = std::move(behind);
+  if (Own(writer).behind) {
+    std::lock_guard lock(Own(writer).behind->mutex);
+    Own(writer).behind->error = 0;
+    Own(writer).behind->written = 0;
+    Own(writer).behind->closed = 0;
+    Own(writer).behind->reserve = {};
   }
 }
 
@@ -216,9 +233,9 @@ void ResetWriter(TextWriter& writer) {
 // 544 MiB Combine).
 int EmptyOpenedFile(TextWriter& writer) {
   uint64_t size = 0;
-  int result = RawSize(writer.file, size);
-  if (result == 0 && size > 0) result = RawTruncate(writer.file, 0);
-  writer.startSize = 0;
+  int result = RawSize(Own(writer).file, size);
+  if (result == 0 && size > 0) result = RawTruncate(Own(writer).file, 0);
+  Own(writer).startSize = 0;
   return result;
 }
 
@@ -227,19 +244,19 @@ int EmptyOpenedFile(TextWriter& writer) {
 // cut leaves it.
 int CutOpenedFile(TextWriter& writer) {
   uint64_t size = 0;
-  int result = RawSize(writer.file, size);
+  int result = RawSize(Own(writer).file, size);
   if (result == 0 && size > 0) {
     uint64_t from = size > 128 ? size - 128 : 0;
     char tail[128];
     size_t n = 0;
-    result = RawReadAt(writer.file, from, tail, size - from, n);
+    result = RawReadAt(Own(writer).file, from, tail, size - from, n);
     const void* mark = n > 0 ? std::memchr(tail, 26, n) : nullptr;
     if (result == 0 && mark != nullptr) {
       size = from + (static_cast<const char*>(mark) - tail);
-      result = RawTruncate(writer.file, size);
+      result = RawTruncate(Own(writer).file, size);
     }
   }
-  writer.startSize = size;
+  Own(writer).startSize = size;
   return result;
 }
 
@@ -247,13 +264,14 @@ int CutOpenedFile(TextWriter& writer) {
 // appending. On failure nothing is left open, and the result is that of the
 // step that failed.
 int OpenWriterFile(TextWriter& writer, const std::string& path, bool append) {
-  writer.unfinished = MarkIncomplete(path);  // from before the file is touched until its close
-  int result = RawOpen(path, append ? RawOpenMode::kAppend : RawOpenMode::kWrite, writer.file);
+  Own(writer).unfinished = MarkIncomplete(path);  // from before the file is touched until its close
+  int result = RawOpen(path, append ? RawOpenMode::kAppend : RawOpenMode::kWrite, Own(writer).file);
   if (result == 0) result = append ? CutOpenedFile(writer) : EmptyOpenedFile(writer);
   if (result != 0) {
-    if (IsOpen(writer.file)) (void)RawClose(writer.file);  // the failure reported is the step's
-    writer.file = {};
-    writer.unfinished = {};
+    if (IsOpen(Own(writer).file))
+      (void)RawClose(Own(writer).file);  // the failure reported is the step's
+    Own(writer).file = {};
+    Own(writer).unfinished = {};
   }
   return result;
 }
@@ -262,7 +280,8 @@ int OpenWriter(TextWriter& writer, const std::string& path, bool append) {
   ResetWriter(writer);
   // The buffer comes first: when there is no memory for it, no file has
   // been created or touched yet.
-  if (writer.buffer.data() == nullptr) writer.buffer = NewAlignedBytes(kWriteSize + kMaxWriteRoom);
+  if (Own(writer).buffer.data() == nullptr)
+    Own(writer).buffer = NewAlignedBytes(kWriteSize + kMaxWriteRoom);
   int result = OpenWriterFile(writer, path, append);
   if (result != 0) ResetWriter(writer);
   return result;
@@ -283,60 +302,62 @@ int AppendTextFile(TextWriter& writer, const std::string& path) {
 }
 
 int OpenChangedFile(TextWriter& writer) {
-  if (!writer.openDue) return writer.error;
-  writer.openDue = false;
+  if (!Own(writer).openDue) return Own(writer).error;
+  Own(writer).openDue = false;
   // The file before is closed first; a failure there or before is the writer's.
   (void)SettleTextWriter(writer);
-  if (writer.error != 0) return writer.error;
-  int result = OpenWriterFile(writer, writer.duePath, writer.dueAppend);
+  if (Own(writer).error != 0) return Own(writer).error;
+  int result = OpenWriterFile(writer, Own(writer).duePath, Own(writer).dueAppend);
   if (result != 0) {
-    writer.error = result;
-    writer.openFailed = true;
+    Own(writer).error = result;
+    Own(writer).openFailed = true;
   }
-  return writer.error;
+  return Own(writer).error;
 }
 
 void ChangeTextFile(TextWriter& writer, const std::string& path, bool append) {
   (void)OpenChangedFile(writer);  // the file to close is open, unless a failure came first
   HandOnTextWriter(writer);       // the rest of its text
   // The room for its mark is had before its close is asked: a failed
-  // allocation then leaves it open and held by the writer.
-  writer.closing.emplace_back();
-  if (IsOpen(writer.file)) {
+  // allocation then leaves it open and held by the Own(writer).
+  Own(writer).closing.emplace_back();
+  if (IsOpen(Own(writer).file)) {
     StartWriteBehind(writer);
-    WriteBehind* b = writer.behind.get();
+    WriteBehind* b = Own(writer).behind.get();
     if (b != nullptr && b->thread.joinable()) {
       {
         std::lock_guard lock(b->mutex);
         WriteBehind::Piece close;
-        close.file = writer.file;
-        close.at = writer.startSize;
+        close.file = Own(writer).file;
+        close.at = Own(writer).startSize;
         close.close = true;
         b->queue.push_back(std::move(close));
       }
       b->changed.notify_all();
     } else {  // in place: what was handed on is written already
-      int closed = CloseWritten(writer.file, b != nullptr ? &b->reserve : nullptr,
-                                writer.startSize + writer.handed);
+      int closed = CloseWritten(Own(writer).file, b != nullptr ? &b->reserve : nullptr,
+                                Own(writer).startSize + Own(writer).handed);
       if (b != nullptr) {
         std::lock_guard lock(b->mutex);
         CountClose(*b, closed);
         if (b->error != 0) TakeWriteFailure(writer, *b);
       } else {
-        if (writer.error == 0) writer.error = closed;
-        if (writer.error == 0) ++writer.closedInPlace;
+        if (Own(writer).error == 0) Own(writer).error = closed;
+        if (Own(writer).error == 0) ++Own(writer).closedInPlace;
       }
     }
   }
-  writer.file = {};
-  writer.closing.back() = std::move(writer.unfinished);  // none when the file was not opened
-  writer.startSize = 0;
-  if (writer.error == 0) writer.handed = 0;  // after a failure it tells what the failed file got
-  writer.cut = false;
-  ++writer.changes;
-  writer.duePath = path;
-  writer.dueAppend = append;
-  writer.openDue = true;
+  Own(writer).file = {};
+  Own(writer).closing.back() =
+      std::move(Own(writer).unfinished);  // none when the file was not opened
+  Own(writer).startSize = 0;
+  if (Own(writer).error == 0)
+    Own(writer).handed = 0;  // after a failure it tells what the failed file got
+  Own(writer).cut = false;
+  ++Own(writer).changes;
+  Own(writer).duePath = path;
+  Own(writer).dueAppend = append;
+  Own(writer).openDue = true;
 }
 
 void WriteText(TextWriter& writer, std::string_view text) {
@@ -356,56 +377,56 @@ void WriteLineEnd(TextWriter& writer) {
 }
 
 void Wrote(TextWriter& writer, size_t size) {
-  writer.pending += size;
-  if (writer.pending >= kWriteSize) HandOnTextWriter(writer);
+  Own(writer).pending += size;
+  if (Own(writer).pending >= kWriteSize) HandOnTextWriter(writer);
 }
 
 int TakeBackTo(TextWriter& writer, uint64_t written) {
-  if (OpenChangedFile(writer) != 0 && !IsOpen(writer.file)) return writer.error;
+  if (OpenChangedFile(writer) != 0 && !IsOpen(Own(writer).file)) return Own(writer).error;
   int failed = SettleTextWriter(writer);
   if (failed != 0) {
-    writer.pending = 0;                          // what was not handed on never reaches the file
-    if (written > writer.handed) return failed;  // the file lacks some of those bytes
+    Own(writer).pending = 0;  // what was not handed on never reaches the file
+    if (written > Own(writer).handed) return failed;  // the file lacks some of those bytes
   }
   if (written >= WrittenSoFar(writer)) return 0;
-  if (written >= writer.handed) {
-    writer.pending = written - writer.handed;
+  if (written >= Own(writer).handed) {
+    Own(writer).pending = written - Own(writer).handed;
     return 0;
   }
-  writer.pending = 0;
-  writer.handed = written;
-  writer.cut = true;  // the file's position is past the cut, so nothing more may follow
-  if (writer.behind) {
+  Own(writer).pending = 0;
+  Own(writer).handed = written;
+  Own(writer).cut = true;  // the file's position is past the cut, so nothing more may follow
+  if (Own(writer).behind) {
     // What reached the file is counted from the cut: after a failed write the
     // close would otherwise set the size back to what reached it before.
-    std::lock_guard lock(writer.behind->mutex);
-    writer.behind->written = written;
+    std::lock_guard lock(Own(writer).behind->mutex);
+    Own(writer).behind->written = written;
   }
-  return RawTruncate(writer.file, writer.startSize + written);
+  return RawTruncate(Own(writer).file, Own(writer).startSize + written);
 }
 
 namespace {
 
 void HandOnTextWriter(TextWriter& writer) {
-  size_t size = writer.pending;
-  writer.pending = 0;
+  size_t size = Own(writer).pending;
+  Own(writer).pending = 0;
   if (size == 0) return;
-  if (writer.openDue) (void)OpenChangedFile(writer);  // its failure is the writer's error
-  if (writer.error != 0 || writer.cut) return;        // a failed or cut file takes nothing
+  if (Own(writer).openDue) (void)OpenChangedFile(writer);  // its failure is the writer's error
+  if (Own(writer).error != 0 || Own(writer).cut) return;   // a failed or cut file takes nothing
   StartWriteBehind(writer);
-  const uint64_t at = writer.startSize + writer.handed;
-  if (!writer.behind) {  // not even a worker to be had: written in place, nothing reserved
+  const uint64_t at = Own(writer).startSize + Own(writer).handed;
+  if (!Own(writer).behind) {  // not even a worker to be had: written in place, nothing reserved
     uint64_t written = 0;
-    writer.error = WriteOut(writer.file, writer.buffer.data(), size, written);
-    writer.handed += written;
+    Own(writer).error = WriteOut(Own(writer).file, Own(writer).buffer.data(), size, written);
+    Own(writer).handed += written;
     return;
   }
-  WriteBehind& b = *writer.behind;
+  WriteBehind& b = *Own(writer).behind;
   std::unique_lock lock(b.mutex);
   if (!b.thread.joinable()) {
-    writer.handed += size;
-    ReserveFor(b.reserve, writer.file, at, size);
-    b.error = WriteOut(writer.file, writer.buffer.data(), size, b.written);
+    Own(writer).handed += size;
+    ReserveFor(b.reserve, Own(writer).file, at, size);
+    b.error = WriteOut(Own(writer).file, Own(writer).buffer.data(), size, b.written);
     if (b.error != 0) TakeWriteFailure(writer, b);  // seen now, so that the caller stops at once
     return;
   }
@@ -416,20 +437,20 @@ void HandOnTextWriter(TextWriter& writer) {
     TakeWriteFailure(writer, b);
     return;
   }
-  writer.handed += size;
-  b.queue.push_back({std::move(writer.buffer), size, writer.file, at, false});
+  Own(writer).handed += size;
+  b.queue.push_back({std::move(Own(writer).buffer), size, Own(writer).file, at, false});
   if (!b.spares.empty()) {
-    writer.buffer = std::move(b.spares.back());
+    Own(writer).buffer = std::move(b.spares.back());
     b.spares.pop_back();
   }
   lock.unlock();
   b.changed.notify_all();
-  if (writer.buffer.data() != nullptr || NewWriteBuffer(writer)) return;
+  if (Own(writer).buffer.data() != nullptr || NewWriteBuffer(writer)) return;
   // No further buffer can be had: the one just handed on is filled again
   // once it is written.
   lock.lock();
   b.changed.wait(lock, [&] { return !b.spares.empty(); });
-  writer.buffer = std::move(b.spares.back());
+  Own(writer).buffer = std::move(b.spares.back());
   b.spares.pop_back();
 }
 
@@ -437,35 +458,35 @@ void HandOnTextWriter(TextWriter& writer) {
 
 WriteProgress WriteOutcome(TextWriter& writer) {
   WriteProgress progress;
-  if (!writer.behind) {
-    progress.error = writer.error;
-    progress.closed = writer.closedInPlace;
-    progress.inFile = writer.handed;
+  if (!Own(writer).behind) {
+    progress.error = Own(writer).error;
+    progress.closed = Own(writer).closedInPlace;
+    progress.inFile = Own(writer).handed;
   } else {
-    WriteBehind& b = *writer.behind;
+    WriteBehind& b = *Own(writer).behind;
     std::lock_guard lock(b.mutex);
-    progress.error = writer.error != 0 ? writer.error : b.error;
+    progress.error = Own(writer).error != 0 ? Own(writer).error : b.error;
     progress.closed = b.closed;
     progress.inFile = b.written;
   }
-  progress.openFailed = writer.openFailed;
+  progress.openFailed = Own(writer).openFailed;
   return progress;
 }
 
 void ReleaseClosedFiles(TextWriter& writer, uint32_t files) {
-  for (; writer.released < files && !writer.closing.empty(); ++writer.released)
-    writer.closing.pop_front();
+  for (; Own(writer).released < files && !Own(writer).closing.empty(); ++Own(writer).released)
+    Own(writer).closing.pop_front();
 }
 
 namespace {
 
 int SettleTextWriter(TextWriter& writer) {
-  if (!writer.behind) return writer.error;
-  WriteBehind& b = *writer.behind;
+  if (!Own(writer).behind) return Own(writer).error;
+  WriteBehind& b = *Own(writer).behind;
   std::unique_lock lock(b.mutex);
   WaitIdle(b, lock);
   if (b.error != 0) TakeWriteFailure(writer, b);
-  return writer.error;
+  return Own(writer).error;
 }
 
 }  // namespace
@@ -478,41 +499,83 @@ int FlushTextWriter(TextWriter& writer) {
 
 int CloseTextWriter(TextWriter& writer) {
   (void)OpenChangedFile(writer);  // its failure is the writer's error
-  if (!IsOpen(writer.file)) {
-    int result = writer.error != 0 ? writer.error : NotOpenError();
+  if (!IsOpen(Own(writer).file)) {
+    int result = Own(writer).error != 0 ? Own(writer).error : NotOpenError();
     ResetWriter(writer);
     return result;
   }
-  (void)FlushTextWriter(writer);  // its failure stays in writer.error
+  (void)FlushTextWriter(writer);  // its failure stays in Own(writer).error
   // Space reserved past the end is given back: the file's size is set to
   // what it holds. A failure is the destination's write failure.
-  int closed = CloseWritten(writer.file, writer.behind ? &writer.behind->reserve : nullptr,
-                            writer.startSize + writer.handed);
-  writer.file = {};  // closed, whatever follows
-  if (writer.error == 0) writer.error = closed;
-  int result = writer.error;
+  int closed =
+      CloseWritten(Own(writer).file, Own(writer).behind ? &Own(writer).behind->reserve : nullptr,
+                   Own(writer).startSize + Own(writer).handed);
+  Own(writer).file = {};  // closed, whatever follows
+  if (Own(writer).error == 0) Own(writer).error = closed;
+  int result = Own(writer).error;
   ResetWriter(writer);
   return result;
 }
 
 void AbandonTextWriter(TextWriter& writer) {
-  writer.pending = 0;
+  Own(writer).pending = 0;
   WriteBehind::Reserve* reserve = nullptr;
-  uint64_t inFile = writer.handed;  // with no worker, or after a cut: what the file holds
-  if (WriteBehind* b = writer.behind.get()) {
+  uint64_t inFile = Own(writer).handed;  // with no worker, or after a cut: what the file holds
+  if (WriteBehind* b = Own(writer).behind.get()) {
     std::unique_lock lock(b->mutex);
     WaitIdle(*b, lock);
     reserve = &b->reserve;
     // What the thread (or the writer in its place) wrote to the file now
     // open; what was counted as handed on may not have reached the queue.
-    if (!writer.cut) inFile = b->closed == writer.changes ? b->written : 0;
+    if (!Own(writer).cut) inFile = b->closed == Own(writer).changes ? b->written : 0;
   }
-  if (IsOpen(writer.file)) (void)CloseWritten(writer.file, reserve, writer.startSize + inFile);
-  writer.file = {};
-  writer.behind.reset();
-  writer.buffer = AlignedBytes{};
+  if (IsOpen(Own(writer).file))
+    (void)CloseWritten(Own(writer).file, reserve, Own(writer).startSize + inFile);
+  Own(writer).file = {};
+  Own(writer).behind.reset();
+  Own(writer).buffer = AlignedBytes{};
 }
 
 FileIdentity IdentityOfWriter(const TextWriter& writer) {
-  return IdentityOfOpen(writer.file);
+  return IdentityOfOpen(Own(writer).file);
+}
+
+int WriterError(const TextWriter& writer) {
+  return Own(writer).error;
+}
+
+uint32_t CurrentFile(const TextWriter& writer) {
+  return Own(writer).changes;
+}
+
+uint32_t FirstUnreleasedFile(const TextWriter& writer) {
+  return Own(writer).released;
+}
+
+bool BytesConfirmed(const WriteProgress& progress, uint32_t file, uint64_t end) {
+  return file < progress.closed || (file == progress.closed && end <= progress.inFile);
+}
+
+void HoldReport(TextWriter& writer, uint64_t count) {
+  Own(writer).held.push_back({count, Own(writer).changes, WrittenSoFar(writer)});
+}
+
+bool HoldsReports(const TextWriter& writer) {
+  return !Own(writer).held.empty();
+}
+
+bool TakeConfirmedReport(TextWriter& writer, const WriteProgress& progress, HeldReport& report) {
+  std::deque<HeldReport>& held = Own(writer).held;
+  if (held.empty() || !BytesConfirmed(progress, held.front().file, held.front().end)) return false;
+  report = held.front();
+  held.pop_front();
+  return true;
+}
+
+void DropHeldReports(TextWriter& writer) {
+  Own(writer).held.clear();
+}
+
+InterruptionMark TakeFileMark(TextWriter& writer) {
+  return std::move(Own(writer).unfinished);
 }

@@ -17,16 +17,25 @@
 #include "text/aligned_bytes.h"
 
 // The writer gathers what is written and hands it on about a mebibyte at a
-// time, from a buffer aligned as above. A second thread of the writer's own
+// time, from an AlignedBytes buffer. A second thread of the writer's own
 // writes what was handed on to the file while the next buffer is filled; a
 // write's outcome is known once the writer is settled (FlushTextWriter,
 // TakeBackTo and CloseTextWriter wait for the thread). A failure is also
-// seen at the next hand-on: from then on `error` is set, so that the caller
+// seen at the next hand-on: from then on WriterError gives it, so that the caller
 // can stop at once. Where the process may use one processor only, or no
 // thread or buffer can be had for it, the reader and the writer work in
 // place, in the calling thread.
 inline constexpr size_t kWriteSize = 1 << 20;     // handed on once this much is pending
 inline constexpr size_t kMaxWriteRoom = 1 << 20;  // the most that WriteRoom gives at once
+
+// A report of the caller's that waits for its bytes: `count` is the caller's,
+// `file` the number of the file its bytes go to (see WriteProgress), `end`
+// WrittenSoFar after them.
+struct HeldReport {
+  uint64_t count = 0;
+  uint32_t file = 0;
+  uint64_t end = 0;
+};
 
 // The writing thread and the buffer it writes from (defined in text_writer.cc).
 struct WriteBehind;
@@ -34,28 +43,40 @@ struct WriteBehindEnd {
   void operator()(WriteBehind* behind) const;  // lets the thread finish its write, then ends it
 };
 
-struct TextWriter {
-  RawFile file;
-  AlignedBytes buffer;     // kWriteSize + kMaxWriteRoom bytes
-  size_t pending = 0;      // bytes of buffer written but not yet handed on
-  int error = 0;           // first result code met while writing; later writes are dropped
-  uint64_t startSize = 0;  // the file's size when it was opened (after any cut)
-  uint64_t handed = 0;     // bytes handed on since then (after a failure: those written)
-  bool cut = false;        // the file was cut by TakeBackTo: nothing more is written
-  // The marks of the files left by changes, from file `released` on: each is
-  // named on an interruption until its close returned and its reports are
-  // out (see ReleaseClosedFiles). Ended after `behind`, which closes them.
-  std::deque<InterruptionMark> closing;
-  uint32_t released = 0;
-  std::unique_ptr<WriteBehind, WriteBehindEnd> behind;  // started at the first hand-on
-  InterruptionMark unfinished;  // the file is reported if the run is interrupted before its close
-  // Kept by ChangeTextFile (see there).
-  uint32_t changes = 0;  // ChangeTextFile calls since the last CreateTextFile or AppendTextFile
-  uint32_t closedInPlace = 0;  // files it closed, while the writer has no worker
-  std::string duePath;         // the file named by the last change, while it is not open yet
-  bool dueAppend = false;      // to be opened for appending
-  bool openDue = false;        // that file is still to be opened
-  bool openFailed = false;     // `error` is the result of its failed open
+// The writer's state is its own: callers ask it through the functions below,
+// as they ask the reader (only the writer's files reach `fields_`).
+class TextWriter {
+  friend struct WriterFields;
+  friend char* WriteRoom(TextWriter& writer, size_t size);
+  friend uint64_t WrittenSoFar(const TextWriter& writer);
+
+  struct Fields {
+    RawFile file;
+    AlignedBytes buffer;     // kWriteSize + kMaxWriteRoom bytes
+    size_t pending = 0;      // bytes of buffer written but not yet handed on
+    int error = 0;           // first result code met while writing; later writes are dropped
+    uint64_t startSize = 0;  // the file's size when it was opened (after any cut)
+    uint64_t handed = 0;     // bytes handed on since then (after a failure: those written)
+    bool cut = false;        // the file was cut by TakeBackTo: nothing more is written
+    // The marks of the files left by changes, from file `released` on: each is
+    // named on an interruption until its close returned and its reports are
+    // out (see ReleaseClosedFiles). Ended after `behind`, which closes them.
+    std::deque<InterruptionMark> closing;
+    uint32_t released = 0;
+    std::unique_ptr<WriteBehind, WriteBehindEnd> behind;  // started at the first hand-on
+    InterruptionMark unfinished;  // the file is reported if the run is interrupted before its close
+    // Kept by ChangeTextFile (see there).
+    uint32_t changes = 0;  // ChangeTextFile calls since the last CreateTextFile or AppendTextFile
+    uint32_t closedInPlace = 0;  // files it closed, while the writer has no worker
+    std::string duePath;         // the file named by the last change, while it is not open yet
+    bool dueAppend = false;      // to be opened for appending
+    bool openDue = false;        // that file is still to be opened
+    bool openFailed = false;     // `error` is the result of its failed open
+    // Reports of the caller's that wait until their bytes are in the file
+    // (see HoldReport), oldest first.
+    std::deque<HeldReport> held;
+  };
+  Fields fields_;
 };
 
 // Creates `path` or empties it. Returns 0 or the result code of the failure.
@@ -78,9 +99,7 @@ inline char* WriteRoom(TextWriter& writer, size_t size);
 void Wrote(TextWriter& writer, size_t size);
 
 // The bytes written since the file was opened, those still pending included.
-inline uint64_t WrittenSoFar(const TextWriter& writer) {
-  return writer.handed + writer.pending;
-}
+inline uint64_t WrittenSoFar(const TextWriter& writer);
 
 // Takes back what was written after the first `written` bytes since the file
 // was opened: drops it from the buffer and, where it was already handed to
@@ -109,7 +128,7 @@ void ChangeTextFile(TextWriter& writer, const std::string& path, bool append);
 
 // Opens the file named by the last ChangeTextFile when it is not open yet,
 // waiting for the file before it to be closed. Returns 0 when the file is
-// open, otherwise the writer's first failure (its `error`).
+// open, otherwise the writer's first failure (WriterError).
 [[nodiscard]] int OpenChangedFile(TextWriter& writer);
 
 // What is known so far without waiting. The files are numbered from 0, the
@@ -127,6 +146,38 @@ struct WriteProgress {
 // WriteOutcome gave as closed: called once their reports are shown, so that
 // a file never stands written on the console without its report.
 void ReleaseClosedFiles(TextWriter& writer, uint32_t files);
+
+// The writer's first failure: a write, a close or an open (0 while none is
+// known). Once it is set, what is written is dropped, so that the caller can
+// stop at once.
+int WriterError(const TextWriter& writer);
+
+// The number of the file now written, as WriteOutcome numbers the files.
+uint32_t CurrentFile(const TextWriter& writer);
+
+// The first file that an interruption still names: the files before it were
+// released by ReleaseClosedFiles (0 after CreateTextFile or AppendTextFile).
+uint32_t FirstUnreleasedFile(const TextWriter& writer);
+
+// Whether the bytes of file `file` up to `end` (WrittenSoFar then) are
+// confirmed by `progress`: in the file, with every write before them.
+bool BytesConfirmed(const WriteProgress& progress, uint32_t file, uint64_t end);
+
+// Keeps a report of the caller's (`count`) until what is written so far is
+// in the file; TakeConfirmedReport gives it back then.
+void HoldReport(TextWriter& writer, uint64_t count);
+bool HoldsReports(const TextWriter& writer);
+
+// Takes the oldest report kept whose bytes `progress` confirms into `report`;
+// false when there is none (the reports keep their order).
+bool TakeConfirmedReport(TextWriter& writer, const WriteProgress& progress, HeldReport& report);
+
+// Drops the reports kept: after a failure they are never due.
+void DropHeldReports(TextWriter& writer);
+
+// Takes over the mark that names the open file on an interruption until its
+// close, so that the caller can keep it named until its own report is out.
+InterruptionMark TakeFileMark(TextWriter& writer);
 
 // Hands everything to the file and closes it. Returns 0 when every write and
 // the close succeeded, otherwise the result code of the first failure.
@@ -146,5 +197,10 @@ FileIdentity IdentityOfWriter(const TextWriter& writer);
 inline char* WriteRoom(TextWriter& writer, size_t size) {
   // Checked in every build (they define NDEBUG): more would run past the buffer.
   if (size > kMaxWriteRoom) std::abort();
-  return writer.buffer.data() + writer.pending;  // less than kWriteSize is ever pending here
+  // less than kWriteSize is ever pending here
+  return writer.fields_.buffer.data() + writer.fields_.pending;
+}
+
+inline uint64_t WrittenSoFar(const TextWriter& writer) {
+  return writer.fields_.handed + writer.fields_.pending;
 }
