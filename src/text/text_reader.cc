@@ -12,6 +12,7 @@
 #include "text/aligned_bytes.h"
 #include "text/byte_blocks.h"
 #include "text/line_blocks.h"
+#include "text/read_ahead.h"
 #include "text/worker.h"
 
 namespace {
@@ -28,26 +29,6 @@ AlignedBytes NewReaderBuffer(size_t capacity) {
   std::memset(bytes.data(), 0, bytes.size);
   return bytes;
 }
-
-// The reader's second thread: one read at a time, into the buffer the reader
-// is not using; the reader takes the result in place of a read of its own.
-// Every field but `thread` is shared, under `mutex`.
-struct ReadAhead {
-  std::mutex mutex;
-  std::condition_variable changed;
-  AlignedBytes bytes;   // the buffer read into
-  RawFile file;         // the file read from
-  size_t count = 0;     // bytes asked for
-  bool busy = false;    // a read is in hand
-  bool ending = false;  // the thread is to end when idle
-  size_t done = 0;      // the bytes the last read gave
-  int error = 0;        // its result code
-  std::thread thread;   // not running when it could not be started
-};
-
-struct ReadAheadEnd {
-  void operator()(ReadAhead* a) const { EndWorker(a); }
-};
 
 }  // namespace
 
@@ -95,24 +76,6 @@ size_t FindStop(ReaderState& r) {
     r.stops = bits = StopsOf(r.buffer.data() + base);
   }
   return std::min(base + std::countr_zero(bits), r.end);
-}
-
-void ReadAheadLoop(ReadAhead& a) {
-  std::unique_lock lock(a.mutex);
-  for (;;) {
-    a.changed.wait(lock, [&] { return a.busy || a.ending; });
-    if (!a.busy) return;
-    RawFile file = a.file;
-    char* into = a.bytes.data();
-    size_t count = a.count, done = 0;
-    lock.unlock();
-    int error = RawRead(file, into, count, done);
-    lock.lock();
-    a.done = done;
-    a.error = error;
-    a.busy = false;
-    a.changed.notify_all();
-  }
 }
 
 // Has the thread read the next part of the file; does nothing when no

@@ -37,7 +37,7 @@ struct HeldReport {
   uint64_t end = 0;
 };
 
-// The writing thread and the buffer it writes from (defined in text_writer.cc).
+// The writing thread and the buffer it writes from (defined in write_behind.h).
 struct WriteBehind;
 struct WriteBehindEnd {
   void operator()(WriteBehind* behind) const;  // lets the thread finish its write, then ends it
