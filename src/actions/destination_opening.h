@@ -19,7 +19,8 @@
 
 #include "platform/console.h"
 #include "platform/directory.h"
-#include "platform/text_file.h"
+#include "text/text_reader.h"
+#include "text/text_writer.h"
 
 // Files a run must not destroy. The caller fills `sources` with the identity
 // of every file the run reads (`IdentityOf` or `IdentityOfReader`) before its

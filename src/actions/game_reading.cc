@@ -29,7 +29,7 @@ bool EndsGame(const LineFacts& line) {
 LineFacts CopySourceLine(SplitRun& run, bool keepEmpty) {
   LineFacts line;
   BlankNormalizing normal;
-  for (bool ended = false; !ended && run.destination.error == 0;) {
+  for (bool ended = false; !ended && WriterError(run.destination) == 0;) {
     std::string_view piece = ReadLinePiece(run.source, ended);
     while (!piece.empty()) {
       std::string_view part = piece.substr(0, kMaxWriteRoom - 1);
@@ -66,7 +66,7 @@ void ReadGameBatch(SplitRun& run, int count) {
   // that the scan leaves is read here, in pieces, under the same rules.
   bool inGame = false;
   run.wholeGamesEnd = WrittenSoFar(run.destination);
-  while (run.games.count < count && !run.endOfSource && run.destination.error == 0) {
+  while (run.games.count < count && !run.endOfSource && WriterError(run.destination) == 0) {
     GameScan scan{count - run.games.count, inGame};
     size_t written;
     char* room = WriteRoom(run.destination, kGameScanRoom);
@@ -91,7 +91,7 @@ void ReadGameBatch(SplitRun& run, int count) {
   }
   // The source ended within a game, which counts like the others; not when
   // a read failed there, which cut it short.
-  if (inGame && ReadError(run.source) == 0 && run.destination.error == 0) {
+  if (inGame && ReadError(run.source) == 0 && WriterError(run.destination) == 0) {
     WriteLineEnd(run.destination);
     CountGames(run, 1);
     run.wholeGamesEnd = WrittenSoFar(run.destination);

@@ -11,7 +11,8 @@
 #include <string_view>
 
 #include "actions/destination_opening.h"
-#include "platform/text_file.h"
+#include "text/text_reader.h"
+#include "text/text_writer.h"
 
 // The table of the batch now being read, which holds no game: each goes to
 // the destination as it is read (its lines blank-normalized, each ended by

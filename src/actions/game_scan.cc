@@ -10,8 +10,8 @@
 
 #include "actions/game_reading.h"
 #include "console/text.h"
-#include "platform/byte_blocks.h"
-#include "platform/line_blocks.h"
+#include "text/byte_blocks.h"
+#include "text/line_blocks.h"
 
 namespace {
 

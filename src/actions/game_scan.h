@@ -6,7 +6,8 @@
 
 #include <cstddef>
 
-#include "platform/text_file.h"
+#include "text/text_reader.h"
+#include "text/text_writer.h"
 
 // Where the games stand between calls.
 struct GameScan {

@@ -68,8 +68,8 @@ void WriteNormalForm(BlankNormalizing& normal, std::string_view piece, std::stri
 // The name and open word of the writer's file `file`.
 const LineRun::EarlierDestination* Destination(const LineRun& run, uint32_t file,
                                                LineRun::EarlierDestination& current) {
-  if (file >= run.firstEarlier && file - run.firstEarlier < run.earlier.size())
-    return &run.earlier[file - run.firstEarlier];
+  const uint32_t first = FirstUnreleasedFile(run.destination);
+  if (file >= first && file - first < run.earlier.size()) return &run.earlier[file - first];
   current = {run.destinationName, run.openWord};
   return &current;
 }
@@ -78,30 +78,27 @@ const LineRun::EarlierDestination* Destination(const LineRun& run, uint32_t file
 // file, all of them when `wait`. When a write, a close or an open failed, the
 // tables written before it are reported, then the failure, and it gives false.
 bool ReportWrittenTables(Console& console, LineRun& run, bool wait) {
-  if (run.dueReports.empty() && run.earlier.empty() && run.destination.error == 0) return true;
+  if (!HoldsReports(run.destination) && run.earlier.empty() && WriterError(run.destination) == 0)
+    return true;
   if (wait) (void)FlushTextWriter(run.destination);  // its outcome follows from WriteOutcome
   const WriteProgress progress = WriteOutcome(run.destination);
   LineRun::EarlierDestination current;
-  while (!run.dueReports.empty()) {
-    const LineRun::DueReport due = run.dueReports.front();
-    if (due.file > progress.closed || (due.file == progress.closed && due.end > progress.inFile))
-      break;
-    run.dueReports.pop_front();
-    run.linesWritten += due.lines;
+  for (HeldReport due; TakeConfirmedReport(run.destination, progress, due);) {
+    run.linesWritten += due.count;
     const LineRun::EarlierDestination* to = Destination(run, due.file, current);
     // Made whole before it is written: a failed allocation leaves no part of it.
     std::string line = " ";
-    line += std::to_string(due.lines) + " lines " + to->openWord + " to " + to->name;
+    line += std::to_string(due.count) + " lines " + to->openWord + " to " + to->name;
     ConsoleWrite(console, line);
     ConsoleEndLine(console);
   }
-  ReleaseClosedFiles(run.destination, progress.closed);  // their reports are all out
-  if (progress.error == 0) {
-    for (; run.firstEarlier < progress.closed && !run.earlier.empty(); ++run.firstEarlier)
-      run.earlier.pop_front();
-    return true;
-  }
-  run.dueReports.clear();
+  // The files before file `closed` have all their reports out.
+  for (uint32_t file = FirstUnreleasedFile(run.destination);
+       file < progress.closed && !run.earlier.empty(); ++file)
+    run.earlier.pop_front();
+  ReleaseClosedFiles(run.destination, progress.closed);
+  if (progress.error == 0) return true;
+  DropHeldReports(run.destination);
   const std::string name = Destination(run, progress.closed, current)->name;
   if (progress.openFailed)
     WriteMessageLine(console, " Could not open file " + name);
@@ -115,8 +112,7 @@ bool ReportWrittenTables(Console& console, LineRun& run, bool wait) {
 void EndTable(LineRun& run) {
   LineTable& table = run.lines;
   if (table.lastSlotEmpty) WriteLineEnd(run.destination);  // every slot is written
-  run.dueReports.push_back(
-      {table.lineCount, run.destination.changes, WrittenSoFar(run.destination)});
+  HoldReport(run.destination, table.lineCount);
   table.lineCount = 0;
   table.lastSlotEmpty = false;
   table.start = WrittenSoFar(run.destination);
@@ -144,7 +140,7 @@ bool CollectLines(Console& console, LineRun& run, bool pieces) {
   while (!run.endOfSource) {
     // A failed write stops the run at once: reported (false) after the
     // tables written before it.
-    if (run.destination.error != 0) return ReportWrittenTables(console, run, true);
+    if (WriterError(run.destination) != 0) return ReportWrittenTables(console, run, true);
     plain.maxLines = kLineSlots - table.lineCount;  // never more than the table has room for
     // A run begins with a text line, so an empty slot before it is written
     // first; it is taken back when no run is taken.
@@ -196,7 +192,7 @@ bool CollectLines(Console& console, LineRun& run, bool pieces) {
 
 LineKind ReadSourceLine(LineRun& run) {
   bool ended = false, text = false;
-  while (!ended && run.destination.error == 0) {  // a failed write stops even a long line
+  while (!ended && WriterError(run.destination) == 0) {  // a failed write stops even a long line
     std::string_view piece = ReadLinePiece(run.source, ended);
     if (piece.empty()) continue;
     if (!text) BeginTextSlot(run);
@@ -217,7 +213,8 @@ LineKind ReadPieceLine(LineRun& run) {
     BeginTextSlot(run);
     for (;;) {
       WriteText(run.destination, piece);
-      if (ended || run.destination.error != 0) break;  // a failed write stops even a long line
+      if (ended || WriterError(run.destination) != 0)
+        break;  // a failed write stops even a long line
       piece = ReadLinePiece(run.source, ended);
     }
     WriteLineEnd(run.destination);
@@ -240,7 +237,7 @@ LineKind ReadPieceLine(LineRun& run) {
         text = true;
       }
     }
-    if (ended || (text && run.destination.error != 0)) break;
+    if (ended || (text && WriterError(run.destination) != 0)) break;
     piece = ReadLinePiece(run.source, ended);
   }
   // Only a signal whose first character is a blank or tab can normalize a line to nothing.

@@ -10,7 +10,8 @@
 #include <string>
 
 #include "platform/console.h"
-#include "platform/text_file.h"
+#include "text/text_reader.h"
+#include "text/text_writer.h"
 
 inline constexpr uint16_t kLineSlots = 16000;
 
@@ -40,23 +41,17 @@ struct LineRun {
   std::string destinationName;  // named in the report lines
   std::string openWord;         // "written" or "appended"
   uint64_t linesWritten = 0;    // lines the destinations have taken so far
-  // Full tables handed on to the destination while the next are read: each
-  // one's report waits until its lines are in the file (see CollectSourceLines).
-  struct DueReport {
-    uint16_t lines;
-    uint32_t file;  // the writer's file number (see WriteProgress)
-    uint64_t end;   // WrittenSoFar after its lines
-  };
-  std::deque<DueReport> dueReports;
+  // The full tables handed on to the destination while the next are read
+  // are held by it (HoldReport): each one's report waits until its lines are
+  // in the file (see CollectSourceLines).
   // The destinations changed from without waiting (see ChangePieceDestination)
-  // whose reports or close are not yet known, oldest first, and the number of
-  // the first of them.
+  // whose reports or close are not yet known, oldest first, from the writer's
+  // FirstUnreleasedFile on.
   struct EarlierDestination {
     std::string name;
     std::string openWord;
   };
   std::deque<EarlierDestination> earlier;
-  uint32_t firstEarlier = 0;
   bool readFailed = false;  // the run stopped at a read failure of the source, reported
 };
 

@@ -4,8 +4,8 @@
 #include <bit>
 #include <cstring>
 
-#include "platform/byte_blocks.h"
-#include "platform/line_blocks.h"
+#include "text/byte_blocks.h"
+#include "text/line_blocks.h"
 
 namespace {
 

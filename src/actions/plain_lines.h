@@ -9,7 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/text_file.h"
+#include "text/text_reader.h"
+#include "text/text_writer.h"
 
 // Which lines ReadPlainLines may take. They are always whole lines that stand
 // in the reader's buffer, all ended alike (all by carriage return + line feed,

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/text_file.h"
+#include "text/text_reader.h"
 
 // Empty when a file that begins with `start` may be text; otherwise the line
 // that refuses it: "NAME is gzip-compressed, not text: decompress it first".

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/byte_blocks.h"
 #include "platform/characters.h"
+#include "text/byte_blocks.h"
 
 namespace {
 

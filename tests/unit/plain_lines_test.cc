@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/byte_blocks.h"
 #include "support/harness.h"
 #include "support/reference_lines.h"
+#include "text/byte_blocks.h"
 
 namespace {
 

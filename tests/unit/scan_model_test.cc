@@ -13,9 +13,9 @@
 #include "actions/game_reading.h"
 #include "actions/line_collection.h"
 #include "console/text.h"
-#include "platform/byte_blocks.h"
 #include "support/harness.h"
 #include "support/reference_lines.h"
+#include "text/byte_blocks.h"
 #include "unit/line_model.h"
 
 namespace {

@@ -1,7 +1,5 @@
 // Reading and writing text files: line ends, the end-of-text mark, and lines
 // of any length, with read buffers small enough to cut lines and line ends apart.
-#include "platform/text_file.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,6 +7,9 @@
 #include <random>
 #include <system_error>
 #include <thread>
+
+#include "text/text_reader.h"
+#include "text/text_writer.h"
 #if !defined(_WIN32)
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -532,13 +533,32 @@ TEST(TextWriter, ChangesFileInOrderAndStopsAtTheFirstFailure) {
       TextWriter writer;
       ASSERT_EQ(CreateTextFile(writer, dir.Path("f0")), 0);
       WriteText(writer, big);
+      HoldReport(writer, 10);  // each file's report waits for its bytes
       ChangeTextFile(writer, dir.Path("f1"), false);
       WriteText(writer, big);
+      HoldReport(writer, 11);
       ChangeTextFile(writer, dir.Path("f2"), true);
       WriteText(writer, "end");
+      HoldReport(writer, 12);
+      EXPECT_EQ(CurrentFile(writer), 2u);
       const int flushed = FlushTextWriter(writer);
       const WriteProgress progress = WriteOutcome(writer);
       EXPECT_EQ(flushed, progress.error);
+      EXPECT_EQ(WriterError(writer), progress.error);
+      // Only the reports of the files whose bytes are confirmed come back, in order.
+      std::vector<uint64_t> confirmed;
+      for (HeldReport report; TakeConfirmedReport(writer, progress, report);) {
+        EXPECT_EQ(report.file, report.count - 10);
+        confirmed.push_back(report.count);
+      }
+      // A failed close comes after the file's bytes, which are confirmed.
+      std::vector<uint64_t> due = {10};
+      if (c.error == 0 || c.fault.closeError != 0) due.push_back(11);
+      if (c.error == 0) due.push_back(12);
+      EXPECT_EQ(confirmed, due);
+      EXPECT_EQ(HoldsReports(writer), c.error != 0) << "the reports after the failure wait on";
+      ReleaseClosedFiles(writer, progress.closed);
+      EXPECT_EQ(FirstUnreleasedFile(writer), progress.closed);
       if (c.error >= 0) {
         EXPECT_EQ(progress.error, c.error);
       }

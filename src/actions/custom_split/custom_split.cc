@@ -68,7 +68,7 @@ bool NextPiece(Console& console, CustomSplitRun& run, const Settings& settings) 
   // The file written now must be open for its identity to be known, which
   // the opening of the next is checked against.
   if (OpenChangedFile(copy.destination) != 0) return ReportWrittenTables(console, copy);
-  if (copy.destination.changes > 0)
+  if (CurrentFile(copy.destination) > 0)
     run.protectedFiles.written.push_back(IdentityOfWriter(copy.destination));
   std::string name = copy.destinationName;
   ChooseDestinationName(settings, run.usedEntries, name);
@@ -78,8 +78,6 @@ bool NextPiece(Console& console, CustomSplitRun& run, const Settings& settings) 
                             openWord))
     return ChangePieceDestination(console, copy, name, append, openWord);
   if (!FinishPiece(console, copy)) return false;
-  copy.earlier.clear();  // every file before is closed, and the writer numbers them afresh
-  copy.firstEarlier = 0;
   return OpenPiece(console, run, settings, name);
 }
 

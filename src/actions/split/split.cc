@@ -37,7 +37,7 @@ bool WriteGameBatch(Console& console, SplitRun& run, const Settings& settings) {
   // game the failure cut short is taken back.
   int takenBack = ReadError(run.source) != 0 ? TakeBackTo(run.destination, run.wholeGamesEnd) : 0;
   // Named until its completion line is out, however the close goes.
-  run.closedUnreported = std::move(run.destination.unfinished);
+  run.closedUnreported = TakeFileMark(run.destination);
   bool closed = CloseDestination(console, run.destination, run.destinationName);
   if (closed && takenBack != 0) ReportWriteFailure(console, run.destinationName, takenBack);
   if (!closed || takenBack != 0) {

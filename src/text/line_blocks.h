@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/byte_blocks.h"
+#include "text/byte_blocks.h"
 
 // One bit for each byte of the block that may end a line or the text: a
 // carriage return, a line feed or a character 26.

@@ -1,0 +1,110 @@
+#include "text/write_behind.h"
+
+#include <algorithm>
+
+#include "text/worker.h"
+
+namespace {
+
+// Reserved space reaches this far past the end of what is written, at most;
+// a file reserves about as much again as it holds up to this.
+constexpr uint64_t kReserveAhead = 16 << 20;
+
+}  // namespace
+
+// Writes `size` bytes, counting into `written` those that reached the file.
+int WriteOut(RawFile& file, const char* data, size_t size, uint64_t& written) {
+  int error = 0;
+  BeginFileChange();
+  while (size > 0 && error == 0) {
+    size_t n = 0;
+    error = RawWrite(file, data, size, n);
+    written += n;
+    data += n;
+    size -= n;
+  }
+  EndFileChange();
+  return error;
+}
+
+// Reserves space ahead of the write of `size` bytes at `at` when it is not
+// reserved yet. Only full buffers reserve: a shorter piece is most likely the
+// last. A file appended to reserves nothing: one marked append-only takes
+// the reservation but could not have its size set at close. A refusal is no
+// failure: the writes find their space as they go, and a full disk is
+// reported by the write that meets it.
+void ReserveFor(WriteBehind::Reserve& r, RawFile& file, uint64_t at, size_t size) {
+  if (r.refused || file.appending || size < kWriteSize || at + size <= r.end) return;
+  uint64_t from = std::max(r.end, at), to = at + size + std::min(kReserveAhead, at + size);
+  if (!r.cut.slot) r.cut = MarkForCut(file.handle);  // an interruption now gives the space back
+  r.tried = true;
+  BeginFileChange();
+  if (RawReserve(file, from, to - from) != 0)
+    r.refused = true;
+  else
+    r.end = to;
+  EndFileChange();
+}
+
+// Closes a file the writer is done with, its size first set to the `size`
+// bytes it holds when space was reserved past them (`reserve`: none when the
+// writer has no worker, which reserves nothing). Returns the first failure.
+int CloseWritten(RawFile& file, WriteBehind::Reserve* reserve, uint64_t size) {
+  BeginFileChange();
+  int fixed = reserve != nullptr && reserve->tried ? RawTruncate(file, size) : 0;
+  if (reserve != nullptr) reserve->cut = {};  // before the handle is closed and maybe reused
+  int closed = RawClose(file);
+  EndFileChange();
+  return fixed != 0 ? fixed : closed;
+}
+
+// The close of a file after a change, counted as the writer's thread counts
+// it: after the first failure the counts stand still, so that they tell
+// which file failed. Called under the worker's mutex; `closed` is the result.
+void CountClose(WriteBehind& b, int closed) {
+  if (b.error == 0) b.error = closed;
+  if (b.error == 0) {
+    ++b.closed;
+    b.written = 0;
+  }
+  b.reserve = {};
+}
+
+void WriteBehindLoop(WriteBehind& b) {
+  std::unique_lock lock(b.mutex);
+  for (;;) {
+    b.changed.wait(lock, [&] { return !b.queue.empty() || b.ending; });
+    if (b.queue.empty()) return;
+    // Used unlocked: only this thread pops the queue, and a deque's push_back
+    // leaves references to the elements already in it valid.
+    WriteBehind::Piece& piece = b.queue.front();
+    if (piece.close) {  // a file is closed whatever went before
+      const uint64_t size = piece.at + b.written;
+      lock.unlock();
+      // The reservation, as the writes, is this thread's alone while it runs.
+      int closed = CloseWritten(piece.file, &b.reserve, size);
+      lock.lock();
+      CountClose(b, closed);
+      b.queue.pop_front();
+      b.changed.notify_all();
+      continue;
+    }
+    uint64_t written = 0;
+    int error = b.error;
+    lock.unlock();
+    if (error == 0) {
+      ReserveFor(b.reserve, piece.file, piece.at, piece.size);
+      error = WriteOut(piece.file, piece.bytes.data(), piece.size, written);
+    }
+    lock.lock();
+    b.written += written;
+    b.error = error;
+    b.spares.push_back(std::move(piece.bytes));
+    b.queue.pop_front();
+    b.changed.notify_all();
+  }
+}
+
+void WriteBehindEnd::operator()(WriteBehind* b) const {
+  EndWorker(b);
+}

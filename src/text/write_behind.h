@@ -1,0 +1,78 @@
+// The text writer's second thread, which writes the buffers handed on to it
+// while the writer fills the next, and the routines that write, reserve and
+// close, which the writer also calls itself while it has no thread.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/interruption.h"
+#include "platform/raw_file.h"
+#include "text/aligned_bytes.h"
+#include "text/text_writer.h"
+
+// The writer's second thread. The buffers handed on wait in order and are
+// written one after another, while the writer fills another; the writer
+// waits only when all kWriteBuffers are handed on. Every field but `thread`
+// is shared, under `mutex`.
+constexpr size_t kWriteBuffers = 4;
+
+struct WriteBehind {
+  // A buffer to write, or the close of the file written before a change.
+  struct Piece {
+    AlignedBytes bytes;
+    size_t size = 0;
+    RawFile file;     // the file it goes to
+    uint64_t at = 0;  // where in the file it goes; for a close, where the writer's text began
+    bool close = false;
+  };
+  // Disk space reserved ahead of the writes, which costs the kernel less than
+  // finding it a page at a time. Used by whoever writes: the thread, or the
+  // writer while it has none.
+  struct Reserve {
+    uint64_t end = 0;      // reserved up to here
+    bool tried = false;    // space was asked for: the file may hold some past its end
+    bool refused = false;  // the file system refused: writes go on without
+    InterruptionMark cut;  // from before the first reservation until the file is closed
+  };
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<Piece> queue;           // handed on, not yet written; the first is being written
+  std::vector<AlignedBytes> spares;  // written buffers, for the writer to fill again
+  bool ending = false;               // the thread is to end when the queue is empty
+  int error = 0;         // the first failure since the writer's last open; later writes are dropped
+  uint64_t written = 0;  // bytes written to the file now written since it was opened
+  uint32_t closed =
+      0;  // files closed by changes, each after all its writes and its close succeeded
+  Reserve reserve;
+  std::thread thread;  // not running when it could not be started: writes are made in place
+
+  // The thread adds to `spares` without ever allocating: an allocation that
+  // failed there could only end the program.
+  WriteBehind() { spares.reserve(kWriteBuffers); }
+};
+
+// Writes `size` bytes, counting into `written` those that reached the file.
+int WriteOut(RawFile& file, const char* data, size_t size, uint64_t& written);
+
+// Reserves space ahead of the write of `size` bytes at `at` when it is not
+// reserved yet (see write_behind.cc).
+void ReserveFor(WriteBehind::Reserve& r, RawFile& file, uint64_t at, size_t size);
+
+// Closes a file the writer is done with, its size first set to the `size`
+// bytes it holds when space was reserved past them (`reserve`: none when the
+// writer has no worker, which reserves nothing). Returns the first failure.
+int CloseWritten(RawFile& file, WriteBehind::Reserve* reserve, uint64_t size);
+
+// The close of a file after a change, counted as the writer's thread counts
+// it: after the first failure the counts stand still, so that they tell
+// which file failed. Called under the worker's mutex; `closed` is the result.
+void CountClose(WriteBehind& b, int closed);
+
+// The thread's loop: writes and closes what is handed on, in order.
+void WriteBehindLoop(WriteBehind& b);
