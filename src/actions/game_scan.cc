@@ -9,7 +9,7 @@
 #include <type_traits>
 
 #include "actions/game_reading.h"
-#include "console/text.h"
+#include "actions/source_line_blanks.h"
 #include "platform/byte_blocks.h"
 #include "platform/line_blocks.h"
 

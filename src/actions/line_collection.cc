@@ -6,8 +6,8 @@
 
 #include "actions/destination_opening.h"
 #include "actions/plain_lines.h"
+#include "actions/source_line_blanks.h"
 #include "console/message_line.h"
-#include "console/text.h"
 
 namespace {
 

@@ -10,22 +10,10 @@
 #include "platform/console.h"
 
 // Tabs become blanks, blanks at both ends go, runs of blanks become one.
-// A text already in that normal form is not rewritten.
 void NormalizeBlanks(std::string& text);
 // The same on a zero-terminated text, in place.
 void NormalizeBlanksZ(char* text);
 bool IsBlankNormal(std::string_view text);
-
-// The normal form of a text that comes in pieces: what has been written of it
-// so far.
-struct BlankNormalizing {
-  bool started = false;    // a character other than a blank or tab has been written
-  bool blankOwed = false;  // blanks or tabs followed it; one blank is written before the next
-};
-// Writes the normal form of the next piece to `out`, which has room for one
-// byte more than the piece; gives the bytes written. Blanks at the end of a
-// piece are owed to the next, so none ends the whole text.
-size_t NormalizeBlanksPiece(BlankNormalizing& state, std::string_view piece, char* out);
 
 inline bool IsDigit(char c) {
   return c >= '0' && c <= '9';

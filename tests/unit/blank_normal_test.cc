@@ -1,4 +1,4 @@
-// The fast normal-form test and the normalization against their definition,
+// The normal-form test and the normalization against their definition,
 // on every text of blanks, tabs and letters up to 12 characters, and on
 // longer texts with the fault at each position.
 #include <gtest/gtest.h>
