@@ -162,20 +162,21 @@ struct ClassTables {
 // The bits, for a byte where it stands (`kHere`) and for the byte before it
 // (`kBefore`): a block needs a look where a byte and the byte before it share
 // one. A line end needs one after a blank or after the last character of a
-// result, a blank at the start of a line or after another blank; a tab, a
-// character 26, and with line feeds alone a carriage return, wherever they
-// stand; with carriage return + line feed, a line feed after any byte but a
-// carriage return, and any byte but a line feed after a carriage return.
-constexpr unsigned char kLineEndBit = 1, kBlankBit = 2, kTabBit = 4, kEndMarkBit = 8;
+// result, a blank at the start of a line or after another blank; a tab and
+// the bytes the run refuses anywhere (RefusedAnywhere, line_blocks.h),
+// wherever they stand; with carriage return + line feed, the line ends of the
+// other kind: a line feed after any byte but a carriage return, and any byte
+// but a line feed after a carriage return.
+constexpr unsigned char kLineEndBit = 1, kBlankBit = 2, kTabBit = 4, kRefusedBit = 8;
 constexpr unsigned char kLoneLfBit = 16, kLoneLfLowBit = 32, kLoneCrBit = 64, kLoneCrLowBit = 128;
 
 template <bool kCrLf>
 constexpr ClassTables kHere = [] {
   ClassTables t;
   t.Add(kLineEndBit, kCrLf ? "\r" : "\n");
-  t.Add(kBlankBit, " ");
-  t.Add(kTabBit, kCrLf ? "\t" : "\t\r");
-  t.Add(kEndMarkBit, "\x1a");
+  t.Add(kBlankBit, {&kBlank, 1});
+  t.Add(kTabBit, {&kTab, 1});
+  t.Add(kRefusedBit, RefusedAnywhere<kCrLf>::kAll);
   if (kCrLf) {
     t.Add(kLoneLfBit | kLoneLfLowBit, "\n");
     t.AddAllBut(kLoneCrBit, kLoneCrLowBit, '\n');
@@ -186,10 +187,11 @@ constexpr ClassTables kHere = [] {
 template <bool kCrLf>
 constexpr ClassTables kBefore = [] {
   ClassTables t;
-  t.Add(kLineEndBit, " ");
+  t.Add(kLineEndBit, {&kBlank, 1});
   for (std::string_view result : kResults) t.Add(kLineEndBit, result.substr(result.size() - 1));
-  t.Add(kBlankBit, " \n");
-  t.AddEverywhere(kTabBit | kEndMarkBit);
+  t.Add(kBlankBit, {&kBlank, 1});
+  t.Add(kBlankBit, "\n");
+  t.AddEverywhere(kTabBit | kRefusedBit);
   if (kCrLf) {
     t.Add(kLoneCrBit | kLoneCrLowBit, "\r");
     t.AddAllBut(kLoneLfBit, kLoneLfLowBit, '\r');
@@ -228,7 +230,7 @@ struct PlainEnds {
 // True when the byte can begin a line that is not empty in normal form and
 // is taken as it is.
 inline bool BeginsPlainLine(char c) {
-  return c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\x1a';
+  return c != kBlank && c != kTab && c != '\r' && c != '\n' && c != '\x1a';
 }
 
 // Works out PlainEnds for the block at `b`, whose line feeds are `lf` and
@@ -349,8 +351,7 @@ inline size_t TakePlainBlocks(ScanOutput<B, kCrLf>& s, size_t b, size_t limit, s
     const uint64_t lf = B::Bits(B::Equal(bytes, '\n'));
     const uint64_t ends = B::Bits(B::And(kCrLf ? B::Equal(bytes, '\r') : B::Equal(bytes, '\n'),
                                          B::Within(before, kResultEnds.low, kResultEnds.high)));
-    const uint64_t drops =
-        B::Bits(B::And(B::Equal(bytes, ' '), B::Or(B::Equal(before, ' '), B::Equal(before, '\n'))));
+    const uint64_t drops = B::Bits(BlanksToDrop<B>(bytes, before));
     // Events are lanes of class bits, not all ones: a bit for each lane not zero.
     const uint64_t eventBits = ~B::Bits(B::Equal(events, 0));
     // Blanks to drop only from lines that end in the block, so that the line
@@ -507,10 +508,8 @@ inline size_t ScanLines(const char* data, size_t limit, GameScan& games, char* o
     const typename B::Lanes before = pairs.Before(b);
     const typename B::Lanes lfs = B::Equal(bytes, '\n');
     const typename B::Lanes contentEnds = kCrLf ? B::Equal(bytes, '\r') : lfs;
-    const typename B::Lanes blankBefore = B::Equal(before, ' ');
-    const typename B::Lanes drops =
-        B::And(B::Equal(bytes, ' '), B::Or(blankBefore, B::Equal(before, '\n')));
-    const typename B::Lanes odd = B::Or(B::And(contentEnds, blankBefore), B::Equal(bytes, '\t'));
+    const typename B::Lanes drops = BlanksToDrop<B>(bytes, before);
+    const typename B::Lanes odd = OtherBlankFaults<B>(bytes, before, contentEnds);
     const typename B::Lanes candidateLanes =
         B::And(contentEnds, B::Within(before, kResultEnds.low, kResultEnds.high));
     const typename B::Lanes refusedLanes = RefusedLanes<B, kCrLf>(bytes, before, lfs);

@@ -8,7 +8,7 @@
 namespace {
 
 bool IsSpace(char c) {
-  return c == ' ' || c == '\t';
+  return c == kBlank || c == kTab;
 }
 
 // Position of the first tab, of a blank that begins the text or of a blank
@@ -16,12 +16,12 @@ bool IsSpace(char c) {
 // in normal form but for perhaps a blank at its end. Sixteen bytes are
 // looked at a step, as a source line may be long.
 size_t FirstFault(std::string_view text) {
-  if (text.empty() || text[0] == ' ') return 0;
+  if (text.empty() || text[0] == kBlank) return 0;
   // Bits of the faults in the sixteen bytes at `bytes`; a blank pair that
   // straddles two steps lies within one, as the steps overlap by a byte.
   auto faults = [](const char* bytes) {
-    unsigned blanks = BitsOf16(bytes, ' ');
-    return BitsOf16(bytes, '\t') | (blanks & (blanks << 1));
+    unsigned blanks = BitsOf16(bytes, kBlank);
+    return BitsOf16(bytes, kTab) | (blanks & (blanks << 1));
   };
   if (text.size() < 16) {
     char padded[16] = {};
@@ -46,7 +46,7 @@ size_t NormalizeBlanksPiece(BlankNormalizing& state, std::string_view piece, cha
       ++i;
       continue;
     }
-    if (state.blankOwed) out[written++] = ' ';
+    if (state.blankOwed) out[written++] = kBlank;
     state.blankOwed = false;
     state.started = true;
     // The stretch up to the next fault is in normal form but for perhaps one
@@ -55,7 +55,7 @@ size_t NormalizeBlanksPiece(BlankNormalizing& state, std::string_view piece, cha
     std::memcpy(out + written, piece.data() + i, stretch);
     written += stretch;
     i += stretch;
-    if (out[written - 1] == ' ') {
+    if (out[written - 1] == kBlank) {
       --written;
       state.blankOwed = true;
     }
