@@ -42,22 +42,22 @@ size_t NormalizeBlanksPiece(BlankNormalizing& state, std::string_view piece, cha
   size_t written = 0;
   for (size_t i = 0; i < piece.size();) {
     if (IsSpace(piece[i])) {
-      state.blankOwed = state.started;
+      state.blankPending = state.started;
       ++i;
       continue;
     }
-    if (state.blankOwed) out[written++] = kBlank;
-    state.blankOwed = false;
+    if (state.blankPending) out[written++] = kBlank;
+    state.blankPending = false;
     state.started = true;
     // The stretch up to the next fault is in normal form but for perhaps one
-    // blank at its end, which is owed rather than written.
+    // blank at its end, which is left pending rather than written.
     size_t stretch = FirstFault(piece.substr(i));
     std::memcpy(out + written, piece.data() + i, stretch);
     written += stretch;
     i += stretch;
     if (out[written - 1] == kBlank) {
       --written;
-      state.blankOwed = true;
+      state.blankPending = true;
     }
   }
   return written;

@@ -12,12 +12,12 @@
 // What has been written so far of the normal form of a text that comes in
 // pieces.
 struct BlankNormalizing {
-  bool started = false;    // a character other than a blank or tab has been written
-  bool blankOwed = false;  // blanks or tabs followed it; one blank is written before the next
+  bool started = false;       // a character other than a blank or tab has been written
+  bool blankPending = false;  // blanks or tabs followed it; one blank is written before the next
 };
 // Writes the normal form of the next piece to `out`, which has room for one
 // byte more than the piece; gives the bytes written. Blanks at the end of a
-// piece are owed to the next, so none ends the whole text.
+// piece are left pending for the next, so none ends the whole text.
 size_t NormalizeBlanksPiece(BlankNormalizing& state, std::string_view piece, char* out);
 
 // A line in normal form holds no tab, no blank at its start or after another
