@@ -7,10 +7,6 @@
 
 namespace {
 
-bool IsSpace(char c) {
-  return c == kBlank || c == kTab;
-}
-
 // Position of the first tab, of a blank that begins the text or of a blank
 // right after another; the size when there is none. What comes before it is
 // in normal form but for perhaps a blank at its end. Sixteen bytes are
@@ -41,7 +37,7 @@ size_t FirstFault(std::string_view text) {
 size_t NormalizeBlanksPiece(BlankNormalizing& state, std::string_view piece, char* out) {
   size_t written = 0;
   for (size_t i = 0; i < piece.size();) {
-    if (IsSpace(piece[i])) {
+    if (IsBlankOrTab(piece[i])) {
       state.blankPending = state.started;
       ++i;
       continue;

@@ -1,13 +1,13 @@
-// The normal form of a source line's blanks, written as the line comes in
-// pieces: tabs become blanks, blanks at both ends go, runs of blanks become
-// one (the same form as NormalizeBlanks, console/text.h, gives a typed line).
-// Every source line of a Split that is not already in that form comes here;
-// the scan of Split's fast path (game_scan.cc) finds those lines by the rule
-// below, 64 bytes at a time.
+// The blank normal form (console/text.h) of a source line, written as the
+// line comes in pieces. Every source line of a Split that is not already in
+// that form comes here; the scan of Split's fast path (game_scan.cc) finds
+// those lines by the rule below, 64 bytes at a time.
 #pragma once
 
 #include <cstddef>
 #include <string_view>
+
+#include "console/text.h"
 
 // What has been written so far of the normal form of a text that comes in
 // pieces.
@@ -22,7 +22,6 @@ size_t NormalizeBlanksPiece(BlankNormalizing& state, std::string_view piece, cha
 
 // A line in normal form holds no tab, no blank at its start or after another
 // blank (blanks to drop), and no blank at its end.
-inline constexpr char kBlank = ' ', kTab = '\t';
 
 // The rule for a block of source lines over a build of the block routines
 // (byte_blocks.h), each byte beside the byte before it (`before`); a line

@@ -8,10 +8,6 @@
 
 namespace {
 
-bool IsSpace(char c) {
-  return c == ' ' || c == '\t';
-}
-
 // Writes the normal form of [text, text + size) over itself; gives its
 // length. Every character is written and the position moves on unless the
 // character is a blank that would begin the text or follow another.
@@ -20,12 +16,12 @@ size_t NormalizeInPlace(char* text, size_t size) {
   bool afterBlank = true;  // at the start a blank is dropped too
   for (size_t i = 0; i < size; ++i) {
     char c = text[i];
-    bool space = IsSpace(c);
-    text[out] = space ? ' ' : c;
+    bool space = IsBlankOrTab(c);
+    text[out] = space ? kBlank : c;
     out += !(space && afterBlank);
     afterBlank = space;
   }
-  if (out > 0 && text[out - 1] == ' ') --out;
+  if (out > 0 && text[out - 1] == kBlank) --out;
   return out;
 }
 

@@ -9,7 +9,13 @@
 
 #include "platform/console.h"
 
-// Tabs become blanks, blanks at both ends go, runs of blanks become one.
+// The blank normal form: tabs become blanks, blanks at both ends go, runs of
+// blanks become one. A source line's pieces are put in it by
+// NormalizeBlanksPiece (actions/source_line_blanks.h).
+inline constexpr char kBlank = ' ', kTab = '\t';
+inline bool IsBlankOrTab(char c) {
+  return c == kBlank || c == kTab;
+}
 void NormalizeBlanks(std::string& text);
 // The same on a zero-terminated text, in place.
 void NormalizeBlanksZ(char* text);
