@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "actions/game_scan.h"
-#include "console/text.h"
+#include "actions/source_line_blanks.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <type_traits>
 
 #include "actions/game_reading.h"
-#include "console/text.h"
+#include "actions/source_line_blanks.h"
 #include "text/byte_blocks.h"
 #include "text/line_blocks.h"
 
@@ -27,8 +27,10 @@ template <class B, bool kCrLf>
 struct ScanOutput {
   const char* source;
   char* room;
-  ptrdiff_t shift;      // where source byte i goes: room + i + shift, as long as nothing changes
-  bool owed;            // the empty line after a game, which the source's next empty line may give
+  ptrdiff_t shift;  // where source byte i goes: room + i + shift, as long as nothing changes
+  // The empty line after a game is still to come: the source's next empty
+  // line may give it.
+  bool emptyLinePending;
   GameScan& games;      // the caller's state
   size_t blockEnd = 0;  // the end of the block now looked at
 
@@ -127,8 +129,8 @@ inline bool BracesLetEnd(std::string_view line) {
 }
 
 #if PARVEX_FAST_BLOCKS
-// On the fast build, the blocks of a game that need no look are taken in a
-// loop of their own; the portable build, whose first look would cost as
+// On the fast build, the blocks of a game that pass a quick check are taken in
+// a loop of their own; the portable build, whose quick check would cost as
 // much as the scan's own test, takes them in the scan's loop.
 
 // A table pair for Classify (byte_blocks.h): each bit of an entry stands for
@@ -160,22 +162,23 @@ struct ClassTables {
 };
 
 // The bits, for a byte where it stands (`kHere`) and for the byte before it
-// (`kBefore`): a block needs a look where a byte and the byte before it share
-// one. A line end needs one after a blank or after the last character of a
-// result, a blank at the start of a line or after another blank; a tab, a
-// character 26, and with line feeds alone a carriage return, wherever they
-// stand; with carriage return + line feed, a line feed after any byte but a
-// carriage return, and any byte but a line feed after a carriage return.
-constexpr unsigned char kLineEndBit = 1, kBlankBit = 2, kTabBit = 4, kEndMarkBit = 8;
+// (`kBefore`): a byte is flagged where it and the byte before it share one.
+// Flagged are a line end after a blank or after the last character of a
+// result, a blank at the start of a line or after another blank; a tab and
+// the bytes the run refuses anywhere (RefusedAnywhere, line_blocks.h),
+// wherever they stand; with carriage return + line feed, the line ends of the
+// other kind: a line feed after any byte but a carriage return, and any byte
+// but a line feed after a carriage return.
+constexpr unsigned char kLineEndBit = 1, kBlankBit = 2, kTabBit = 4, kRefusedBit = 8;
 constexpr unsigned char kLoneLfBit = 16, kLoneLfLowBit = 32, kLoneCrBit = 64, kLoneCrLowBit = 128;
 
 template <bool kCrLf>
 constexpr ClassTables kHere = [] {
   ClassTables t;
   t.Add(kLineEndBit, kCrLf ? "\r" : "\n");
-  t.Add(kBlankBit, " ");
-  t.Add(kTabBit, kCrLf ? "\t" : "\t\r");
-  t.Add(kEndMarkBit, "\x1a");
+  t.Add(kBlankBit, {&kBlank, 1});
+  t.Add(kTabBit, {&kTab, 1});
+  t.Add(kRefusedBit, RefusedAnywhere<kCrLf>::kAll);
   if (kCrLf) {
     t.Add(kLoneLfBit | kLoneLfLowBit, "\n");
     t.AddAllBut(kLoneCrBit, kLoneCrLowBit, '\n');
@@ -186,10 +189,11 @@ constexpr ClassTables kHere = [] {
 template <bool kCrLf>
 constexpr ClassTables kBefore = [] {
   ClassTables t;
-  t.Add(kLineEndBit, " ");
+  t.Add(kLineEndBit, {&kBlank, 1});
   for (std::string_view result : kResults) t.Add(kLineEndBit, result.substr(result.size() - 1));
-  t.Add(kBlankBit, " \n");
-  t.AddEverywhere(kTabBit | kEndMarkBit);
+  t.Add(kBlankBit, {&kBlank, 1});
+  t.Add(kBlankBit, "\n");
+  t.AddEverywhere(kTabBit | kRefusedBit);
   if (kCrLf) {
     t.Add(kLoneCrBit | kLoneCrLowBit, "\r");
     t.AddAllBut(kLoneLfBit, kLoneLfLowBit, '\r');
@@ -197,29 +201,29 @@ constexpr ClassTables kBefore = [] {
   return t;
 }();
 
-// A first look at a block within a game: lanes set at least wherever the
-// scan's own test (ScanLines) finds drops, odd bytes, candidates or refused
-// bytes (the candidates narrowed to the characters results end with, as no
-// other line end could end a game), by table lookups in place of its
-// comparisons.
+// A quick check of a block within a game: it flags lanes at least wherever the
+// scan's own test (ScanLines) finds blanks to drop, other faults, candidates
+// or refused bytes (the candidates narrowed to the characters results end
+// with, as no other line end could end a game), by table lookups in place of
+// its comparisons. A block with no flagged lane is taken as it is.
 template <class B, bool kCrLf>
-struct FirstLook {
+struct QuickCheck {
   typename B::Lanes hereLow = B::Table(kHere<kCrLf>.low), hereHigh = B::Table(kHere<kCrLf>.high);
   typename B::Lanes beforeLow = B::Table(kBefore<kCrLf>.low),
                     beforeHigh = B::Table(kBefore<kCrLf>.high);
 
-  // The lanes that need a look.
-  typename B::Lanes Events(const typename B::Lanes& bytes, const typename B::Lanes& before) const {
+  // The flagged lanes.
+  typename B::Lanes Flagged(const typename B::Lanes& bytes, const typename B::Lanes& before) const {
     return B::And(B::Classify(bytes, hereLow, hereHigh),
                   B::Classify(before, beforeLow, beforeHigh));
   }
 };
 
-// What a block of game lines holds when its only events are line ends that
-// may end a game and blanks to drop from lines that end in it: the games
-// that end in it, each followed by one empty line and the first line of the
-// next game, are taken with the rest, the blanks left out.
-struct PlainEnds {
+// The game ends of a block of game lines whose only flagged bytes are line
+// ends that may end a game and blanks to drop from lines that end in it: the
+// games that end in it, each followed by one empty line and the first line of
+// the next game, are taken with the rest, the blanks left out.
+struct GameEndsInBlock {
   bool inGame;          // after the block: a game has begun and its first line has ended
   int ended = 0;        // the games that ended in the block
   size_t lastNext = 0;  // where the line after the last one's empty line begins
@@ -228,10 +232,10 @@ struct PlainEnds {
 // True when the byte can begin a line that is not empty in normal form and
 // is taken as it is.
 inline bool BeginsPlainLine(char c) {
-  return c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\x1a';
+  return c != kBlank && c != kTab && c != '\r' && c != '\n' && c != '\x1a';
 }
 
-// Works out PlainEnds for the block at `b`, whose line feeds are `lf` and
+// Works out GameEndsInBlock for the block at `b`, whose line feeds are `lf` and
 // whose line ends that may end a game are `ends` (bits of their carriage
 // return with kCrLf, else of their line feed); `found.inGame` as before the
 // block, `lineStart` where the line that goes on into the block begins.
@@ -239,8 +243,8 @@ inline bool BeginsPlainLine(char c) {
 // followed by one empty line and a plain line within the block, or a
 // carriage return of a line end whose line feed is in the next block.
 template <class B, bool kCrLf>
-inline bool FindPlainEnds(const char* source, size_t b, uint64_t lf, uint64_t ends,
-                          size_t lineStart, int gamesLeft, PlainEnds& found) {
+inline bool FindGameEndsInBlock(const char* source, size_t b, uint64_t lf, uint64_t ends,
+                                size_t lineStart, int gamesLeft, GameEndsInBlock& found) {
   if (kCrLf && (ends >> 63) != 0) return false;
   // The line feeds of the lines that may end a game.
   uint64_t pending = kCrLf ? ends << 1 : ends;
@@ -302,13 +306,13 @@ inline char* StoreChanged(const char* from, uint64_t lfs, uint64_t drops, char* 
 
 // Takes the blocks from `b` on (not the first of the run) while they hold
 // only game lines that are taken as they are, or whose blanks to drop and
-// game ends FindPlainEnds takes. Called within a game, when no earlier part
+// game ends FindGameEndsInBlock takes. Called within a game, when no earlier part
 // of the line now looked at holds a fault or a candidate. Gives the first
 // block not taken; `start` is then where the line looked at begins, and the
 // scan's inGame tells whether that line is a game's first (false) or not.
 template <class B, bool kCrLf>
 inline size_t TakePlainBlocks(ScanOutput<B, kCrLf>& s, size_t b, size_t limit, size_t& start) {
-  const FirstLook<B, kCrLf> look;
+  const QuickCheck<B, kCrLf> check;
   const char* const source = s.source;
   GameScan& games = s.games;
   // `start` holds for the lines that begin before the block at `known`.
@@ -337,8 +341,8 @@ inline size_t TakePlainBlocks(ScanOutput<B, kCrLf>& s, size_t b, size_t limit, s
   for (; b + 64 < limit; b += 64, to += 64) {
     const typename B::Lanes bytes = B::Load(source + b);
     const typename B::Lanes before = B::Load(source + b - 1);
-    const typename B::Lanes events = look.Events(bytes, before);
-    if (B::None(events)) {
+    const typename B::Lanes flagged = check.Flagged(bytes, before);
+    if (B::None(flagged)) {
       B::Store(to, bytes);
       if constexpr (!kCrLf)
         to = InsertCarriageReturns<B>(source + b, B::Bits(B::Equal(bytes, '\n')), to);
@@ -349,16 +353,16 @@ inline size_t TakePlainBlocks(ScanOutput<B, kCrLf>& s, size_t b, size_t limit, s
     const uint64_t lf = B::Bits(B::Equal(bytes, '\n'));
     const uint64_t ends = B::Bits(B::And(kCrLf ? B::Equal(bytes, '\r') : B::Equal(bytes, '\n'),
                                          B::Within(before, kResultEnds.low, kResultEnds.high)));
-    const uint64_t drops =
-        B::Bits(B::And(B::Equal(bytes, ' '), B::Or(B::Equal(before, ' '), B::Equal(before, '\n'))));
-    // Events are lanes of class bits, not all ones: a bit for each lane not zero.
-    const uint64_t eventBits = ~B::Bits(B::Equal(events, 0));
+    const uint64_t drops = B::Bits(BlanksToDrop<B>(bytes, before));
+    // Flagged lanes hold class bits, not all ones: a bit for each lane not zero.
+    const uint64_t flaggedBits = ~B::Bits(B::Equal(flagged, 0));
     // Blanks to drop only from lines that end in the block, so that the line
     // left for the scan's loop holds none.
     const uint64_t endedLines = lf == 0 ? 0 : ~uint64_t{0} >> std::countl_zero(lf);
-    PlainEnds found{inGame};
-    if ((eventBits & ~(ends | drops)) != 0 || (drops & ~endedLines) != 0 ||
-        !FindPlainEnds<B, kCrLf>(source, b, lf, eventBits & ends, start, games.gamesLeft, found))
+    GameEndsInBlock found{inGame};
+    if ((flaggedBits & ~(ends | drops)) != 0 || (drops & ~endedLines) != 0 ||
+        !FindGameEndsInBlock<B, kCrLf>(source, b, lf, flaggedBits & ends, start, games.gamesLeft,
+                                       found))
       break;
     if (found.ended != 0) {
       // Where the line after the last game's empty line goes.
@@ -402,15 +406,15 @@ inline bool TakeLine(ScanOutput<B, kCrLf>& s, size_t start, size_t contentEnd, s
   if (!fault.any) {
     if (!games.inGame) {
       if (line.empty()) {
-        if (kCrLf && s.owed)
-          s.owed = false;  // the source's empty line is the one after the game
+        if (kCrLf && s.emptyLinePending)
+          s.emptyLinePending = false;  // the source's empty line is the one after the game
         else
           s.Drop(start, next);  // empty lines between games belong to none
         return false;
       }
-      if (kCrLf && s.owed) {
+      if (kCrLf && s.emptyLinePending) {
         s.InsertLineEnd(start);
-        s.owed = false;
+        s.emptyLinePending = false;
       }
       games.inGame = true;  // the first line of a game is never taken as its end
       s.KeepLine(contentEnd);
@@ -420,8 +424,8 @@ inline bool TakeLine(ScanOutput<B, kCrLf>& s, size_t start, size_t contentEnd, s
     if (!candidate || !EndsWithResult(line) || !BracesLetEnd<B>(line)) return false;
   } else {
     // The normal form goes in place of the line. Before a game's first line
-    // the owed empty line goes first, unless the line is empty after all.
-    bool separatorFirst = kCrLf && !games.inGame && s.owed;
+    // the pending empty line goes first, unless the line is empty after all.
+    bool separatorFirst = kCrLf && !games.inGame && s.emptyLinePending;
     char* text = s.At(start) + (separatorFirst ? 2 : 0);
     size_t length;
     if (fault.onlyDrops) {
@@ -437,7 +441,7 @@ inline bool TakeLine(ScanOutput<B, kCrLf>& s, size_t start, size_t contentEnd, s
     }
     if (separatorFirst) {
       std::memcpy(s.At(start), "\r\n", 2);
-      s.owed = false;
+      s.emptyLinePending = false;
     }
     std::memcpy(text + length, "\r\n", 2);
     s.Replace(next, text + length + 2);
@@ -456,7 +460,7 @@ inline bool TakeLine(ScanOutput<B, kCrLf>& s, size_t start, size_t contentEnd, s
     return true;
   }
   if constexpr (kCrLf) {
-    s.owed = true;  // the empty line after it comes with what follows
+    s.emptyLinePending = true;  // the empty line after it comes with what follows
     games.endedAt = s.At(next) + 2;
   } else {
     s.InsertLineEnd(next);
@@ -483,8 +487,8 @@ inline size_t ScanLines(const char* data, size_t limit, GameScan& games, char* o
   ScanOutput<B, kCrLf> s{data, out, 0, false, games};
   size_t start = 0;  // the line now looked at begins here
   // What the line now looked at holds in the blocks before this one: a fault,
-  // a fault other than blanks to drop, a candidate.
-  bool earlierFault = false, earlierOdd = false, earlierCandidate = false;
+  // a misplaced byte (a fault other than blanks to drop), a candidate.
+  bool earlierFault = false, earlierMisplaced = false, earlierCandidate = false;
   uint64_t dropBefore = 0;  // the blanks to drop in the block before
   const BlockPairs<B> pairs(data);
   // A block is looked at only when a byte follows it, so that the end of the
@@ -507,16 +511,14 @@ inline size_t ScanLines(const char* data, size_t limit, GameScan& games, char* o
     const typename B::Lanes before = pairs.Before(b);
     const typename B::Lanes lfs = B::Equal(bytes, '\n');
     const typename B::Lanes contentEnds = kCrLf ? B::Equal(bytes, '\r') : lfs;
-    const typename B::Lanes blankBefore = B::Equal(before, ' ');
-    const typename B::Lanes drops =
-        B::And(B::Equal(bytes, ' '), B::Or(blankBefore, B::Equal(before, '\n')));
-    const typename B::Lanes odd = B::Or(B::And(contentEnds, blankBefore), B::Equal(bytes, '\t'));
+    const typename B::Lanes drops = BlanksToDrop<B>(bytes, before);
+    const typename B::Lanes misplacedLanes = OtherBlankFaults<B>(bytes, before, contentEnds);
     const typename B::Lanes candidateLanes =
         B::And(contentEnds, B::Within(before, kResultEnds.low, kResultEnds.high));
     const typename B::Lanes refusedLanes = RefusedLanes<B, kCrLf>(bytes, before, lfs);
     const uint64_t lf = B::Bits(lfs);
-    if (B::None(B::Or(B::Or(drops, odd), B::Or(candidateLanes, refusedLanes))) && games.inGame &&
-        !((earlierFault || earlierCandidate) && lf != 0)) {
+    if (B::None(B::Or(B::Or(drops, misplacedLanes), B::Or(candidateLanes, refusedLanes))) &&
+        games.inGame && !((earlierFault || earlierCandidate) && lf != 0)) {
       s.KeepLines(b, lf);
       // The start of the line after the last line feed, when there is one
       // (no branch: the count of zeros is asked of a word that has a bit).
@@ -525,15 +527,16 @@ inline size_t ScanLines(const char* data, size_t limit, GameScan& games, char* o
       dropBefore = 0;
       continue;
     }
-    const uint64_t drop = B::Bits(drops), other = B::Bits(odd);
-    const uint64_t faults = drop | other;
+    const uint64_t drop = B::Bits(drops), misplaced = B::Bits(misplacedLanes);
+    const uint64_t faults = drop | misplaced;
     const uint64_t candidates = B::Bits(candidateLanes), refused = B::Bits(refusedLanes);
-    const uint64_t events = faults | candidates | refused;
+    // The bytes that keep their line from being taken as it is.
+    const uint64_t notPlain = faults | candidates | refused;
     uint64_t seen = 0;  // the bits of the lines taken in this block
     for (uint64_t ends = lf; ends != 0;) {
       if (games.inGame && !earlierFault && !earlierCandidate) {
-        // The lines that end before the next event are game lines as they are.
-        uint64_t next = events & ~seen;
+        // The lines that end before the next of them are game lines as they are.
+        uint64_t next = notPlain & ~seen;
         uint64_t plain = next == 0 ? ends : ends & ((next & -next) - 1);
         if (plain != 0) {
           s.KeepLines(b, plain);
@@ -549,12 +552,12 @@ inline size_t ScanLines(const char* data, size_t limit, GameScan& games, char* o
       const size_t next = b + std::countr_zero(ends) + 1;
       Fault fault;
       fault.any = earlierFault || (faults & lineBits) != 0;
-      fault.onlyDrops = !earlierOdd && (other & lineBits) == 0 && start + 64 >= b;
+      fault.onlyDrops = !earlierMisplaced && (misplaced & lineBits) == 0 && start + 64 >= b;
       fault.base = b - 64;
       fault.drop[0] = dropBefore;
       fault.drop[1] = drop;
       const bool candidate = earlierCandidate || (candidates & lineBits) != 0;
-      earlierFault = earlierOdd = earlierCandidate = false;
+      earlierFault = earlierMisplaced = earlierCandidate = false;
       const bool batchDone = TakeLine(s, start, next - (kCrLf ? 2 : 1), next, fault, candidate);
       start = next;
       if (batchDone) goto done;
@@ -563,13 +566,13 @@ inline size_t ScanLines(const char* data, size_t limit, GameScan& games, char* o
     }
     if ((refused & ~seen) != 0) goto done;  // in the line that goes on past the block
     earlierFault = earlierFault || (faults & ~seen) != 0;
-    earlierOdd = earlierOdd || (other & ~seen) != 0;
+    earlierMisplaced = earlierMisplaced || (misplaced & ~seen) != 0;
     earlierCandidate = earlierCandidate || (candidates & ~seen) != 0;
     dropBefore = drop;
   }
 done:
   char* end = s.At(start);
-  if (kCrLf && s.owed) {
+  if (kCrLf && s.emptyLinePending) {
     std::memcpy(end, "\r\n", 2);
     end += 2;
   }

@@ -6,8 +6,8 @@
 
 #include "actions/destination_opening.h"
 #include "actions/plain_lines.h"
+#include "actions/source_line_blanks.h"
 #include "console/message_line.h"
-#include "console/text.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ enum LineKind : uint8_t {
 };
 
 // Reads the next line of the source and tells its kind; a text line is
-// written, unchanged, as the table's next slot. Sets endOfSource when it was
+// written, unchanged, as the table's next line. Sets endOfSource when it was
 // the last line.
 LineKind ReadSourceLine(LineRun& run);
 // The same, but a line that begins with the signal's first character is put
@@ -27,17 +27,17 @@ LineKind ReadSourceLine(LineRun& run);
 // the signal.
 LineKind ReadPieceLine(LineRun& run);
 
-void AddEmptySlot(LineTable& table) {
+void AddEmptyLine(LineTable& table) {
   ++table.lineCount;
-  table.lastSlotEmpty = true;
+  table.lastLineEmpty = true;
 }
 
-// Begins a text slot, whose line is written next; an empty slot before it
+// Begins a text line of the table, written next; an empty line before it
 // is written first.
-void BeginTextSlot(LineRun& run) {
-  if (run.lines.lastSlotEmpty) WriteLineEnd(run.destination);
+void BeginTextLine(LineRun& run) {
+  if (run.lines.lastLineEmpty) WriteLineEnd(run.destination);
   ++run.lines.lineCount;
-  run.lines.lastSlotEmpty = false;
+  run.lines.lastLineEmpty = false;
 }
 
 // Sets the kind of the line just read and notes the end of the source.
@@ -111,10 +111,10 @@ bool ReportWrittenTables(Console& console, LineRun& run, bool wait) {
 // buffer, and its report waits behind those of the tables before it.
 void EndTable(LineRun& run) {
   LineTable& table = run.lines;
-  if (table.lastSlotEmpty) WriteLineEnd(run.destination);  // every slot is written
+  if (table.lastLineEmpty) WriteLineEnd(run.destination);  // the empty line waiting is written too
   HoldReport(run.destination, table.lineCount);
   table.lineCount = 0;
-  table.lastSlotEmpty = false;
+  table.lastLineEmpty = false;
   table.start = WrittenSoFar(run.destination);
 }
 
@@ -136,40 +136,40 @@ bool CollectLines(Console& console, LineRun& run, bool pieces) {
   if (pieces && !run.signalText.empty())
     plain.refusedFirst = static_cast<uint8_t>(run.signalText[0]);
   table.start = WrittenSoFar(run.destination);
-  AddEmptySlot(table);  // the empty line above the stretch's text
+  AddEmptyLine(table);  // the empty line above the stretch's text
   while (!run.endOfSource) {
     // A failed write stops the run at once: reported (false) after the
     // tables written before it.
     if (WriterError(run.destination) != 0) return ReportWrittenTables(console, run, true);
-    plain.maxLines = kLineSlots - table.lineCount;  // never more than the table has room for
-    // A run begins with a text line, so an empty slot before it is written
+    plain.maxLines = kTableLines - table.lineCount;  // never more than the table has room for
+    // A run begins with a text line, so an empty line before it is written
     // first; it is taken back when no run is taken.
     static_assert(kPlainLinesRoom + 2 <= kMaxWriteRoom);
     char* room = WriteRoom(run.destination, kPlainLinesRoom + 2);
     std::memcpy(room, "\r\n", 2);
-    size_t before = table.lastSlotEmpty ? 2 : 0, written;
+    size_t before = table.lastLineEmpty ? 2 : 0, written;
     if (size_t count = ReadPlainLines(run.source, plain, room + before, written)) {
       Wrote(run.destination, before + written);
       table.lineCount += count;
-      table.lastSlotEmpty = false;
+      table.lastLineEmpty = false;
       if (AtEndOfText(run.source)) run.endOfSource = true;
-      if (table.lineCount == kLineSlots && !HandOnLineTable(console, run)) return false;
+      if (table.lineCount == kTableLines && !HandOnLineTable(console, run)) return false;
       continue;
     }
     LineKind kind = pieces ? ReadPieceLine(run) : ReadSourceLine(run);
     if (kind == kSignalLine) break;
     if (kind == kTextLine) {
-      if (table.lineCount == kLineSlots && !HandOnLineTable(console, run)) return false;
+      if (table.lineCount == kTableLines && !HandOnLineTable(console, run)) return false;
     } else if (table.lineCount == 0) {
-      AddEmptySlot(table);  // the table was just flushed after a text line
-    } else if (!table.lastSlotEmpty) {
-      if (table.lineCount + 1 >= kLineSlots && !HandOnLineTable(console, run)) return false;
-      AddEmptySlot(table);
+      AddEmptyLine(table);  // the table was just flushed after a text line
+    } else if (!table.lastLineEmpty) {
+      if (table.lineCount + 1 >= kTableLines && !HandOnLineTable(console, run)) return false;
+      AddEmptyLine(table);
     }
   }
-  if (table.lineCount > 0 && table.lastSlotEmpty) {  // no empty line at the end
+  if (table.lineCount > 0 && table.lastLineEmpty) {  // no empty line at the end
     --table.lineCount;
-    table.lastSlotEmpty = false;
+    table.lastLineEmpty = false;
   }
   // The tables handed on are settled first: had their flushes waited, a
   // failed write or open would have stopped the run before the read that
@@ -195,7 +195,7 @@ LineKind ReadSourceLine(LineRun& run) {
   while (!ended && WriterError(run.destination) == 0) {  // a failed write stops even a long line
     std::string_view piece = ReadLinePiece(run.source, ended);
     if (piece.empty()) continue;
-    if (!text) BeginTextSlot(run);
+    if (!text) BeginTextLine(run);
     text = true;
     WriteText(run.destination, piece);
   }
@@ -210,7 +210,7 @@ LineKind ReadPieceLine(LineRun& run) {
   while (piece.empty() && !ended) piece = ReadLinePiece(run.source, ended);
   if (piece.empty()) return Classify(run, kEmptyLine);
   if (signal.empty() || piece.front() != signal.front()) {
-    BeginTextSlot(run);
+    BeginTextLine(run);
     for (;;) {
       WriteText(run.destination, piece);
       if (ended || WriterError(run.destination) != 0)
@@ -232,7 +232,7 @@ LineKind ReadPieceLine(LineRun& run) {
     } else {
       WriteNormalForm(normal, piece, held);
       if (held.size() > signal.size()) {
-        BeginTextSlot(run);
+        BeginTextLine(run);
         WriteText(run.destination, held);
         text = true;
       }
@@ -244,7 +244,7 @@ LineKind ReadPieceLine(LineRun& run) {
   if (!text && held.empty()) return Classify(run, kEmptyLine);
   if (!text && held == signal) return Classify(run, kSignalLine);
   if (!text) {
-    BeginTextSlot(run);
+    BeginTextLine(run);
     WriteText(run.destination, held);
   }
   WriteLineEnd(run.destination);

@@ -13,19 +13,20 @@
 #include "text/text_reader.h"
 #include "text/text_writer.h"
 
-inline constexpr uint16_t kLineSlots = 16000;
+// The lines a table holds before it is written out as a report.
+inline constexpr uint16_t kTableLines = 16000;
 
 // The table of lines now being collected, which holds no line: each goes to
 // the destination as it is read, and the table keeps their count, flushed as
-// a report every kLineSlots lines and at the end of the stretch. A text
-// slot's line is written with its line end; an empty slot is a line end
-// alone, written when a text slot follows it (an empty slot at the end of a
-// stretch is dropped). When the source cannot be read to its end, what the
-// table's lines wrote is taken back: the destination gets no line of a table
-// that was not flushed.
+// a report every kTableLines lines and at the end of the stretch. A text line
+// is written with its line end; an empty line is a line end alone, written
+// when a text line follows it (an empty line at the end of a stretch is
+// dropped). When the source cannot be read to its end, what the table's lines
+// wrote is taken back: the destination gets no line of a table that was not
+// flushed.
 struct LineTable {
-  uint16_t lineCount = 0;      // slots in use
-  bool lastSlotEmpty = false;  // slot lineCount stands for an empty line not yet written
+  uint16_t lineCount = 0;      // lines in the table
+  bool lastLineEmpty = false;  // the last of them is an empty line not yet written
   uint64_t start = 0;          // what the destination had been given when the table was empty
 };
 

@@ -68,21 +68,22 @@ inline size_t TakeRun(const char* data, size_t limit, const PlainLineRule& rule,
     // What stops the run: with kCrLf, a line feed without a carriage return
     // before it or a carriage return without a line feed after it; under
     // the empty-line rule, an empty line right after another.
-    uint64_t stops = kCrLf ? ShiftIn(cr, crBefore, 1) ^ lf : 0;
+    uint64_t stops = kCrLf ? UnpairedLineEnds(ShiftIn(cr, crBefore, 1), lf) : 0;
     uint64_t empty = 0;  // where empty lines begin
     if constexpr (kSpaced) {
       empty = (kCrLf ? cr : lf) & lineStarts;
       stops |= empty & ShiftIn(empty, emptyBefore, kCrLf ? 2 : 1);
     }
-    // And a character 26, a carriage return in a run of LF lines, or a
+    // And the bytes the run refuses wherever they stand (line_blocks.h), or a
     // refused first character at a line start: bytes seldom seen, so that
     // their bits are looked for only in a block that holds one of them.
-    typename B::Lanes rare = B::Equal(bytes, 26);
-    if constexpr (!kCrLf) rare = B::Or(rare, B::Equal(bytes, '\r'));
+    using Refused = RefusedAnywhere<kCrLf>;
+    static_assert(Refused::kAll.size() <= 2);
+    typename B::Lanes rare = Refused::template Where<B>(bytes);
     if constexpr (kFirst) rare = B::Or(rare, B::Equal(bytes, first));
     if (!B::None(rare)) {
-      stops |= B::Bits(B::Equal(bytes, 26));
-      if constexpr (!kCrLf) stops |= B::Bits(B::Equal(bytes, '\r'));
+      stops |= B::Bits(B::Equal(bytes, Refused::kAll[0]));
+      if constexpr (Refused::kAll.size() > 1) stops |= B::Bits(B::Equal(bytes, Refused::kAll[1]));
       if constexpr (kFirst) stops |= B::Bits(B::Equal(bytes, first)) & lineStarts;
     }
     const size_t blockLines = std::popcount(lf);

@@ -1,94 +1,33 @@
 #include "console/text.h"
 
-#include <bit>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/characters.h"
-#include "text/byte_blocks.h"
 
 namespace {
 
-bool IsSpace(char c) {
-  return c == ' ' || c == '\t';
-}
-
-// Writes the normal form of [text, text + size) over itself, where the bytes
-// before `from` are in normal form but for perhaps one blank at their end;
-// gives its length. Every character is written and the position moves on
-// unless the character is a blank that would begin the text or follow
-// another: no branch on the characters, which a source line's blanks would
-// make hard to predict.
-size_t NormalizeInPlace(char* text, size_t size, size_t from) {
-  size_t out = from;
-  bool afterBlank = from == 0 || text[from - 1] == ' ';  // at the start a blank is dropped too
-  for (size_t i = from; i < size; ++i) {
+// Writes the normal form of [text, text + size) over itself; gives its
+// length. Every character is written and the position moves on unless the
+// character is a blank that would begin the text or follow another.
+size_t NormalizeInPlace(char* text, size_t size) {
+  size_t out = 0;
+  bool afterBlank = true;  // at the start a blank is dropped too
+  for (size_t i = 0; i < size; ++i) {
     char c = text[i];
-    bool space = IsSpace(c);
-    text[out] = space ? ' ' : c;
+    bool space = IsBlankOrTab(c);
+    text[out] = space ? kBlank : c;
     out += !(space && afterBlank);
     afterBlank = space;
   }
-  if (out > 0 && text[out - 1] == ' ') --out;
+  if (out > 0 && text[out - 1] == kBlank) --out;
   return out;
-}
-
-// Position of the first tab, of a blank that begins the text or of a blank
-// right after another; the size when there is none. What comes before it is
-// in normal form but for perhaps a blank at its end. Every source line of a
-// Split comes through here, so sixteen bytes are looked at a step.
-size_t FirstFault(std::string_view text) {
-  if (text.empty() || text[0] == ' ') return 0;
-  // Bits of the faults in the sixteen bytes at `bytes`; a blank pair that
-  // straddles two steps lies within one, as the steps overlap by a byte.
-  auto faults = [](const char* bytes) {
-    unsigned blanks = BitsOf16(bytes, ' ');
-    return BitsOf16(bytes, '\t') | (blanks & (blanks << 1));
-  };
-  if (text.size() < 16) {
-    char padded[16] = {};
-    std::memcpy(padded, text.data(), text.size());
-    unsigned found = faults(padded);
-    return found ? std::countr_zero(found) : text.size();
-  }
-  for (size_t at = 0;; at += 15) {
-    if (at + 16 > text.size()) at = text.size() - 16;
-    if (unsigned found = faults(text.data() + at)) return at + std::countr_zero(found);
-    if (at + 16 == text.size()) return text.size();
-  }
 }
 
 }  // namespace
 
 void NormalizeBlanks(std::string& text) {
-  size_t from = FirstFault(text);
-  if (from == text.size() && (text.empty() || text.back() != ' ')) return;
-  text.resize(NormalizeInPlace(text.data(), text.size(), from));
-}
-
-size_t NormalizeBlanksPiece(BlankNormalizing& state, std::string_view piece, char* out) {
-  size_t written = 0;
-  for (size_t i = 0; i < piece.size();) {
-    if (IsSpace(piece[i])) {
-      state.blankOwed = state.started;
-      ++i;
-      continue;
-    }
-    if (state.blankOwed) out[written++] = ' ';
-    state.blankOwed = false;
-    state.started = true;
-    // The stretch up to the next fault is in normal form but for perhaps one
-    // blank at its end, which is owed rather than written.
-    size_t stretch = FirstFault(piece.substr(i));
-    std::memcpy(out + written, piece.data() + i, stretch);
-    written += stretch;
-    i += stretch;
-    if (out[written - 1] == ' ') {
-      --written;
-      state.blankOwed = true;
-    }
-  }
-  return written;
+  text.resize(NormalizeInPlace(text.data(), text.size()));
 }
 
 bool IsAllDigits(std::string_view text) {

@@ -7,20 +7,14 @@
 #include <string>
 #include <string_view>
 
-// Tabs become blanks, blanks at both ends go, runs of blanks become one.
-// A text already in that normal form is not rewritten.
+// The blank normal form: tabs become blanks, blanks at both ends go, runs of
+// blanks become one; a text already in it is not rewritten. A source line's
+// pieces are put in it by NormalizeBlanksPiece (actions/source_line_blanks.h).
+inline constexpr char kBlank = ' ', kTab = '\t';
+inline bool IsBlankOrTab(char c) {
+  return c == kBlank || c == kTab;
+}
 void NormalizeBlanks(std::string& text);
-
-// The normal form of a text that comes in pieces: what has been written of it
-// so far.
-struct BlankNormalizing {
-  bool started = false;    // a character other than a blank or tab has been written
-  bool blankOwed = false;  // blanks or tabs followed it; one blank is written before the next
-};
-// Writes the normal form of the next piece to `out`, which has room for one
-// byte more than the piece; gives the bytes written. Blanks at the end of a
-// piece are owed to the next, so none ends the whole text.
-size_t NormalizeBlanksPiece(BlankNormalizing& state, std::string_view piece, char* out);
 
 inline bool IsDigit(char c) {
   return c >= '0' && c <= '9';

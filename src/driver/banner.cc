@@ -31,6 +31,8 @@ void ShowBanner(Console& console) {
                        " Enter an item you want changed. When ready, press Enter."});
 }
 
+// The help's lines are the program's own texts, kept byte for byte as they
+// have always read ("limit: 4000" among them), not a statement of the limits.
 void ShowHelp(Console& console) {
   ConsoleClear(console);
   WriteLines(console, {"", " Parvex provides three Actions:", "",

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
+#include <type_traits>
 
 #include "text/byte_blocks.h"
 
@@ -71,15 +73,48 @@ inline char* InsertCarriageReturns(const char* from, uint64_t lfs, char* to) {
   return to;
 }
 
-// The bytes that a run whose lines end in carriage return + line feed
-// (kCrLf) or in line feed alone does not take: a character 26, and a line
-// end of the other kind (with kCrLf, a carriage return without a line feed
-// after it, or a line feed without one before it; otherwise any carriage
-// return). `lfs` are the block's line feeds.
+// Which line ends a run of lines takes, by the kind of its lines (kCrLf:
+// carriage return + line feed; otherwise line feed alone): the one rule of the
+// text reader's scanners that take runs of lines at once. A run refuses the
+// bytes of RefusedAnywhere wherever they stand (a character 26, and with line
+// feeds alone any carriage return) and, with kCrLf, a line end of the other
+// kind: a carriage return without a line feed after it, or a line feed without
+// one before it (UnpairedLineEnds).
+//
+// A set of characters known when a scanner is built, for its comparisons and
+// its tables (kAll).
+template <char kFirst, char... kRest>
+struct ByteSet {
+  static constexpr char kCharacters[] = {kFirst, kRest...};
+  static constexpr std::string_view kAll{kCharacters, 1 + sizeof...(kRest)};
+  // Where a byte of the block is one of them: one comparison for each.
+  template <class B>
+  [[gnu::always_inline]] static typename B::Lanes Where(const typename B::Lanes& bytes) {
+    typename B::Lanes any = B::Equal(bytes, kFirst);
+    ((any = B::Or(any, B::Equal(bytes, kRest))), ...);
+    return any;
+  }
+};
+template <bool kCrLf>
+using RefusedAnywhere = std::conditional_t<kCrLf, ByteSet<26>, ByteSet<26, '\r'>>;
+
+// With kCrLf, the line ends of the other kind, from `afterCr`, where the byte
+// before is a carriage return, and `lfs`, the line feeds: as lanes or as bits.
+template <class B>
+inline typename B::Lanes UnpairedLineEnds(const typename B::Lanes& afterCr,
+                                          const typename B::Lanes& lfs) {
+  return B::Xor(afterCr, lfs);
+}
+[[gnu::always_inline]] inline uint64_t UnpairedLineEnds(uint64_t afterCr, uint64_t lfs) {
+  return afterCr ^ lfs;
+}
+
+// The bytes of the block that the run does not take. `lfs` are its line feeds.
 template <class B, bool kCrLf>
 inline typename B::Lanes RefusedLanes(const typename B::Lanes& bytes,
                                       const typename B::Lanes& before,
                                       const typename B::Lanes& lfs) {
-  return B::Or(B::Equal(bytes, 26),
-               kCrLf ? B::Xor(B::Equal(before, '\r'), lfs) : B::Equal(bytes, '\r'));
+  const typename B::Lanes anywhere = RefusedAnywhere<kCrLf>::template Where<B>(bytes);
+  if constexpr (kCrLf) return B::Or(anywhere, UnpairedLineEnds<B>(B::Equal(before, '\r'), lfs));
+  return anywhere;
 }

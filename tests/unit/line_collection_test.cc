@@ -100,8 +100,8 @@ TEST(LineCollection, TwoSourcesAreSetOffByExactlyOneEmptyLine) {
   EXPECT_EQ(console.output, " 4 lines appended to Out\n 2 lines appended to Out\n");
 }
 
-// The table is written out when 16000 slots hold lines after a text line, or
-// when 15999 do and an empty slot would follow; the destination is the same
+// The table is written out when it holds 16000 lines after a text line, or
+// 15999 and an empty line would follow; the destination is the same
 // as without any flush.
 TEST(LineCollection, FlushesEarlyWhereTheTableFills) {
   struct Case {
@@ -196,7 +196,7 @@ TEST(LineCollection, APieceOfMoreThanTheTableIsReportedOncePerFlush) {
 TEST(LineCollection, AFailedWriteIsReportedInPlaceOfTheReportLine) {
   const std::string source = NumberedLines(60000, "\r\n");
   const long long table1 =
-      2 + NumberedLines(15999, "\r\n").size();  // the empty top slot, 15999 lines
+      2 + NumberedLines(15999, "\r\n").size();  // the empty top line, 15999 lines
   const long long table2 = table1 + NumberedLines(16000, "\r\n", 16000).size();
   struct Case {
     long long writeAfter;

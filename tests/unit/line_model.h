@@ -18,17 +18,17 @@ inline LineModel ModelLineCollection(const std::string& source, const std::strin
   // An empty source's one empty line adds nothing, as no line would.
   const std::vector<std::string> lines = ReferenceLines(source);
   LineModel model;
-  std::vector<std::string> slots;  // "" is an empty slot
+  std::vector<std::string> table;  // the lines of the table; "" is an empty line
   std::string destination;
   std::vector<int> flushes;
   auto flush = [&] {
-    for (const std::string& slot : slots) destination += slot + "\r\n";
-    flushes.push_back(static_cast<int>(slots.size()));
-    slots.clear();
+    for (const std::string& line : table) destination += line + "\r\n";
+    flushes.push_back(static_cast<int>(table.size()));
+    table.clear();
   };
   size_t next = 0;
   do {
-    slots.push_back("");
+    table.push_back("");
     while (next < lines.size()) {
       std::string l = lines[next++];
       if (!signal.empty() && !l.empty() && l[0] == signal[0]) {
@@ -36,14 +36,14 @@ inline LineModel ModelLineCollection(const std::string& source, const std::strin
         if (l == signal) break;
       }
       if (!l.empty()) {
-        slots.push_back(l);
-        if (slots.size() == 16000) flush();
-      } else if (slots.empty() || !slots.back().empty()) {
-        if (slots.size() + 1 >= 16000) flush();
-        slots.push_back("");
+        table.push_back(l);
+        if (table.size() == 16000) flush();
+      } else if (table.empty() || !table.back().empty()) {
+        if (table.size() + 1 >= 16000) flush();
+        table.push_back("");
       }
     }
-    if (!slots.empty() && slots.back().empty()) slots.pop_back();
+    if (!table.empty() && table.back().empty()) table.pop_back();
     flush();
     model.destinations.push_back(destination);
     model.flushes.push_back(flushes);

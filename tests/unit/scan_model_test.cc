@@ -194,8 +194,8 @@ std::string UsualGames(std::mt19937& random, int games, int shift, const std::st
   std::string text(shift, '[');
   text += end;
   for (int g = 0; g < games; ++g) {
-    const int odd = random() % 40;
-    if (odd == 0)
+    const int twist = random() % 40;
+    if (twist == 0)
       text += "[First] " + std::string(random() % 60, 'x') + " 1-0" + end + end;  // not its end
     for (int t = 1 + random() % 3; t > 0; --t)
       text += "[Tag \"" + std::string(random() % 40, 'v') + "\"]" + end;
@@ -203,23 +203,23 @@ std::string UsualGames(std::mt19937& random, int games, int shift, const std::st
     for (int m = random() % 4; m > 0; --m) {
       std::string line = moves[random() % 10];
       for (int k = random() % 12; k > 0; --k) line += std::string(" ") + moves[random() % 10];
-      if (odd == 1) line = " " + line;
-      if (odd == 2) line += " ";
-      if (odd == 3 && m == 1) line += " {open";
-      if (odd == 10 && m == 1) line += end == "\r\n" ? "\n" : "\r";  // then `end`
-      if (odd == 11) line.insert(line.size() / 2, "\r");
+      if (twist == 1) line = " " + line;
+      if (twist == 2) line += " ";
+      if (twist == 3 && m == 1) line += " {open";
+      if (twist == 10 && m == 1) line += end == "\r\n" ? "\n" : "\r";  // then `end`
+      if (twist == 11) line.insert(line.size() / 2, "\r");
       text += line + end;
     }
     std::string last = moves[random() % 10];
     for (int k = random() % 10; k > 0; --k) last += std::string(" ") + moves[random() % 10];
     last += std::string(random() % 3 == 0 ? 1 : 2, ' ') + results[random() % 4];
-    if (odd == 4) last = "{a comment " + last;
-    if (odd == 5) last = "{a} " + last;
-    if (odd == 6) last += std::string(200 + random() % 200, 'L') + " 0-1";
+    if (twist == 4) last = "{a comment " + last;
+    if (twist == 5) last = "{a} " + last;
+    if (twist == 6) last += std::string(200 + random() % 200, 'L') + " 0-1";
     text += last + end;
-    if (odd == 7) text += end;
-    if (odd == 8) text += "  " + end;
-    if (odd != 9) text += end;
+    if (twist == 7) text += end;
+    if (twist == 8) text += "  " + end;
+    if (twist != 9) text += end;
   }
   return text;
 }

@@ -26,38 +26,6 @@ TEST(Text, NormalizeBlanks) {
   }
 }
 
-// The normal form written in pieces, cut at every place and into three,
-// is the normal form of the whole.
-TEST(Text, NormalizeBlanksPieceByPiece) {
-  const std::string texts[] = {"",
-                               " \t ",
-                               "a",
-                               "  a   b \t c ",
-                               "29.Kxe4 Rf4+  0-1",
-                               "\t[Event \"x  y\"]  \t",
-                               "a b",
-                               "one two three four five six seven eight nine ten  eleven"};
-  for (const std::string& text : texts) {
-    std::string whole = text;
-    NormalizeBlanks(whole);
-    for (size_t cut = 0; cut <= text.size(); ++cut) {
-      for (size_t second = cut; second <= text.size(); second += 3) {
-        BlankNormalizing state;
-        std::string out;
-        for (std::string_view piece : {std::string_view(text).substr(0, cut),
-                                       std::string_view(text).substr(cut, second - cut),
-                                       std::string_view(text).substr(second)}) {
-          size_t at = out.size();
-          out.resize(at + piece.size() + 1);
-          out.resize(at + NormalizeBlanksPiece(state, piece, out.data() + at));
-        }
-        EXPECT_EQ(out, whole) << "'" << text << "' cut at " << cut << " and " << second;
-        EXPECT_EQ(state.started, !whole.empty());
-      }
-    }
-  }
-}
-
 TEST(Text, DigitsAndCase) {
   EXPECT_FALSE(IsAllDigits(""));
   EXPECT_FALSE(IsAllDigits("+5"));
