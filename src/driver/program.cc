@@ -1,5 +1,6 @@
 #include "driver/program.h"
 
+#include <iterator>
 #include <string>
 
 #include "actions/combine/combine.h"
@@ -13,6 +14,7 @@
 #include "driver/banner.h"
 #include "platform/file_names.h"
 #include "screen/edit_item.h"
+#include "screen/screen_actions.h"
 #include "screen/show_settings.h"
 #include "screen/validate.h"
 #include "settings/settings_file.h"
@@ -40,7 +42,17 @@ void ApplyParameter(Settings& settings, const std::string& parameter,
   }
 }
 
+// The run of each action, in the order of the screen's table.
+using ActionRun = bool (*)(Console& console, const Settings& settings);
+constexpr ActionRun kActionRuns[] = {RunCombine, RunSplit, RunCustomSplit};
+static_assert(std::size(kActionRuns) == kActionCount);
+
 }  // namespace
+
+bool RunChosenAction(Console& console, const Settings& settings) {
+  // A byte no action has runs nothing and fails nothing.
+  return FindScreenAction(settings.action) ? kActionRuns[settings.action](console, settings) : true;
+}
 
 void RunProgram(Console& console, const CommandLine& commandLine) {
   SetConsoleGeometry(console);
@@ -81,20 +93,7 @@ void RunProgram(Console& console, const CommandLine& commandLine) {
   CompactSettings(settings);
   SaveSettings(settingsFilePath, settings);
   WriteMessageLine(console, " Beginning...");
-  bool succeeded = true;
-  switch (settings.action) {
-    case kCombine:
-      succeeded = RunCombine(console, settings);
-      break;
-    case kSplit:
-      succeeded = RunSplit(console, settings);
-      break;
-    case kCustomSplit:
-      succeeded = RunCustomSplit(console, settings);
-      break;
-    default:
-      break;
-  }
+  bool succeeded = RunChosenAction(console, settings);
   ConsoleEndLine(console);
   ConsoleWrite(console, " Done. Press Enter... ");
   std::string ignored;

@@ -8,17 +8,17 @@
 #include "platform/file_names.h"
 #include "screen/entry_checks.h"
 #include "screen/prompts.h"
-#include "screen/show_settings.h"
+#include "screen/screen_actions.h"
 #include "screen/typed_line.h"
 
 namespace {
 
 // Item 2: the action's single file. An excluded name falls back to the default.
-void EditSingleFile(Console& console, const std::string& data, Settings& settings) {
-  bool combine = settings.action == kCombine;
-  FileName& field = combine ? settings.combineDestination : settings.splitSource;
+void EditSingleFile(Console& console, const ScreenAction& action, const std::string& data,
+                    Settings& settings) {
+  FileName& field = settings.*action.single;
   std::string name = data.empty() ? std::string(View(field)) : data;
-  if (combine)
+  if (action.listHoldsSources)
     CheckDestinationEntry(console, "Destination file", name);
   else
     CheckSourceEntry(console, "Source file", name);
@@ -27,19 +27,18 @@ void EditSingleFile(Console& console, const std::string& data, Settings& setting
 }
 
 // A list item: entry `k` (from 0) of the action's list. An excluded name deletes it.
-void EditListEntry(Console& console, int k, const std::string& data, Settings& settings,
-                   bool& deleteHintPending) {
-  bool combine = settings.action == kCombine;
-  FileName& entry = combine ? settings.combineSources[k] : settings.splitDestinations[k];
+void EditListEntry(Console& console, const ScreenAction& action, int k, const std::string& data,
+                   Settings& settings, bool& deleteHintPending) {
+  FileName& entry = (settings.*action.list)[k];
   ShowDeleteHint(console, deleteHintPending);
   std::string name = data.empty() ? std::string(View(entry)) : data;
-  if (combine)
+  if (action.listHoldsSources)
     CheckSourceEntry(console, "Source file", name);
   else
     CheckDestinationEntry(console, "Destination", name);
   if (name == kExcludedName) name.clear();
   Assign(entry, name);
-  if (!combine) TerminateDestinationList(settings);
+  if (!action.listHoldsSources) TerminateDestinationList(settings);
 }
 
 }  // namespace
@@ -73,24 +72,23 @@ void EditItem(Console& console, std::string_view itemLine, Settings& settings,
   if (!IsAllDigits(itemText)) return WriteMessageLine(console, " invalid entry");
   // Digits too many for 32 bits read as 0 and are refused with the rest.
   int32_t item = TextToInt(itemText);
-  const uint8_t action = settings.action;
-  const bool known = action == kCombine || action == kSplit || action == kCustomSplit;
-  const int lastItem = action == kCombine ? 13 : 14;
-  if (item < 1 || (item > 1 && !known) || item > lastItem)
+  const ScreenAction* action = FindScreenAction(settings.action);
+  if (item < 1 || (item > 1 && !action) || (action && item > LastItem(*action)))
     return WriteMessageLine(console, " invalid entry");
 
   if (item == 1) {
     settings.action = ChooseAction(console, data);
   } else if (item == 2) {
-    EditSingleFile(console, data, settings);
+    EditSingleFile(console, *action, data, settings);
   } else if (item == 3) {
     settings.outputOption =
         ChooseOutputOption(console, static_cast<OutputOption>(settings.outputOption), data);
-  } else if (item == 4 && action == kSplit) {
+  } else if (item == 4 && action->fourth == FourthItem::kGamesPerFile) {
     settings.gamesPerFile = AskGamesPerFile(console, settings.gamesPerFile, data);
-  } else if (item == 4 && action == kCustomSplit) {
+  } else if (item == 4 && action->fourth == FourthItem::kSignalString) {
     Assign(settings.signalString, AskSignalString(console, data));
   } else {
-    EditListEntry(console, item - FirstListItem(action), data, settings, deleteHintPending);
+    EditListEntry(console, *action, item - action->firstListItem, data, settings,
+                  deleteHintPending);
   }
 }

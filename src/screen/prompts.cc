@@ -1,7 +1,10 @@
 #include "screen/prompts.h"
 
+#include <vector>
+
 #include "console/text.h"
 #include "platform/characters.h"
+#include "screen/screen_actions.h"
 #include "screen/typed_line.h"
 #include "settings/settings.h"
 
@@ -23,13 +26,13 @@ std::string Ask(Console& console, std::string_view prompt) {
 // Shows the menu (its lines after one empty line) unless the preset answers
 // it, and asks until the first character of the answer is "1" to the number of
 // choices. Gives that choice counted from 0, or -1 for an empty answer.
-int ChooseFromMenu(Console& console, std::initializer_list<std::string_view> menu, int choices,
+int ChooseFromMenu(Console& console, const std::vector<std::string>& menu, int choices,
                    std::string_view preset) {
   std::string answer(WholeCharacters(preset, kTypedLineChars));
   for (bool ask = answer.empty();; ask = true) {
     if (ask) {
       ConsoleEndLine(console);
-      for (std::string_view line : menu) {
+      for (const std::string& line : menu) {
         if (line.empty())
           ConsoleEndLine(console);
         else
@@ -46,9 +49,11 @@ int ChooseFromMenu(Console& console, std::initializer_list<std::string_view> men
 }  // namespace
 
 ActionKind ChooseAction(Console& console, std::string_view preset) {
-  int choice =
-      ChooseFromMenu(console, {"   1 Combine", "   2 Split", "   3 Custom Split"}, 3, preset);
-  return choice < 0 ? kCombine : static_cast<ActionKind>(choice);
+  std::vector<std::string> menu;
+  for (const ScreenAction& action : kScreenActions)
+    menu.push_back("   " + std::to_string(menu.size() + 1) + " " + std::string(action.menuName));
+  int choice = ChooseFromMenu(console, menu, kActionCount, preset);
+  return choice < 0 ? kScreenActions[0].kind : kScreenActions[choice].kind;
 }
 
 OutputOption ChooseOutputOption(Console& console, OutputOption current, std::string_view preset) {

@@ -11,7 +11,7 @@
 #include "platform/console.h"
 #include "settings/settings.h"
 
-// The action menu; an empty answer is Combine.
+// The action menu, one choice per action; an empty answer is the first, Combine.
 ActionKind ChooseAction(Console& console, std::string_view preset);
 // The output handling menu; an empty answer keeps `current`.
 OutputOption ChooseOutputOption(Console& console, OutputOption current, std::string_view preset);

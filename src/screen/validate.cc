@@ -7,6 +7,7 @@
 #include "console/replies.h"
 #include "console/text.h"
 #include "platform/directory.h"
+#include "screen/screen_actions.h"
 
 namespace {
 
@@ -60,28 +61,15 @@ bool AreComparable(std::string_view a, std::string_view b) {
 
 bool ValidateSettings(Console& console, const Settings& settings,
                       const std::string& settingsFilePath) {
-  const FileName* single;
-  const FileName* list;
-  std::string_view duplicated, singleRole, listRole;
-  switch (settings.action) {
-    case kCombine:
-      single = &settings.combineDestination;
-      list = settings.combineSources;
-      duplicated = " Duplicated source files";
-      singleRole = "a destination";
-      listRole = "a source";
-      break;
-    case kSplit:
-    case kCustomSplit:
-      single = &settings.splitSource;
-      list = settings.splitDestinations;
-      duplicated = " Duplicated destination files";
-      singleRole = "a source";
-      listRole = "a destination";
-      break;
-    default:
-      return true;  // a damaged action runs nothing, so nothing can clash
-  }
+  const ScreenAction* action = FindScreenAction(settings.action);
+  if (!action) return true;  // a damaged action runs nothing, so nothing can clash
+  const bool sources = action->listHoldsSources;
+  const FileName* single = &(settings.*action->single);
+  const FileName* list = settings.*action->list;
+  const std::string_view duplicated =
+      sources ? " Duplicated source files" : " Duplicated destination files";
+  const std::string_view singleRole = sources ? "a destination" : "a source";
+  const std::string_view listRole = sources ? "a source" : "a destination";
   const NamedFile named = Named(*single);
   NamedFile entries[kListEntries];
   for (int i = 0; i < kListEntries; ++i) entries[i] = Named(list[i]);

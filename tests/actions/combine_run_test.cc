@@ -21,23 +21,15 @@ struct Combined {
 Combined Combine(const TempDir& dir, const std::string& destination,
                  const std::vector<std::string>& sources, uint8_t option,
                  const std::string& typed = "") {
-  Settings settings;
-  SetDefaultSettings(settings);
+  Settings settings = ActionSettings(dir, kCombine, sources, {destination});
   settings.outputOption = option;
-  Assign(settings.combineDestination, dir.Path(destination));
-  auto path = [&dir](const std::string& name) { return name[0] == '/' ? name : dir.Path(name); };
-  for (int i = 0; i < 10; ++i)
-    Assign(settings.combineSources[i],
-           i < static_cast<int>(sources.size()) ? path(sources[i]) : std::string());
-  CompactSettings(settings);
   Console console = ScriptedConsole(typed);
   bool succeeded = RunCombine(console, settings);
   return {succeeded, console.output};
 }
 
 TEST(CombineAction, AppendsTenSourcesAfterTheOldTextCutAtTheEndMark) {
-  OnBothIoPaths([&](bool oneProcessor) {
-    SCOPED_TRACE(oneProcessor ? "on one processor" : "with threads");
+  OnBothIoPaths([&](bool) {
     TempDir dir;
     dir.Write("Out.txt", "old\r\n\x1a\x1a");
     std::vector<std::string> sources;
@@ -61,8 +53,7 @@ TEST(CombineAction, AppendsTenSourcesAfterTheOldTextCutAtTheEndMark) {
 }
 
 TEST(CombineAction, WithoutSourcesTheDestinationIsOnlyEmptied) {
-  OnBothIoPaths([&](bool oneProcessor) {
-    SCOPED_TRACE(oneProcessor ? "on one processor" : "with threads");
+  OnBothIoPaths([&](bool) {
     TempDir dir;
     dir.Write("Out.txt", "old\r\n");
     Combined run = Combine(dir, "Out.txt", {}, kOverwriteNoWarning);
@@ -73,8 +64,7 @@ TEST(CombineAction, WithoutSourcesTheDestinationIsOnlyEmptied) {
 }
 
 TEST(CombineAction, ADestinationThatIsASourceIsNotOpened) {
-  OnBothIoPaths([&](bool oneProcessor) {
-    SCOPED_TRACE(oneProcessor ? "on one processor" : "with threads");
+  OnBothIoPaths([&](bool) {
     // The settings screen refuses it too; the run does not rely on that.
     for (bool symbolic : {false, true}) {
       TempDir dir;
@@ -96,8 +86,7 @@ TEST(CombineAction, ADestinationThatIsASourceIsNotOpened) {
 }
 
 TEST(CombineAction, ASourceThatCannotBeReadToItsEndIsReported) {
-  OnBothIoPaths([&](bool oneProcessor) {
-    SCOPED_TRACE(oneProcessor ? "on one processor" : "with threads");
+  OnBothIoPaths([&](bool) {
     TempDir dir;
     dir.Write("A", "one\r\n");
     dir.Write("B", "two\r\nthree\r\n");
@@ -115,8 +104,7 @@ TEST(CombineAction, ASourceThatCannotBeReadToItsEndIsReported) {
 }
 
 TEST(CombineAction, ASourceThatIsTheNewDestinationIsNotRead) {
-  OnBothIoPaths([&](bool oneProcessor) {
-    SCOPED_TRACE(oneProcessor ? "on one processor" : "with threads");
+  OnBothIoPaths([&](bool) {
     // The destination does not exist when it is opened, so only the source's
     // own identity, taken when it is opened, shows that it is the destination.
     TempDir dir;

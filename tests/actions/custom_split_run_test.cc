@@ -23,17 +23,9 @@ struct SplitResult {
 SplitResult CustomSplit(const TempDir& dir, const std::vector<std::string>& destinations,
                         uint8_t option = kOverwriteNoWarning, const std::string& signal = "<<",
                         const std::string& typed = "") {
-  Settings settings;
-  SetDefaultSettings(settings);
-  settings.action = kCustomSplit;
+  Settings settings = ActionSettings(dir, kCustomSplit, {"source"}, destinations);
   settings.outputOption = option;
   Assign(settings.signalString, signal);
-  Assign(settings.splitSource, dir.Path("source"));
-  for (int i = 0; i < 10; ++i) {
-    std::string entry = i < static_cast<int>(destinations.size()) ? destinations[i] : "";
-    Assign(settings.splitDestinations[i], entry.empty() || entry == "+" ? entry : dir.Path(entry));
-  }
-  CompactSettings(settings);
   Console console = ScriptedConsole(typed);
   bool succeeded = RunCustomSplit(console, settings);
   return {succeeded, console.output};
@@ -51,8 +43,7 @@ std::string Stopped(const TempDir& dir, int lines) {
 }
 
 TEST(CustomSplit, AfterTenNamedEntriesTheNamesAreDerivedFromTheLast) {
-  OnBothIoPaths([&](bool oneProcessor) {
-    SCOPED_TRACE(oneProcessor ? "on one processor" : "with threads");
+  OnBothIoPaths([&](bool) {
     TempDir dir;
     std::vector<std::string> names;
     for (int i = 1; i <= 10; ++i) names.push_back("N" + std::to_string(i + 10) + ".pgn");
@@ -69,8 +60,7 @@ TEST(CustomSplit, AfterTenNamedEntriesTheNamesAreDerivedFromTheLast) {
 }
 
 TEST(CustomSplit, AnExistingDestinationIsAskedAboutAndAppendedTo) {
-  OnBothIoPaths([&](bool oneProcessor) {
-    SCOPED_TRACE(oneProcessor ? "on one processor" : "with threads");
+  OnBothIoPaths([&](bool) {
     TempDir dir;
     dir.Write("source", "a\n<<\nb\n");
     dir.Write("P02.txt", "old\r\n\x1a");
@@ -84,8 +74,7 @@ TEST(CustomSplit, AnExistingDestinationIsAskedAboutAndAppendedTo) {
 }
 
 TEST(CustomSplit, ACancelledQuestionEndsTheProgramAndKeepsEarlierPieces) {
-  OnBothIoPaths([&](bool oneProcessor) {
-    SCOPED_TRACE(oneProcessor ? "on one processor" : "with threads");
+  OnBothIoPaths([&](bool) {
     TempDir dir;
     dir.Write("source", "a\n<<\nb\n<<\nc\n");
     dir.Write("P02.txt", "old\r\n");
@@ -103,8 +92,7 @@ TEST(CustomSplit, ACancelledQuestionEndsTheProgramAndKeepsEarlierPieces) {
 }
 
 TEST(CustomSplit, FailuresStopTheRunAndAreReported) {
-  OnBothIoPaths([&](bool oneProcessor) {
-    SCOPED_TRACE(oneProcessor ? "on one processor" : "with threads");
+  OnBothIoPaths([&](bool) {
     {
       TempDir dir;
       SplitResult run = CustomSplit(dir, {"P01.txt", "+"});
@@ -197,8 +185,8 @@ TEST(CustomSplit, NothingIsOpenedAfterAFailureAndFailuresAreReportedInTheirOrder
            ") occurred while reading %s; %2 is incomplete\n"},
   };
   for (const Case& c : cases) {
-    OnBothIoPaths([&](bool oneProcessor) {
-      SCOPED_TRACE(testing::Message() << c.what << (oneProcessor ? ", on one processor" : ""));
+    OnBothIoPaths([&](bool) {
+      SCOPED_TRACE(testing::Message() << c.what);
       TempDir dir;
       dir.Write("source", "one\n<<\ntwo\n<<\nthree\n");
       if (c.secondIsDirectory)

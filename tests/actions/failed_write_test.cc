@@ -3,9 +3,7 @@
 // of the batch of games or the table of lines that the failure fell in.
 #include <gtest/gtest.h>
 
-#include "actions/combine/combine.h"
-#include "actions/custom_split/custom_split.h"
-#include "actions/split/split.h"
+#include "driver/program.h"
 #include "settings/settings.h"
 #include "support/faulty_files.h"
 #include "support/harness.h"
@@ -41,19 +39,11 @@ TEST(FailedWrite, StopsEveryActionAtOnce) {
   };
   OnBothIoPaths([&](bool oneProcessor) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message()
-                   << "action " << int(c.action) << ", one processor " << oneProcessor);
+      SCOPED_TRACE(testing::Message() << "action " << int(c.action));
       TempDir dir;
       dir.Write("source", c.source);
-      Settings settings;
-      SetDefaultSettings(settings);
-      settings.action = c.action;
-      settings.outputOption = kOverwriteNoWarning;
+      Settings settings = ActionSettings(dir, c.action, {"source"}, {"Out.txt"});
       settings.gamesPerFile = 16000;
-      Assign(settings.splitSource, dir.Path("source"));
-      Assign(settings.combineSources[0], dir.Path("source"));
-      Assign(settings.combineDestination, dir.Path("Out.txt"));
-      Assign(settings.splitDestinations[0], dir.Path("Out.txt"));
       Console console = ScriptedConsole("");
       int sourceReads = 0;
       bool succeeded;
@@ -62,9 +52,7 @@ TEST(FailedWrite, StopsEveryActionAtOnce) {
         faults.Fail(dir.Path("Out.txt"), {.writeAfter = 0});
         faults.FailNthCall([&](const std::string& path) { return path == dir.Path("source"); },
                            RawCall::kRead, 0, 0);
-        succeeded = c.action == kSplit     ? RunSplit(console, settings)
-                    : c.action == kCombine ? RunCombine(console, settings)
-                                           : RunCustomSplit(console, settings);
+        succeeded = RunChosenAction(console, settings);
         sourceReads = faults.CallsCounted();
       }
       EXPECT_FALSE(succeeded);
@@ -78,7 +66,10 @@ TEST(FailedWrite, StopsEveryActionAtOnce) {
       // made the first write before the writer has handed on all four of its
       // buffers, but then the writer waits for it: the run stops at the
       // fourth hand-on, when at most five mebibytes were read, and one ahead.
-      EXPECT_LE(sourceReads, oneProcessor ? 3 : 7);
+      // So the bound with threads follows the writer's count of write buffers
+      // (kWriteBuffers, 4, kept in the writer's source): change it with that.
+      constexpr int kWriteBuffers = 4;
+      EXPECT_LE(sourceReads, oneProcessor ? 3 : kWriteBuffers + 3);
       EXPECT_EQ(dir.Read("Out.txt"), "");
     }
   });
@@ -92,20 +83,12 @@ TEST(FailedWrite, ATakeBackThatFailsIsReported) {
   while (longLine.size() < (3 << 20)) longLine += "1.e4 e5 2.Nf3 Nc6 ";
   const std::string cases[] = {"[Event \"long\"]\r\n\r\n" + longLine + "1-0\r\n",
                                NumberedLines(15000, std::string(200, 'x') + "\r\n")};
-  OnBothIoPaths([&](bool oneProcessor) {
+  OnBothIoPaths([&](bool) {
     for (uint8_t action : {kSplit, kCombine, kCustomSplit}) {
-      SCOPED_TRACE(testing::Message()
-                   << "action " << int(action) << ", one processor " << oneProcessor);
+      SCOPED_TRACE(testing::Message() << "action " << int(action));
       TempDir dir;
       dir.Write("source", cases[action == kSplit ? 0 : 1]);
-      Settings settings;
-      SetDefaultSettings(settings);
-      settings.action = action;
-      settings.outputOption = kOverwriteNoWarning;
-      Assign(settings.splitSource, dir.Path("source"));
-      Assign(settings.combineSources[0], dir.Path("source"));
-      Assign(settings.combineDestination, dir.Path("Out.txt"));
-      Assign(settings.splitDestinations[0], dir.Path("Out.txt"));
+      const Settings settings = ActionSettings(dir, action, {"source"}, {"Out.txt"});
       Console console = ScriptedConsole("");
       bool succeeded;
       {
@@ -113,9 +96,7 @@ TEST(FailedWrite, ATakeBackThatFailsIsReported) {
         faults.Fail(dir.Path("source"), {.readAfter = (5 << 20) / 2});
         faults.FailNthCall([&](const std::string& path) { return path == dir.Path("Out.txt"); },
                            RawCall::kTruncate, 1, kReadFaultError);
-        succeeded = action == kSplit     ? RunSplit(console, settings)
-                    : action == kCombine ? RunCombine(console, settings)
-                                         : RunCustomSplit(console, settings);
+        succeeded = RunChosenAction(console, settings);
         EXPECT_GE(faults.CallsCounted(), 1) << "the take-back is the first cut of the file";
       }
       EXPECT_FALSE(succeeded);

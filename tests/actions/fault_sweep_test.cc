@@ -21,9 +21,8 @@
 #include <sstream>
 #include <vector>
 
-#include "actions/combine/combine.h"
-#include "actions/custom_split/custom_split.h"
 #include "actions/split/split.h"
+#include "driver/program.h"
 #include "settings/settings.h"
 #include "support/faulty_files.h"
 #include "support/harness.h"
@@ -218,17 +217,6 @@ void Prepare(const TempDir& dir, const Scenario& s) {
     if (dir.Read(name) != bytes) dir.Write(name, bytes);
 }
 
-bool RunAction(Console& console, const Settings& settings) {
-  switch (settings.action) {
-    case kSplit:
-      return RunSplit(console, settings);
-    case kCombine:
-      return RunCombine(console, settings);
-    default:
-      return RunCustomSplit(console, settings);
-  }
-}
-
 // Split ends the program when its source or a destination cannot be opened:
 // the runs of the kinds of calls that opening makes are made in a child (a
 // destination's truncate may also come at its close, and its run returns).
@@ -277,7 +265,7 @@ Outcome RunOnce(const TempDir& dir, const Scenario& s, Action action, Kind kind,
         {
           Console console = ScriptedConsole(s.answers);
           console.out = StandardErrorHandle();
-          bool succeeded = RunAction(console, s.settings);
+          bool succeeded = RunChosenAction(console, s.settings);
           ConsoleFlush(console);
           std::_Exit(succeeded ? 0 : 1);  // a failed run that returns ends with the same status
         },
@@ -287,7 +275,7 @@ Outcome RunOnce(const TempDir& dir, const Scenario& s, Action action, Kind kind,
     outcome.transcript = WithoutCarriageReturns(outcome.transcript);
   } else {
     Console console = ScriptedConsole(s.answers);
-    outcome.status = RunAction(console, s.settings) ? 0 : 1;
+    outcome.status = RunChosenAction(console, s.settings) ? 0 : 1;
     outcome.transcript = console.output;
     if (calls != nullptr) *calls = faults.CallsCounted();
   }
@@ -427,7 +415,6 @@ TEST_P(FaultSweep, EachCallFailsInItsTurn) {
     Outcome runs[2];
     std::map<std::string, std::string> files[2];
     OnBothIoPaths([&, action = action, kind = kind](bool oneProcessor) {
-      SCOPED_TRACE(oneProcessor ? "one processor" : "threads");
       int made = 0;
       Outcome& run = runs[oneProcessor];
       run = RunOnce(dir, s, action, kind, nth, &made);

@@ -29,42 +29,9 @@ std::string Game(int i) {
   return "[Event \"g" + std::to_string(i) + "\"]\r\n\r\n1.e4 e5 1-0\r\n\r\n";
 }
 
-Settings SplitSettings(const TempDir& dir, int16_t gamesPerFile) {
-  Settings s;
-  SetDefaultSettings(s);
-  s.action = kSplit;
-  s.outputOption = kOverwriteNoWarning;
-  s.gamesPerFile = gamesPerFile;
-  Assign(s.splitSource, dir.Path("games.pgn"));
-  Assign(s.splitDestinations[0], dir.Path("a01.txt"));
-  Assign(s.splitDestinations[1], "+");
-  CompactSettings(s);
-  return s;
-}
-
-Settings CombineSettings(const TempDir& dir, const std::string& second) {
-  Settings s;
-  SetDefaultSettings(s);
-  s.outputOption = kOverwriteNoWarning;
-  Assign(s.combineDestination, dir.Path("all.txt"));
-  Assign(s.combineSources[0], dir.Path("one.txt"));
-  Assign(s.combineSources[1], dir.Path(second));
-  CompactSettings(s);
-  return s;
-}
-
-Settings CustomSplitSettings(const TempDir& dir) {
-  Settings s;
-  SetDefaultSettings(s);
-  s.action = kCustomSplit;
-  s.outputOption = kOverwriteNoWarning;
-  Assign(s.signalString, "<<");
-  Assign(s.splitSource, dir.Path("pieces.txt"));
-  Assign(s.splitDestinations[0], dir.Path("p1.txt"));
-  Assign(s.splitDestinations[1], dir.Path("p2.txt"));
-  Assign(s.splitDestinations[2], dir.Path("p3.txt"));
-  CompactSettings(s);
-  return s;
+// Custom Split of pieces.txt into p1.txt, p2.txt and p3.txt at the default signal, "<<".
+Settings PiecesSettings(const TempDir& dir) {
+  return ActionSettings(dir, kCustomSplit, {"pieces.txt"}, {"p1.txt", "p2.txt", "p3.txt"});
 }
 
 // In a death test's child: a signal that dumps core (SIGQUIT) leaves no core
@@ -99,8 +66,11 @@ TEST(InterruptedRunDeathTest, NamesEachDestinationNotYetWholeAndEndsByTheSignal)
   dir.Write("big.txt", big);
   dir.Write("pieces.txt", "one\n<<\ntwo\n<<\nthree\n");
   for (const char* name : {"p1.txt", "p2.txt", "p3.txt"}) dir.Write(name, "old\r\n");
-  const Settings split = SplitSettings(dir, 1), combine = CombineSettings(dir, "two.txt"),
-                 combineBig = CombineSettings(dir, "big.txt"), pieces = CustomSplitSettings(dir);
+  Settings split = ActionSettings(dir, kSplit, {"games.pgn"}, {"a01.txt", "+"});
+  split.gamesPerFile = 1;
+  const Settings pieces = PiecesSettings(dir);
+  const Settings combine = ActionSettings(dir, kCombine, {"one.txt", "two.txt"}, {"all.txt"}),
+                 combineBig = ActionSettings(dir, kCombine, {"one.txt", "big.txt"}, {"all.txt"});
   auto runSplit = [&split](Console& c) { return RunSplit(c, split); };
   auto runCombine = [&combine](Console& c) { return RunCombine(c, combine); };
   auto runCombineBig = [&combineBig](Console& c) { return RunCombine(c, combineBig); };
@@ -138,9 +108,9 @@ TEST(InterruptedRunDeathTest, NamesEachDestinationNotYetWholeAndEndsByTheSignal)
        "\n 2 lines written to " + dir.Path("p1.txt") +
            "\n\n Run interrupted: " + dir.Path("p2.txt") + " is incomplete\n"},
   };
-  OnBothIoPaths([&](bool oneProcessor) {
+  OnBothIoPaths([&](bool) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << c.what << (oneProcessor ? ", on one processor" : ""));
+      SCOPED_TRACE(testing::Message() << c.what);
       EXPECT_EXIT(
           RunInterrupted(c.action, c.source,
                          {.readAfter = c.readAfter, .signal = c.signal, .readPiece = c.readPiece}),
@@ -166,7 +136,8 @@ TEST(InterruptedRunDeathTest, GivesBackTheSpaceReservedPastEachOpenDestination) 
   dir.Write("big.txt", big);
   // The first piece's file is the one left by the change of file, still open.
   dir.Write("pieces.txt", big + "<<\r\ntwo\r\n");
-  const Settings combine = CombineSettings(dir, "big.txt"), pieces = CustomSplitSettings(dir);
+  const Settings combine = ActionSettings(dir, kCombine, {"one.txt", "big.txt"}, {"all.txt"}),
+                 pieces = PiecesSettings(dir);
   auto runCombine = [&combine](Console& c) { return RunCombine(c, combine); };
   auto runPieces = [&pieces](Console& c) { return RunCustomSplit(c, pieces); };
   constexpr long long kWritten = 512 << 10;  // before the signal
@@ -186,9 +157,9 @@ TEST(InterruptedRunDeathTest, GivesBackTheSpaceReservedPastEachOpenDestination) 
       {"Custom Split by SIGQUIT", runPieces, "p1.txt", SIGQUIT,
        "\n\n Run interrupted: " + dir.Path("p1.txt") + " is incomplete\n", "\r\n" + big},
   };
-  OnBothIoPaths([&](bool oneProcessor) {
+  OnBothIoPaths([&](bool) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << c.what << (oneProcessor ? ", on one processor" : ""));
+      SCOPED_TRACE(testing::Message() << c.what);
       EXPECT_EXIT(RunInterrupted(c.action, dir.Path(c.destination),
                                  {.writeAfter = kWritten, .signal = c.signal}),
                   testing::KilledBySignal(c.signal), "^" + LiteralPattern(c.console) + "$");

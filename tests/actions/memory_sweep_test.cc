@@ -26,9 +26,7 @@
 #include <sys/stat.h>
 #endif
 
-#include "actions/combine/combine.h"
-#include "actions/custom_split/custom_split.h"
-#include "actions/split/split.h"
+#include "driver/program.h"
 #include "settings/settings.h"
 #include "support/harness.h"
 
@@ -295,9 +293,7 @@ Outcome RunOnce(const TempDir& dir, const Scenario& s, long long nth) {
   armingThread = true;
   armed = true;
   try {
-    bool succeeded = s.settings.action == kSplit     ? RunSplit(console, s.settings)
-                     : s.settings.action == kCombine ? RunCombine(console, s.settings)
-                                                     : RunCustomSplit(console, s.settings);
+    bool succeeded = RunChosenAction(console, s.settings);
     outcome.ending = succeeded ? Ending::kSucceeded : Ending::kFailed;
   } catch (const std::bad_alloc&) {
     outcome.ending = Ending::kOutOfMemory;

@@ -4,9 +4,7 @@
 // reads bring in pieces.
 #include <gtest/gtest.h>
 
-#include "actions/combine/combine.h"
-#include "actions/custom_split/custom_split.h"
-#include "actions/split/split.h"
+#include "driver/program.h"
 #include "settings/settings.h"
 #include "support/faulty_files.h"
 #include "support/harness.h"
@@ -17,26 +15,14 @@ using namespace std::string_literals;
 
 // `action` from `source` into Out.txt, which is overwritten without a question.
 Settings SourceSettings(const TempDir& dir, uint8_t action) {
-  Settings settings;
-  SetDefaultSettings(settings);
-  settings.action = action;
-  settings.outputOption = kOverwriteNoWarning;
-  Assign(settings.splitSource, dir.Path("source"));
-  Assign(settings.combineSources[0], dir.Path("source"));
-  Assign(settings.combineSources[1], "");
-  Assign(settings.combineDestination, dir.Path("Out.txt"));
-  Assign(settings.splitDestinations[0], dir.Path("Out.txt"));
-  for (int i = 1; i < 10; ++i) Assign(settings.splitDestinations[i], "");
-  return settings;
+  return ActionSettings(dir, action, {"source"}, {"Out.txt"});
 }
 
 // The action of `settings`, its source read `piece` bytes a call.
 bool RunInProcess(Console& console, const Settings& settings, const TempDir& dir, size_t piece) {
   FaultyFiles faults;
   faults.Fail(dir.Path("source"), {.readPiece = piece});
-  return settings.action == kSplit     ? RunSplit(console, settings)
-         : settings.action == kCombine ? RunCombine(console, settings)
-                                       : RunCustomSplit(console, settings);
+  return RunChosenAction(console, settings);
 }
 
 TEST(SourceStartDeathTest, ReadInPiecesASourceThatIsNotTextIsRefusedByEveryAction) {

@@ -33,23 +33,14 @@ std::string Destination(int first, int last) {
 
 Settings SplitSettings(const TempDir& dir, int16_t gamesPerFile,
                        const std::vector<std::string>& destinations) {
-  Settings settings;
-  SetDefaultSettings(settings);
-  settings.action = kSplit;
-  settings.outputOption = kOverwriteNoWarning;
+  Settings settings = ActionSettings(dir, kSplit, {"games.pgn"}, destinations);
   settings.gamesPerFile = gamesPerFile;
-  Assign(settings.splitSource, dir.Path("games.pgn"));
-  for (int i = 0; i < 10; ++i) {
-    std::string name = i < static_cast<int>(destinations.size()) ? destinations[i] : "";
-    Assign(settings.splitDestinations[i], name.empty() || name == "+" ? name : dir.Path(name));
-  }
   EXPECT_LE(dir.Path("Trial01.txt").size(), 63u) << "temporary directory name too long";
   return settings;
 }
 
 TEST(RunSplit, CutsTheSourceIntoBatches) {
-  OnBothIoPaths([&](bool oneProcessor) {
-    SCOPED_TRACE(oneProcessor ? "on one processor" : "with threads");
+  OnBothIoPaths([&](bool) {
     struct Case {
       int games;
       const char* after;  // what follows the last game's empty line
@@ -92,8 +83,7 @@ TEST(RunSplit, CutsTheSourceIntoBatches) {
 }
 
 TEST(RunSplit, AppendsAfterTheOldText) {
-  OnBothIoPaths([&](bool oneProcessor) {
-    SCOPED_TRACE(oneProcessor ? "on one processor" : "with threads");
+  OnBothIoPaths([&](bool) {
     TempDir dir;
     dir.Write("games.pgn", Source(3));
     dir.Write("Trial01.txt", "old\r\n\x1a");
@@ -112,8 +102,7 @@ TEST(RunSplit, AppendsAfterTheOldText) {
 }
 
 TEST(RunSplit, StopsAtADestinationThatDidNotTakeItsData) {
-  OnBothIoPaths([&](bool oneProcessor) {
-    SCOPED_TRACE(oneProcessor ? "on one processor" : "with threads");
+  OnBothIoPaths([&](bool) {
     TempDir dir;
     dir.Write("games.pgn", Source(3));
     dir.Write("full.txt", std::string(60, 'x'));
@@ -186,10 +175,9 @@ CutSource UsualGames(const std::string& end) {
 // the run fails.
 TEST(RunSplit, AFailedReadLeavesOnlyTheWholeGamesReadBeforeIt) {
   for (const CutSource& cut : {MixedGames(), UsualGames("\n"), UsualGames("\r\n")}) {
-    OnBothIoPaths([&](bool oneProcessor) {
+    OnBothIoPaths([&](bool) {
       for (size_t readable = 0; readable <= cut.source.size(); ++readable) {
-        SCOPED_TRACE(testing::Message() << readable << " bytes readable of " << cut.source.size()
-                                        << ", one processor " << oneProcessor);
+        SCOPED_TRACE(testing::Message() << readable << " bytes readable of " << cut.source.size());
         TempDir dir;
         dir.Write("games.pgn", cut.source);
         Console console = ScriptedConsole("");

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "runner/process.h"
+#include "screen/screen_actions.h"
 #if defined(_WIN32)
 #include <process.h>
 #else
@@ -243,4 +244,25 @@ std::string BannerText() {
          "   Combine & Split Chess Game Files\n\n" + indent + std::string(39, '_') +
          "\n\n    (enter H for Help)\n\n Enter an item you want changed. When ready, press "
          "Enter.\n";
+}
+
+Settings ActionSettings(const TempDir& dir, uint8_t action, const std::vector<std::string>& sources,
+                        const std::vector<std::string>& destinations) {
+  const ScreenAction& row = kScreenActions[action];
+  const std::vector<std::string>& single = row.listHoldsSources ? destinations : sources;
+  const std::vector<std::string>& list = row.listHoldsSources ? sources : destinations;
+  EXPECT_EQ(single.size(), 1u) << "one single file";
+  EXPECT_LE(list.size(), size_t{kListEntries});
+  auto named = [&dir](const std::string& name) {
+    return name.empty() || name == kAsRequired || name[0] == '/' ? name : dir.Path(name);
+  };
+  Settings settings;
+  SetDefaultSettings(settings);
+  settings.action = action;
+  settings.outputOption = kOverwriteNoWarning;
+  Assign(settings.*row.single, single.empty() ? std::string() : named(single[0]));
+  for (int i = 0; i < kListEntries; ++i)
+    Assign((settings.*row.list)[i], i < static_cast<int>(list.size()) ? named(list[i]) : "");
+  CompactSettings(settings);
+  return settings;
 }

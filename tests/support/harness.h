@@ -4,10 +4,13 @@
 // steps the tests take that differ between platforms.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "settings/settings.h"
 #include "support/platform_outcomes.h"
 
 // A fresh temporary directory, removed with everything in it at the end. Its
@@ -114,13 +117,25 @@ class OneProcessor {
 };
 
 // Runs `body` twice: as it is, and with only one processor to run on (see
-// OneProcessor), so that both ways of the text files are taken.
+// OneProcessor), so that both ways of the text files are taken. A failure
+// says which: "with threads" or "on one processor".
 template <class Body>
 void OnBothIoPaths(Body body) {
-  body(false);
+  {
+    SCOPED_TRACE("with threads");
+    body(false);
+  }
+  SCOPED_TRACE("on one processor");
   OneProcessor one;
   body(true);
 }
+
+// Settings for running `action` directly, as the program runs it: the
+// defaults with the action, overwriting without a question, its sources and
+// destinations named in `dir` ("", "+" and a name from "/" kept as they
+// are), compacted. Combine takes one destination, the splits one source.
+Settings ActionSettings(const TempDir& dir, uint8_t action, const std::vector<std::string>& sources,
+                        const std::vector<std::string>& destinations);
 
 // File-system steps. Each gives false when it failed.
 bool MakeDirectory(const std::string& path);

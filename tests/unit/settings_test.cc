@@ -1,4 +1,6 @@
-// The settings record: layout, defaults, compaction and list re-termination.
+// The settings record: layout, compaction and list re-termination. The
+// defaults are pinned where a user meets them: on the first screen and in the
+// bytes of the file the first run saves (tests/e2e/settings_file_test.cc).
 #include "settings/settings.h"
 
 #include <gtest/gtest.h>
@@ -30,27 +32,6 @@ TEST(Settings, LayoutMatchesTheStoredRecord) {
   EXPECT_EQ(offsetof(Settings, combineSources), 156u);
   EXPECT_EQ(offsetof(Settings, splitDestinations), 796u);
   EXPECT_EQ(offsetof(Settings, endByte), 1436u);
-}
-
-TEST(Settings, Defaults) {
-  Settings s;
-  std::memset(&s, 0xAB, sizeof s);
-  SetDefaultSettings(s);
-  EXPECT_EQ(View(s.versionTag), "@3.5");
-  EXPECT_EQ(s.action, kCombine);
-  EXPECT_EQ(s.outputOption, kOverwriteWarn);
-  EXPECT_EQ(s.gamesPerFile, 200);
-  EXPECT_EQ(View(s.signalString), "<<");
-  EXPECT_EQ(View(s.splitSource), "Trial.txt");
-  EXPECT_EQ(View(s.combineDestination), "Trial.txt");
-  EXPECT_EQ(View(s.combineSources[0]), "Trial01.txt");
-  EXPECT_EQ(View(s.combineSources[1]), "Trial02.txt");
-  EXPECT_EQ(View(s.combineSources[2]), "");
-  EXPECT_EQ(Destinations(s), (std::vector<std::string>{"Trial01.txt", "Trial02.txt", "+"}));
-  EXPECT_EQ(s.endByte, 0);
-  Settings compacted = s;
-  CompactSettings(compacted);
-  EXPECT_EQ(std::memcmp(&s, &compacted, sizeof s), 0) << "defaults are already canonical";
 }
 
 TEST(Settings, CompactionPacksBothListsAndClearsLeftovers) {
