@@ -6,3 +6,7 @@ int CreateEmptyFile(const std::string& path, bool& created) {
   created = result == 0;
   return created ? RawClose(file) : result;
 }
+
+int EraseFile(const std::string& path) {
+  return RawRemove(path);
+}

@@ -78,10 +78,6 @@ EntryKind KindOfEntry(const std::string& path) {
   return S_ISREG(st.st_mode) ? EntryKind::kRegularFile : EntryKind::kOther;
 }
 
-int EraseFile(const std::string& path) {
-  return unlink(SystemPath(path)) == 0 ? 0 : errno;
-}
-
 namespace {
 
 FileIdentity FromStat(int result, const struct stat& st) {

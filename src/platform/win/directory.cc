@@ -81,10 +81,6 @@ EntryKind KindOfEntry(const std::string& path) {
   return regular ? EntryKind::kRegularFile : EntryKind::kOther;
 }
 
-int EraseFile(const std::string& path) {
-  return DeleteFileW(WidePath(path).c_str()) ? 0 : static_cast<int>(GetLastError());
-}
-
 FileIdentity IdentityOf(const std::string& path) {
   HANDLE handle = OpenToLookAt(path);
   if (handle == INVALID_HANDLE_VALUE) return {};
