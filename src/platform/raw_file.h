@@ -36,6 +36,16 @@ struct RawSaveTarget {
   uint32_t attributes = 0;
 };
 
+enum class RawEntryKind { kNone, kRegularFile, kOther };
+
+// Device and inode on POSIX; on Windows the volume's serial number and the
+// file's index on it.
+struct RawIdentity {
+  unsigned long long device = 0;
+  unsigned long long inode = 0;
+  bool exists = false;
+};
+
 // kRead, kWrite and kAppend open only a regular file, and never wait: a
 // directory, a FIFO or a device is refused with a result code.
 struct RawFileCalls {
@@ -66,6 +76,13 @@ struct RawFileCalls {
   int (*replace)(const std::string& work, const RawSaveTarget& target);
   // Erases the file `path`.
   int (*remove)(const std::string& path);
+  // The directory queries of directory.h, by the rules written there: whether
+  // an ordinary file matches a pattern, or a path names one literally; what
+  // kind of entry a path names; the identity of the file a path leads to.
+  bool (*findOrdinary)(const std::string& pattern);
+  bool (*isOrdinary)(const std::string& path);
+  RawEntryKind (*kind)(const std::string& path);
+  RawIdentity (*identity)(const std::string& path);
 };
 
 // The system's own calls.

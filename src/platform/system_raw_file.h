@@ -18,5 +18,9 @@ int Sync(RawFile& file);
 int Resolve(const std::string& name, RawSaveTarget& target);
 int Replace(const std::string& work, const RawSaveTarget& target);
 int Remove(const std::string& path);
+bool FindOrdinary(const std::string& pattern);
+bool IsOrdinary(const std::string& path);
+RawEntryKind Kind(const std::string& path);
+RawIdentity Identity(const std::string& path);
 
 }  // namespace system_raw

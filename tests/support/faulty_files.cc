@@ -14,8 +14,23 @@ const RawFileCalls& System() {
 }  // namespace
 
 FaultyFiles::FaultyFiles() {
-  static const RawFileCalls calls{OpenFile, Read,    Write, Size,    Truncate, ReadAt,
-                                  Close,    Reserve, Sync,  Resolve, Replace,  Remove};
+  // The directory queries are the system's own: no test makes them fail.
+  static const RawFileCalls calls{OpenFile,
+                                  Read,
+                                  Write,
+                                  Size,
+                                  Truncate,
+                                  ReadAt,
+                                  Close,
+                                  Reserve,
+                                  Sync,
+                                  Resolve,
+                                  Replace,
+                                  Remove,
+                                  System().findOrdinary,
+                                  System().isOrdinary,
+                                  System().kind,
+                                  System().identity};
   active_ = this;
   UseRawFileCalls(&calls);
 }
