@@ -6,3 +6,23 @@ int CreateEmptyFile(const std::string& path, bool& created) {
   created = result == 0;
   return created ? RawClose(file) : result;
 }
+
+int EraseFile(const std::string& path) {
+  return RawRemove(path);
+}
+
+bool FindOrdinaryFile(const std::string& pattern) {
+  return rawFileCalls->findOrdinary(pattern);
+}
+
+bool IsOrdinaryFile(const std::string& path) {
+  return rawFileCalls->isOrdinary(path);
+}
+
+EntryKind KindOfEntry(const std::string& path) {
+  return rawFileCalls->kind(path);
+}
+
+FileIdentity IdentityOf(const std::string& path) {
+  return rawFileCalls->identity(path);
+}

@@ -20,7 +20,7 @@ bool FindOrdinaryFile(const std::string& pattern);
 // and on Windows, where no name holds them, a path with them names no file.
 bool IsOrdinaryFile(const std::string& path);
 
-enum class EntryKind { kNone, kRegularFile, kOther };
+using EntryKind = RawEntryKind;
 // What the entry of exactly the name `path` is (links followed; no wildcards).
 EntryKind KindOfEntry(const std::string& path);
 
@@ -33,11 +33,7 @@ int EraseFile(const std::string& path);
 
 // Device and inode on POSIX; on Windows the volume's serial number and the
 // file's index on it.
-struct FileIdentity {
-  unsigned long long device = 0;
-  unsigned long long inode = 0;
-  bool exists = false;
-};
+using FileIdentity = RawIdentity;
 
 // Identity of the file `path` leads to (links followed); exists false when there is none.
 FileIdentity IdentityOf(const std::string& path);

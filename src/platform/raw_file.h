@@ -1,5 +1,6 @@
-// The system calls beneath the text and byte files: open, read, write, size,
-// truncate, read at an offset, close and reserve, each giving a result code (0 for
+// The system calls beneath the text and byte files and the probe file: open,
+// read, write, size, truncate, read at an offset, close, reserve, sync, and the
+// save's resolve, replace and remove, each giving a result code (0 for
 // success, otherwise the system's error value). They go through one table of
 // calls, so that a test can put a double in place of the system's and make a
 // read or a write fail where it wants.
@@ -19,10 +20,30 @@ inline bool IsOpen(const RawFile& file) {
 }
 
 enum class RawOpenMode {
-  kRead,       // an existing regular file, read from its start
-  kWrite,      // a regular file, made when missing, written from its start; its content is kept
-  kAppend,     // as kWrite, but also read, and every write goes to the end of the file
-  kCreateNew,  // a new file, written; an entry of that name that exists is never opened
+  kRead,        // an existing regular file, read from its start
+  kWrite,       // a regular file, made when missing, written from its start; its content is kept
+  kAppend,      // as kWrite, but also read, and every write goes to the end of the file
+  kCreateNew,   // a new file, written; an entry of that name that exists is never opened
+  kCreateWork,  // as kCreateNew, for a save's work file, hidden (on POSIX its name hides it)
+};
+
+// What a save replaces: the path of the file a name leads to, whether it
+// exists, and the attributes the new file keeps of it (the mode on POSIX, the
+// file attributes on Windows).
+struct RawSaveTarget {
+  std::string path;
+  bool exists = false;
+  uint32_t attributes = 0;
+};
+
+enum class RawEntryKind { kNone, kRegularFile, kOther };
+
+// Device and inode on POSIX; on Windows the volume's serial number and the
+// file's index on it.
+struct RawIdentity {
+  unsigned long long device = 0;
+  unsigned long long inode = 0;
+  bool exists = false;
 };
 
 // kRead, kWrite and kAppend open only a regular file, and never wait: a
@@ -44,13 +65,36 @@ struct RawFileCalls {
   // space past the end stays the file's until it is truncated. A file system
   // without it refuses with a result code.
   int (*reserve)(RawFile& file, uint64_t offset, uint64_t bytes);
+  // Brings the file's bytes to the disk.
+  int (*sync)(RawFile& file);
+  // The file a save of `name` replaces: a link is followed to its target. An
+  // entry that is not a regular file, or a file that may not be written, is
+  // refused with a result code; a missing one is not.
+  int (*resolve)(const std::string& name, RawSaveTarget& target);
+  // Gives the closed file `work` the attributes the target keeps and renames
+  // it over the target's path in one step.
+  int (*replace)(const std::string& work, const RawSaveTarget& target);
+  // Erases the file `path`.
+  int (*remove)(const std::string& path);
+  // The directory queries of directory.h, by the rules written there: whether
+  // an ordinary file matches a pattern, or a path names one literally; what
+  // kind of entry a path names; the identity of the file a path leads to.
+  bool (*findOrdinary)(const std::string& pattern);
+  bool (*isOrdinary)(const std::string& path);
+  RawEntryKind (*kind)(const std::string& path);
+  RawIdentity (*identity)(const std::string& path);
 };
 
 // The system's own calls.
 const RawFileCalls& SystemRawFileCalls();
 
-// The result code for an operation on a file that is not open.
+// The result code for an operation on a file that is not open, and for a
+// create of an entry that exists.
 int NotOpenError();
+int EntryExistsError();
+
+// The system's number for this process, which makes a work file's name its own.
+unsigned long ProcessNumber();
 
 // The calls in use; a test may set others, and gives back the system's with nullptr.
 extern const RawFileCalls* rawFileCalls;
@@ -82,4 +126,16 @@ inline void UseRawFileCalls(const RawFileCalls* calls) {
 }
 [[nodiscard]] inline int RawReserve(RawFile& file, uint64_t offset, uint64_t bytes) {
   return rawFileCalls->reserve(file, offset, bytes);
+}
+[[nodiscard]] inline int RawSync(RawFile& file) {
+  return rawFileCalls->sync(file);
+}
+[[nodiscard]] inline int RawResolve(const std::string& name, RawSaveTarget& target) {
+  return rawFileCalls->resolve(name, target);
+}
+[[nodiscard]] inline int RawReplace(const std::string& work, const RawSaveTarget& target) {
+  return rawFileCalls->replace(work, target);
+}
+[[nodiscard]] inline int RawRemove(const std::string& path) {
+  return rawFileCalls->remove(path);
 }

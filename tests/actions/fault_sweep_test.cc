@@ -70,6 +70,14 @@ const char* CallName(RawCall c) {
       return "Close";
     case RawCall::kReserve:
       return "Reserve";
+    case RawCall::kSync:
+      return "Sync";
+    case RawCall::kResolve:
+      return "Resolve";
+    case RawCall::kReplace:
+      return "Replace";
+    case RawCall::kRemove:
+      return "Remove";
   }
   return "";
 }

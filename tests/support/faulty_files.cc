@@ -14,7 +14,23 @@ const RawFileCalls& System() {
 }  // namespace
 
 FaultyFiles::FaultyFiles() {
-  static const RawFileCalls calls{OpenFile, Read, Write, Size, Truncate, ReadAt, Close, Reserve};
+  // The directory queries are the system's own: no test makes them fail.
+  static const RawFileCalls calls{OpenFile,
+                                  Read,
+                                  Write,
+                                  Size,
+                                  Truncate,
+                                  ReadAt,
+                                  Close,
+                                  Reserve,
+                                  Sync,
+                                  Resolve,
+                                  Replace,
+                                  Remove,
+                                  System().findOrdinary,
+                                  System().isOrdinary,
+                                  System().kind,
+                                  System().identity};
   active_ = this;
   UseRawFileCalls(&calls);
 }
@@ -54,6 +70,11 @@ int FaultyFiles::CountCall(const RawFile& file, RawCall call) {
       (counted || open_.count(file.handle) != 0))
     threads_.insert(std::this_thread::get_id());
   if (call != counted_.call || !counted) return 0;
+  return ++counted_.calls == counted_.nth ? counted_.error : 0;
+}
+
+int FaultyFiles::CountNamedCall(const std::string& path, RawCall call) {
+  if (call != counted_.call || !counted_.which || !counted_.which(path)) return 0;
   return ++counted_.calls == counted_.nth ? counted_.error : 0;
 }
 
@@ -166,4 +187,36 @@ int FaultyFiles::Close(RawFile& file) {
   if (it != active_->open_.end()) active_->open_.erase(it);
   int result = System().close(file);
   return injected != 0 ? injected : result;
+}
+
+int FaultyFiles::Sync(RawFile& file) {
+  {
+    std::lock_guard lock(active_->mutex_);
+    if (int error = active_->CountCall(file, RawCall::kSync)) return error;
+  }
+  return System().sync(file);
+}
+
+int FaultyFiles::Resolve(const std::string& name, RawSaveTarget& target) {
+  {
+    std::lock_guard lock(active_->mutex_);
+    if (int error = active_->CountNamedCall(name, RawCall::kResolve)) return error;
+  }
+  return System().resolve(name, target);
+}
+
+int FaultyFiles::Replace(const std::string& work, const RawSaveTarget& target) {
+  {
+    std::lock_guard lock(active_->mutex_);
+    if (int error = active_->CountNamedCall(work, RawCall::kReplace)) return error;
+  }
+  return System().replace(work, target);
+}
+
+int FaultyFiles::Remove(const std::string& path) {
+  {
+    std::lock_guard lock(active_->mutex_);
+    if (int error = active_->CountNamedCall(path, RawCall::kRemove)) return error;
+  }
+  return System().remove(path);
 }

@@ -39,7 +39,20 @@ struct FileFault {
 };
 
 // The raw calls, each of which can be made to fail.
-enum class RawCall { kOpen, kRead, kReadAt, kSize, kWrite, kTruncate, kClose, kReserve };
+enum class RawCall {
+  kOpen,
+  kRead,
+  kReadAt,
+  kSize,
+  kWrite,
+  kTruncate,
+  kClose,
+  kReserve,
+  kSync,
+  kResolve,  // counted by the name resolved
+  kReplace,  // counted by the work file's name
+  kRemove,   // counted by the name removed
+};
 
 class FaultyFiles {
  public:
@@ -84,6 +97,13 @@ class FaultyFiles {
   static int Truncate(RawFile& file, uint64_t bytes);
   static int ReadAt(RawFile& file, uint64_t offset, void* buffer, size_t count, size_t& done);
   static int Close(RawFile& file);
+  static int Sync(RawFile& file);
+  static int Resolve(const std::string& name, RawSaveTarget& target);
+  static int Replace(const std::string& work, const RawSaveTarget& target);
+  static int Remove(const std::string& path);
+  // The error the counted call of kind `call` on the name `path` is to fail
+  // with, or 0. Under mutex_.
+  int CountNamedCall(const std::string& path, RawCall call);
   // The error the counted call on `file` is to fail with, or 0. Under mutex_.
   int CountCall(const RawFile& file, RawCall call);
 

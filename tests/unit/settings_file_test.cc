@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -311,6 +312,60 @@ TEST(SettingsFile, SaveWritesThroughALink) {
   SaveSettings(dir.Path("kept/direct.INI"), s);
   EXPECT_EQ(dir.Read("kept/settings"), dir.Read("kept/direct.INI"));
   EXPECT_NE(dir.Read("kept/settings"), "old");
+
+  // A name that holds a NUL names no file, not the link its first part names.
+  dir.Write("kept/settings", "old");
+  SaveSettings(dir.Path("linked.INI") + std::string(1, '\0') + "x", s);
+  EXPECT_EQ(dir.Read("kept/settings"), "old");
+  EXPECT_EQ(dir.List(), (std::vector<std::string>{"kept", "linked.INI"}));
+}
+
+// Every call of the save fails in its turn, for a plain file and for one
+// reached through a link: the previous file stays whole, no work file is left,
+// and the save stays silent, as it is whenever it fails.
+TEST(SettingsFile, EachCallOfTheSaveFailsInItsTurn) {
+  const std::string old = "the previous settings";
+  for (bool throughLink : {false, true}) {
+    TempDir dir;
+    Console console = ScriptedConsole("");
+    const Settings s = Defaults();
+    ASSERT_TRUE(MakeDirectory(dir.Path("kept")));
+    const std::string file = throughLink ? "kept/Parvex.INI" : "Parvex.INI";
+    if (throughLink && !MakeSymbolicLink(Native("kept/Parvex.INI"), dir.Path("Parvex.INI")))
+      continue;  // symbolic links cannot be made here
+    SCOPED_TRACE(throughLink ? "through a link" : "a plain file");
+    // The entries of the directory and of kept/, where a work file would show.
+    auto entriesNow = [&] {
+      std::vector<std::string> top = dir.List(), inKept;
+      for (const auto& e : std::filesystem::directory_iterator(dir.Path("kept")))
+        inKept.push_back(e.path().filename().string());
+      std::sort(inKept.begin(), inKept.end());
+      return std::make_pair(top, inKept);
+    };
+    dir.Write(file, old);
+    const auto [topBefore, keptBefore] = entriesNow();
+    for (RawCall call : {RawCall::kResolve, RawCall::kOpen, RawCall::kWrite, RawCall::kSync,
+                         RawCall::kClose, RawCall::kReplace}) {
+      SCOPED_TRACE(testing::Message() << "call kind " << static_cast<int>(call));
+      int calls = 0;
+      for (int nth = 0; nth == 0 || nth <= calls; ++nth) {
+        SCOPED_TRACE(testing::Message() << "call " << nth << " fails");
+        dir.Write(file, old);
+        {
+          FaultyFiles faults;
+          faults.FailNthCall([&](const std::string& path) { return path.starts_with(dir.path); },
+                             call, nth, kDiskFullError);
+          SaveSettings(dir.Path("Parvex.INI"), s);
+          if (nth == 0) calls = faults.CallsCounted();
+        }
+        EXPECT_EQ(dir.Read(file), nth == 0 ? kDefaultText + "\r\n" : old);
+        EXPECT_EQ(entriesNow(), std::make_pair(topBefore, keptBefore)) << "a work file is left";
+      }
+      EXPECT_GE(calls, 1) << "the save makes no such call through the seam";
+    }
+    EXPECT_TRUE(throughLink == std::filesystem::is_symlink(dir.Path("Parvex.INI")));
+    EXPECT_EQ(console.output, "");
+  }
 }
 
 TEST(SettingsFileDeathTest, AReadShorterThanTheFileEndsTheProgram) {

@@ -11,10 +11,11 @@
 #include <string_view>
 
 #include "platform/posix/system_path.h"
+#include "platform/system_raw_file.h"
 
 namespace {
 
-bool IsOrdinary(const std::string& path) {
+bool IsRegular(const std::string& path) {
   struct stat st;
   return stat(SystemPath(path), &st) == 0 && S_ISREG(st.st_mode);
 }
@@ -45,12 +46,14 @@ bool MatchesWildcards(std::string_view pattern, std::string_view name) {
 
 }  // namespace
 
-bool FindOrdinaryFile(const std::string& pattern) {
+namespace system_raw {
+
+bool FindOrdinary(const std::string& pattern) {
   size_t slash = pattern.rfind('/');
   std::string dir = slash == std::string::npos ? std::string() : pattern.substr(0, slash + 1);
   std::string name = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
   if (name.empty() || name[0] == '.') return false;
-  if (name.find_first_of("?*", 1) == std::string::npos) return IsOrdinary(pattern);
+  if (name.find_first_of("?*", 1) == std::string::npos) return IsRegular(pattern);
   DIR* d = opendir(dir.empty() ? "." : SystemPath(dir));
   if (d == nullptr) return false;
   bool found = false;
@@ -60,27 +63,25 @@ bool FindOrdinaryFile(const std::string& pattern) {
     // The first character is matched as itself, not as a pattern.
     if (entry->d_name[0] != name[0] || entry->d_name[0] == '.') continue;
     if (MatchesWildcards(std::string_view(name).substr(1), entry->d_name + 1))
-      found = IsOrdinary(dir + entry->d_name);
+      found = IsRegular(dir + entry->d_name);
   }
   closedir(d);
   return found;
 }
 
-bool IsOrdinaryFile(const std::string& path) {
+bool IsOrdinary(const std::string& path) {
   size_t slash = path.rfind('/');
   std::string_view name = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
-  return !name.empty() && name[0] != '.' && IsOrdinary(path);
+  return !name.empty() && name[0] != '.' && IsRegular(path);
 }
 
-EntryKind KindOfEntry(const std::string& path) {
+RawEntryKind Kind(const std::string& path) {
   struct stat st;
   if (stat(SystemPath(path), &st) != 0) return EntryKind::kNone;
   return S_ISREG(st.st_mode) ? EntryKind::kRegularFile : EntryKind::kOther;
 }
 
-int EraseFile(const std::string& path) {
-  return unlink(SystemPath(path)) == 0 ? 0 : errno;
-}
+}  // namespace system_raw
 
 namespace {
 
@@ -95,7 +96,7 @@ FileIdentity FromStat(int result, const struct stat& st) {
 
 }  // namespace
 
-FileIdentity IdentityOf(const std::string& path) {
+RawIdentity system_raw::Identity(const std::string& path) {
   struct stat st;
   int result = stat(SystemPath(path), &st);
   return FromStat(result, st);

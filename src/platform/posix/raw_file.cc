@@ -3,10 +3,12 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/posix/system_path.h"
+#include "platform/system_raw_file.h"
 
 namespace {
 
@@ -33,7 +35,11 @@ int OpenRegular(const std::string& path, int flags) {
   return -error;
 }
 
-int SystemOpen(const std::string& path, RawOpenMode mode, RawFile& file) {
+}  // namespace
+
+namespace system_raw {
+
+int Open(const std::string& path, RawOpenMode mode, RawFile& file) {
   file = RawFile{};
   int fd;
   switch (mode) {
@@ -49,6 +55,7 @@ int SystemOpen(const std::string& path, RawOpenMode mode, RawFile& file) {
       fd = OpenRegular(path, O_RDWR | O_CREAT | O_APPEND);
       break;
     case RawOpenMode::kCreateNew:
+    case RawOpenMode::kCreateWork:
       fd = open(SystemPath(path), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (fd < 0) fd = -errno;
       break;
@@ -61,7 +68,7 @@ int SystemOpen(const std::string& path, RawOpenMode mode, RawFile& file) {
   return 0;
 }
 
-int SystemRead(RawFile& file, void* buffer, size_t count, size_t& done) {
+int Read(RawFile& file, void* buffer, size_t count, size_t& done) {
   done = 0;
   for (;;) {
     ssize_t n = read(Descriptor(file), buffer, count);
@@ -72,7 +79,7 @@ int SystemRead(RawFile& file, void* buffer, size_t count, size_t& done) {
   }
 }
 
-int SystemWrite(RawFile& file, const void* data, size_t count, size_t& done) {
+int Write(RawFile& file, const void* data, size_t count, size_t& done) {
   done = 0;
   for (;;) {
     ssize_t n = write(Descriptor(file), data, count);
@@ -84,18 +91,18 @@ int SystemWrite(RawFile& file, const void* data, size_t count, size_t& done) {
   }
 }
 
-int SystemSize(RawFile& file, uint64_t& bytes) {
+int Size(RawFile& file, uint64_t& bytes) {
   struct stat st;
   if (fstat(Descriptor(file), &st) != 0) return errno;
   bytes = st.st_size;
   return 0;
 }
 
-int SystemTruncate(RawFile& file, uint64_t bytes) {
+int Truncate(RawFile& file, uint64_t bytes) {
   return ftruncate(Descriptor(file), static_cast<off_t>(bytes)) == 0 ? 0 : errno;
 }
 
-int SystemReadAt(RawFile& file, uint64_t offset, void* buffer, size_t count, size_t& done) {
+int ReadAt(RawFile& file, uint64_t offset, void* buffer, size_t count, size_t& done) {
   done = 0;
   for (;;) {
     ssize_t n = pread(Descriptor(file), buffer, count, static_cast<off_t>(offset));
@@ -106,14 +113,14 @@ int SystemReadAt(RawFile& file, uint64_t offset, void* buffer, size_t count, siz
   }
 }
 
-int SystemClose(RawFile& file) {
+int Close(RawFile& file) {
   if (!IsOpen(file)) return EBADF;
   int result = close(Descriptor(file)) == 0 ? 0 : errno;
   file = RawFile{};
   return result;
 }
 
-int SystemReserve(RawFile& file, uint64_t offset, uint64_t bytes) {
+int Reserve(RawFile& file, uint64_t offset, uint64_t bytes) {
 #if defined(__linux__)
   for (;;) {
     if (fallocate(Descriptor(file), FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
@@ -127,17 +134,48 @@ int SystemReserve(RawFile& file, uint64_t offset, uint64_t bytes) {
 #endif
 }
 
-constexpr RawFileCalls kSystemCalls{SystemOpen,     SystemRead,   SystemWrite, SystemSize,
-                                    SystemTruncate, SystemReadAt, SystemClose, SystemReserve};
-
-}  // namespace
-
-const RawFileCalls* rawFileCalls = &kSystemCalls;
-
-const RawFileCalls& SystemRawFileCalls() {
-  return kSystemCalls;
+int Sync(RawFile& file) {
+  return fsync(Descriptor(file)) == 0 ? 0 : errno;
 }
+
+int Resolve(const std::string& name, RawSaveTarget& target) {
+  target = RawSaveTarget{name};
+  struct stat link;
+  if (lstat(SystemPath(name), &link) == 0 && S_ISLNK(link.st_mode)) {
+    if (char* path = realpath(SystemPath(name), nullptr)) {
+      target.path = path;
+      free(path);
+    }
+  }
+  struct stat old;
+  target.exists = stat(SystemPath(target.path), &old) == 0;
+  if (!target.exists) return 0;
+  if (!S_ISREG(old.st_mode)) return EINVAL;  // a FIFO or device is left alone
+  if (access(SystemPath(target.path), W_OK) != 0) return errno;
+  target.attributes = old.st_mode & 07777;
+  return 0;
+}
+
+int Replace(const std::string& work, const RawSaveTarget& target) {
+  // Keeps the old file's mode where it can.
+  if (target.exists) (void)chmod(SystemPath(work), static_cast<mode_t>(target.attributes));
+  return rename(SystemPath(work), SystemPath(target.path)) == 0 ? 0 : errno;
+}
+
+int Remove(const std::string& path) {
+  return unlink(SystemPath(path)) == 0 ? 0 : errno;
+}
+
+}  // namespace system_raw
 
 int NotOpenError() {
   return EBADF;
+}
+
+int EntryExistsError() {
+  return EEXIST;
+}
+
+unsigned long ProcessNumber() {
+  return static_cast<unsigned long>(getpid());
 }

@@ -4,6 +4,7 @@
 // index.
 #include "platform/directory.h"
 
+#include "platform/system_raw_file.h"
 #include "platform/win/windows_system.h"
 
 namespace {
@@ -44,7 +45,9 @@ constexpr DWORD kNotOrdinary = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN 
 
 }  // namespace
 
-bool FindOrdinaryFile(const std::string& pattern) {
+namespace system_raw {
+
+bool FindOrdinary(const std::string& pattern) {
   size_t separator = pattern.find_last_of("\\/:");
   size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
   std::wstring name = WideText(pattern.substr(nameStart));
@@ -65,12 +68,12 @@ bool FindOrdinaryFile(const std::string& pattern) {
   return found;
 }
 
-bool IsOrdinaryFile(const std::string& path) {
+bool IsOrdinary(const std::string& path) {
   // No Windows name holds a wildcard; without one the search is for the name alone.
-  return path.find_first_of("?*") == std::string::npos && FindOrdinaryFile(path);
+  return path.find_first_of("?*") == std::string::npos && FindOrdinary(path);
 }
 
-EntryKind KindOfEntry(const std::string& path) {
+RawEntryKind Kind(const std::string& path) {
   HANDLE handle = OpenToLookAt(path);
   if (handle == INVALID_HANDLE_VALUE) return EntryKind::kNone;
   BY_HANDLE_FILE_INFORMATION info;
@@ -81,17 +84,15 @@ EntryKind KindOfEntry(const std::string& path) {
   return regular ? EntryKind::kRegularFile : EntryKind::kOther;
 }
 
-int EraseFile(const std::string& path) {
-  return DeleteFileW(WidePath(path).c_str()) ? 0 : static_cast<int>(GetLastError());
-}
-
-FileIdentity IdentityOf(const std::string& path) {
+RawIdentity Identity(const std::string& path) {
   HANDLE handle = OpenToLookAt(path);
   if (handle == INVALID_HANDLE_VALUE) return {};
   FileIdentity id = IdentityOfHandle(handle);
   CloseHandle(handle);
   return id;
 }
+
+}  // namespace system_raw
 
 FileIdentity IdentityOfOpen(const RawFile& file) {
   return IdentityOfHandle(reinterpret_cast<HANDLE>(file.handle));

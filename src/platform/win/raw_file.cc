@@ -3,13 +3,34 @@
 #include "platform/raw_file.h"
 
 #include <algorithm>
+#include <string>
 
+#include "platform/system_raw_file.h"
 #include "platform/win/windows_system.h"
 
 namespace {
 
 HANDLE Handle(const RawFile& file) {
   return reinterpret_cast<HANDLE>(file.handle);
+}
+
+int LastError() {
+  return static_cast<int>(GetLastError());
+}
+
+// The final path of what `name` leads to, for a link; `name` itself otherwise.
+std::string FinalPath(const std::string& name) {
+  DWORD attributes = GetFileAttributesW(WidePath(name).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    return name;
+  HANDLE handle =
+      CreateFileW(WidePath(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return name;
+  wchar_t target[MAX_PATH + 8];
+  DWORD size = GetFinalPathNameByHandleW(handle, target, MAX_PATH + 8, FILE_NAME_NORMALIZED);
+  CloseHandle(handle);
+  return size > 0 && size < MAX_PATH + 8 ? Utf8Text(std::wstring_view(target, size)) : name;
 }
 
 // The most one ReadFile or WriteFile call is asked to move.
@@ -31,7 +52,11 @@ int OpenDiskFile(const std::string& path, DWORD access, DWORD disposition, DWORD
   return 0;
 }
 
-int SystemOpen(const std::string& path, RawOpenMode mode, RawFile& file) {
+}  // namespace
+
+namespace system_raw {
+
+int Open(const std::string& path, RawOpenMode mode, RawFile& file) {
   file = RawFile{};
   switch (mode) {
     case RawOpenMode::kRead:
@@ -46,11 +71,16 @@ int SystemOpen(const std::string& path, RawOpenMode mode, RawFile& file) {
     }
     case RawOpenMode::kCreateNew:
       return OpenDiskFile(path, GENERIC_WRITE, CREATE_NEW, 0, file);
+    case RawOpenMode::kCreateWork: {
+      int result = OpenDiskFile(path, GENERIC_WRITE, CREATE_NEW, 0, file);
+      if (result == 0) SetFileAttributesW(WidePath(path).c_str(), FILE_ATTRIBUTE_HIDDEN);
+      return result;
+    }
   }
   return ERROR_INVALID_PARAMETER;
 }
 
-int SystemRead(RawFile& file, void* buffer, size_t count, size_t& done) {
+int Read(RawFile& file, void* buffer, size_t count, size_t& done) {
   done = 0;
   DWORD got = 0;
   if (!ReadFile(Handle(file), buffer, static_cast<DWORD>(std::min(count, kMostPerCall)), &got,
@@ -60,7 +90,7 @@ int SystemRead(RawFile& file, void* buffer, size_t count, size_t& done) {
   return 0;
 }
 
-int SystemWrite(RawFile& file, const void* data, size_t count, size_t& done) {
+int Write(RawFile& file, const void* data, size_t count, size_t& done) {
   done = 0;
   // Appending: every write goes to the end, wherever the file was cut.
   if (file.appending && !SetFilePointerEx(Handle(file), LARGE_INTEGER{}, nullptr, FILE_END))
@@ -74,14 +104,14 @@ int SystemWrite(RawFile& file, const void* data, size_t count, size_t& done) {
   return 0;
 }
 
-int SystemSize(RawFile& file, uint64_t& bytes) {
+int Size(RawFile& file, uint64_t& bytes) {
   LARGE_INTEGER size;
   if (!GetFileSizeEx(Handle(file), &size)) return static_cast<int>(GetLastError());
   bytes = static_cast<uint64_t>(size.QuadPart);
   return 0;
 }
 
-int SystemTruncate(RawFile& file, uint64_t bytes) {
+int Truncate(RawFile& file, uint64_t bytes) {
   // The end is moved without moving the read and write position.
   FILE_END_OF_FILE_INFO end;
   end.EndOfFile.QuadPart = static_cast<LONGLONG>(bytes);
@@ -90,7 +120,7 @@ int SystemTruncate(RawFile& file, uint64_t bytes) {
   return 0;
 }
 
-int SystemReadAt(RawFile& file, uint64_t offset, void* buffer, size_t count, size_t& done) {
+int ReadAt(RawFile& file, uint64_t offset, void* buffer, size_t count, size_t& done) {
   done = 0;
   // A read at an offset moves the position of a file opened this way: it is
   // put back afterwards.
@@ -112,7 +142,7 @@ int SystemReadAt(RawFile& file, uint64_t offset, void* buffer, size_t count, siz
   return result;
 }
 
-int SystemClose(RawFile& file) {
+int Close(RawFile& file) {
   if (!IsOpen(file)) return ERROR_INVALID_HANDLE;
   int result = CloseHandle(Handle(file)) ? 0 : static_cast<int>(GetLastError());
   file = RawFile{};
@@ -120,21 +150,60 @@ int SystemClose(RawFile& file) {
 }
 
 // Refused on Windows: the writer then writes as on a file system without it.
-int SystemReserve(RawFile&, uint64_t, uint64_t) {
+int Reserve(RawFile&, uint64_t, uint64_t) {
   return ERROR_NOT_SUPPORTED;
 }
 
-constexpr RawFileCalls kSystemCalls{SystemOpen,     SystemRead,   SystemWrite, SystemSize,
-                                    SystemTruncate, SystemReadAt, SystemClose, SystemReserve};
-
-}  // namespace
-
-const RawFileCalls* rawFileCalls = &kSystemCalls;
-
-const RawFileCalls& SystemRawFileCalls() {
-  return kSystemCalls;
+int Sync(RawFile& file) {
+  return FlushFileBuffers(Handle(file)) ? 0 : LastError();
 }
+
+int Resolve(const std::string& name, RawSaveTarget& target) {
+  target = RawSaveTarget{FinalPath(name)};
+  const std::wstring widePath = WidePath(target.path);
+  DWORD attributes = GetFileAttributesW(widePath.c_str());
+  target.exists = attributes != INVALID_FILE_ATTRIBUTES;
+  if (!target.exists) return 0;
+  // A directory or a device is left alone, and so is a file that may not be written.
+  HANDLE handle =
+      CreateFileW(widePath.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  bool disk = handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_DISK;
+  if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+  if (!disk || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return ERROR_INVALID_PARAMETER;
+  if (attributes & FILE_ATTRIBUTE_READONLY) return ERROR_ACCESS_DENIED;
+  target.attributes = attributes;
+  return 0;
+}
+
+int Replace(const std::string& work, const RawSaveTarget& target) {
+  // The new file takes the old one's attributes (a new one is just archived).
+  constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                          FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  DWORD kept = target.exists ? target.attributes & kKept : FILE_ATTRIBUTE_ARCHIVE;
+  const std::wstring wideWork = WidePath(work);
+  if (!SetFileAttributesW(wideWork.c_str(), kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL))
+    return LastError();
+  if (!MoveFileExW(wideWork.c_str(), WidePath(target.path).c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return LastError();
+  return 0;
+}
+
+int Remove(const std::string& path) {
+  return DeleteFileW(WidePath(path).c_str()) ? 0 : LastError();
+}
+
+}  // namespace system_raw
 
 int NotOpenError() {
   return ERROR_INVALID_HANDLE;
+}
+
+int EntryExistsError() {
+  return ERROR_FILE_EXISTS;
+}
+
+unsigned long ProcessNumber() {
+  return GetCurrentProcessId();
 }

@@ -4,11 +4,9 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
-#include <thread>
 
 #include "support/harness.h"
 
@@ -75,18 +73,6 @@ std::vector<std::string> Terminal::Lines() {
   std::istringstream in(Screen());
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
-}
-
-bool Terminal::WaitFor(const std::string& text, int count) {
-  for (int attempt = 0; attempt < 200; ++attempt) {
-    std::string screen = Screen();
-    int seen = 0;
-    for (size_t at = screen.find(text); at != std::string::npos; at = screen.find(text, at + 1))
-      ++seen;
-    if (seen >= count) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
 }
 
 int Terminal::WaitForExit() {

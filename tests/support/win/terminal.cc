@@ -134,18 +134,6 @@ std::string Terminal::Screen() {
   return screen;
 }
 
-bool Terminal::WaitFor(const std::string& text, int count) {
-  for (int attempt = 0; attempt < 200; ++attempt) {
-    std::string screen = Screen();
-    int seen = 0;
-    for (size_t at = screen.find(text); at != std::string::npos; at = screen.find(text, at + 1))
-      ++seen;
-    if (seen >= count) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
-}
-
 int Terminal::WaitForExit() {
   if (process_ == nullptr || WaitForSingleObject(process_, 10000) != WAIT_OBJECT_0) return -1;
   DWORD code = 0;
