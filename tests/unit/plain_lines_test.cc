@@ -11,26 +11,11 @@
 #include <vector>
 
 #include "support/harness.h"
+#include "support/line_reading.h"
 #include "support/reference_lines.h"
 #include "text/byte_blocks.h"
 
 namespace {
-
-// The next line whole, its pieces joined (see ReadLinePiece).
-std::string ReadLine(TextReader& reader) {
-  std::string line;
-  for (bool ended = false; !ended;) line += ReadLinePiece(reader, ended);
-  return line;
-}
-
-// The lines ReadPlainLines takes next, each ended by CR LF.
-size_t ReadPlainLinesInto(TextReader& reader, const PlainLineRule& rule, std::string& out) {
-  std::string room(kPlainLinesRoom, '\0');
-  size_t written = 0;
-  size_t count = ReadPlainLines(reader, rule, room.data(), written);
-  out.append(room, 0, written);
-  return count;
-}
 
 struct Taken {
   size_t count = 0;

@@ -20,25 +20,10 @@
 #include "platform/processors.h"
 #include "support/faulty_files.h"
 #include "support/harness.h"
+#include "support/line_reading.h"
 #include "support/reference_lines.h"
 
 namespace {
-
-// The next line whole, its pieces joined (see ReadLinePiece).
-std::string ReadLine(TextReader& reader) {
-  std::string line;
-  for (bool ended = false; !ended;) line += ReadLinePiece(reader, ended);
-  return line;
-}
-
-// The lines ReadPlainLines takes next, each ended by CR LF.
-size_t ReadPlainLinesInto(TextReader& reader, const PlainLineRule& rule, std::string& out) {
-  std::string room(kPlainLinesRoom, '\0');
-  size_t written = 0;
-  size_t count = ReadPlainLines(reader, rule, room.data(), written);
-  out.append(room, 0, written);
-  return count;
-}
 
 // Reads the rest of the lines the way the actions do: a line, then whether
 // the text has ended.
