@@ -26,3 +26,11 @@ EntryKind KindOfEntry(const std::string& path) {
 FileIdentity IdentityOf(const std::string& path) {
   return rawFileCalls->identity(path);
 }
+
+FileIdentity IdentityOfOpen(const RawFile& file) {
+  return rawFileCalls->identityOfOpen(file);
+}
+
+FileIdentity IdentityOfConsoleStream(ConsoleHandle stream) {
+  return rawFileCalls->identityOfStream(stream);
+}

@@ -1,7 +1,8 @@
 // The system calls beneath the text and byte files and the probe file: open,
 // read, write, size, truncate, read at an offset, close, reserve, sync, and the
 // save's resolve, replace and remove, each giving a result code (0 for
-// success, otherwise the system's error value). They go through one table of
+// success, otherwise the system's error value), and the directory queries and
+// identities of directory.h. They go through one table of
 // calls, so that a test can put a double in place of the system's and make a
 // read or a write fail where it wants.
 #pragma once
@@ -83,6 +84,10 @@ struct RawFileCalls {
   bool (*isOrdinary)(const std::string& path);
   RawEntryKind (*kind)(const std::string& path);
   RawIdentity (*identity)(const std::string& path);
+  // The identity of an open file, and of the file behind a console stream
+  // (the system's descriptor or handle) when that is a regular file.
+  RawIdentity (*identityOfOpen)(const RawFile& file);
+  RawIdentity (*identityOfStream)(intptr_t stream);
 };
 
 // The system's own calls.

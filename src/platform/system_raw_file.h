@@ -22,5 +22,7 @@ bool FindOrdinary(const std::string& pattern);
 bool IsOrdinary(const std::string& path);
 RawEntryKind Kind(const std::string& path);
 RawIdentity Identity(const std::string& path);
+RawIdentity IdentityOfOpen(const RawFile& file);
+RawIdentity IdentityOfStream(intptr_t stream);
 
 }  // namespace system_raw

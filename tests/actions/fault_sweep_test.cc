@@ -78,6 +78,18 @@ const char* CallName(RawCall c) {
       return "Replace";
     case RawCall::kRemove:
       return "Remove";
+    case RawCall::kFindOrdinary:
+      return "FindOrdinary";
+    case RawCall::kIsOrdinary:
+      return "IsOrdinary";
+    case RawCall::kKind:
+      return "Kind";
+    case RawCall::kIdentity:
+      return "Identity";
+    case RawCall::kIdentityOfOpen:
+      return "IdentityOfOpen";
+    case RawCall::kIdentityOfStream:
+      return "IdentityOfStream";
   }
   return "";
 }
@@ -86,8 +98,19 @@ const char* CallName(RawCall c) {
 void PrintTo(Action a, std::ostream* os) {
   *os << ActionName(a);
 }
+const char* FilesName(const Kind& k) {
+  if (k.call == RawCall::kIdentityOfStream) return "Console";
+  return k.ofSources ? "Source" : "Destination";
+}
 void PrintTo(const Kind& k, std::ostream* os) {
-  *os << (k.ofSources ? "Source" : "Destination") << CallName(k.call);
+  *os << FilesName(k) << CallName(k.call);
+}
+
+// The directory queries and identities, which give no result code.
+bool IsQuery(RawCall c) {
+  return c == RawCall::kFindOrdinary || c == RawCall::kIsOrdinary || c == RawCall::kKind ||
+         c == RawCall::kIdentity || c == RawCall::kIdentityOfOpen ||
+         c == RawCall::kIdentityOfStream;
 }
 
 bool IsSplit(Action a) {
@@ -412,7 +435,8 @@ TEST_P(FaultSweep, EachCallFailsInItsTurn) {
   const Scenario s = MakeScenario(action, dir);
   ASSERT_LE(s.destinations.size(), 5u);
   int calls = 0, callsInPlace = 0;
-  ExpectCleanRun(dir, s, RunOnce(dir, s, action, kind, 0, &calls));
+  const Outcome clean = RunOnce(dir, s, action, kind, 0, &calls);
+  ExpectCleanRun(dir, s, clean);
   {
     OneProcessor one;
     ExpectCleanRun(dir, s, RunOnce(dir, s, action, kind, 0, &callsInPlace));
@@ -433,6 +457,13 @@ TEST_P(FaultSweep, EachCallFailsInItsTurn) {
         ExpectCleanRun(dir, s, run);
         return;
       }
+      // A failed query answers as for an entry that is not there: a run that
+      // copes with that shows and writes all that a clean run does.
+      if (IsQuery(kind.call) && run.status == 0) {
+        ExpectCleanRun(dir, s, run);
+        EXPECT_EQ(run.transcript, clean.transcript);
+        return;
+      }
       ExpectFailedRun(dir, s, run);
       if (!EndsTheProgram(action, kind)) {
         EXPECT_GE(made, nth) << "the run changed before the failure";
@@ -446,16 +477,18 @@ TEST_P(FaultSweep, EachCallFailsInItsTurn) {
 
 std::string CaseName(const testing::TestParamInfo<std::tuple<Action, Kind>>& info) {
   const auto& [action, kind] = info.param;
-  return std::string(ActionName(action)) + (kind.ofSources ? "Source" : "Destination") +
-         CallName(kind.call);
+  return std::string(ActionName(action)) + FilesName(kind) + CallName(kind.call);
 }
 
 std::vector<Kind> AllKinds() {
   std::vector<Kind> kinds;
   for (bool ofSources : {true, false})
-    for (RawCall call : {RawCall::kOpen, RawCall::kRead, RawCall::kReadAt, RawCall::kSize,
-                         RawCall::kWrite, RawCall::kTruncate, RawCall::kClose, RawCall::kReserve})
+    for (RawCall call :
+         {RawCall::kOpen, RawCall::kRead, RawCall::kReadAt, RawCall::kSize, RawCall::kWrite,
+          RawCall::kTruncate, RawCall::kClose, RawCall::kReserve, RawCall::kFindOrdinary,
+          RawCall::kIsOrdinary, RawCall::kKind, RawCall::kIdentity, RawCall::kIdentityOfOpen})
       kinds.push_back({call, ofSources});
+  kinds.push_back({RawCall::kIdentityOfStream, false});  // the console's streams have no name
   return kinds;
 }
 

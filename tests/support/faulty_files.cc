@@ -14,23 +14,10 @@ const RawFileCalls& System() {
 }  // namespace
 
 FaultyFiles::FaultyFiles() {
-  // The directory queries are the system's own: no test makes them fail.
-  static const RawFileCalls calls{OpenFile,
-                                  Read,
-                                  Write,
-                                  Size,
-                                  Truncate,
-                                  ReadAt,
-                                  Close,
-                                  Reserve,
-                                  Sync,
-                                  Resolve,
-                                  Replace,
-                                  Remove,
-                                  System().findOrdinary,
-                                  System().isOrdinary,
-                                  System().kind,
-                                  System().identity};
+  static const RawFileCalls calls{OpenFile, Read,           Write,           Size,       Truncate,
+                                  ReadAt,   Close,          Reserve,         Sync,       Resolve,
+                                  Replace,  Remove,         FindOrdinary,    IsOrdinary, Kind,
+                                  Identity, IdentityOfOpen, IdentityOfStream};
   active_ = this;
   UseRawFileCalls(&calls);
 }
@@ -219,4 +206,49 @@ int FaultyFiles::Remove(const std::string& path) {
     if (int error = active_->CountNamedCall(path, RawCall::kRemove)) return error;
   }
   return System().remove(path);
+}
+
+bool FaultyFiles::QueryFails(const std::string& path, RawCall call) {
+  std::lock_guard lock(active_->mutex_);
+  Counted& counted = active_->counted_;
+  return call == counted.call && counted.which && counted.which(path) &&
+         ++counted.calls == counted.nth;
+}
+
+bool FaultyFiles::FindOrdinary(const std::string& pattern) {
+  return !QueryFails(pattern, RawCall::kFindOrdinary) && System().findOrdinary(pattern);
+}
+
+bool FaultyFiles::IsOrdinary(const std::string& path) {
+  return !QueryFails(path, RawCall::kIsOrdinary) && System().isOrdinary(path);
+}
+
+RawEntryKind FaultyFiles::Kind(const std::string& path) {
+  return QueryFails(path, RawCall::kKind) ? RawEntryKind::kNone : System().kind(path);
+}
+
+RawIdentity FaultyFiles::Identity(const std::string& path) {
+  return QueryFails(path, RawCall::kIdentity) ? RawIdentity{} : System().identity(path);
+}
+
+RawIdentity FaultyFiles::IdentityOfOpen(const RawFile& file) {
+  {
+    std::lock_guard lock(active_->mutex_);
+    Counted& counted = active_->counted_;
+    if (counted.call == RawCall::kIdentityOfOpen && active_->countedOpen_.count(file.handle) != 0 &&
+        ++counted.calls == counted.nth)
+      return {};
+  }
+  return System().identityOfOpen(file);
+}
+
+RawIdentity FaultyFiles::IdentityOfStream(intptr_t stream) {
+  {
+    std::lock_guard lock(active_->mutex_);
+    Counted& counted = active_->counted_;
+    if (counted.call == RawCall::kIdentityOfStream && counted.which &&
+        ++counted.calls == counted.nth)
+      return {};
+  }
+  return System().identityOfStream(stream);
 }

@@ -2,7 +2,7 @@
 // opened under a name that was given a fault fail as the fault says, every
 // other file works as usual. Read and write failures are made the same way on
 // every platform. It can also count the calls of one kind made on some files
-// and make the n-th of them fail.
+// and make the n-th of them fail, the directory queries and identities among them.
 #pragma once
 
 #include <functional>
@@ -52,6 +52,15 @@ enum class RawCall {
   kResolve,  // counted by the name resolved
   kReplace,  // counted by the work file's name
   kRemove,   // counted by the name removed
+  // The queries of directory.h, which give no result code: a failed one
+  // answers as a failed system call does (no ordinary file, no entry, no
+  // identity).
+  kFindOrdinary,      // counted by the pattern
+  kIsOrdinary,        // counted by the path
+  kKind,              // counted by the path
+  kIdentity,          // counted by the path
+  kIdentityOfOpen,    // counted on the open file
+  kIdentityOfStream,  // counted on every console stream: a stream has no name
 };
 
 class FaultyFiles {
@@ -70,6 +79,7 @@ class FaultyFiles {
   // (for kOpen: the opens of such paths) and makes the `nth` of them (from 1;
   // 0 for none) fail with `error`: nothing is read, written or changed then,
   // no file is opened, and a file whose close fails is closed all the same.
+  // A query has no result code: its failure is its answer, and `error` is not used.
   void FailNthCall(std::function<bool(const std::string&)> which, RawCall call, int nth, int error);
   // The calls counted so far, the failed one included.
   int CallsCounted();
@@ -101,6 +111,14 @@ class FaultyFiles {
   static int Resolve(const std::string& name, RawSaveTarget& target);
   static int Replace(const std::string& work, const RawSaveTarget& target);
   static int Remove(const std::string& path);
+  static bool FindOrdinary(const std::string& pattern);
+  static bool IsOrdinary(const std::string& path);
+  static RawEntryKind Kind(const std::string& path);
+  static RawIdentity Identity(const std::string& path);
+  static RawIdentity IdentityOfOpen(const RawFile& file);
+  static RawIdentity IdentityOfStream(intptr_t stream);
+  // Whether the counted query of kind `call` on `path` fails now.
+  static bool QueryFails(const std::string& path, RawCall call);
   // The error the counted call of kind `call` on the name `path` is to fail
   // with, or 0. Under mutex_.
   int CountNamedCall(const std::string& path, RawCall call);

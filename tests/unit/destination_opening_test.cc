@@ -125,6 +125,31 @@ TEST(OpenDestination, RefusesToOverwriteAFileWrittenInThisRun) {
   EXPECT_EQ(dir.Read("Trial01.txt"), "new\r\nnew\r\nnew\r\n");
 }
 
+// The identities of an open file and of a console stream come through the
+// raw calls, as every other file call does: a failed one is no identity.
+TEST(OpenDestination, TakesTheIdentitiesOfOpenFilesAndStreamsFromTheRawCalls) {
+  TempDir dir;
+  const std::string path = dir.Path("Trial01.txt");
+  const auto any = [](const std::string&) { return true; };
+  for (bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "failing" : "the system's");
+    FaultyFiles faults;
+    faults.FailNthCall(any, RawCall::kIdentityOfOpen, fails ? 1 : 0, 0);
+    ProtectedFiles protectedFiles;
+    ASSERT_TRUE(OpenAndWrite(false, path, kOverwriteNoWarning, "", protectedFiles).open);
+    ASSERT_EQ(protectedFiles.written.size(), 1u);
+    EXPECT_EQ(SameFile(protectedFiles.written[0], IdentityOf(path)), !fails);
+
+    RawFile file;
+    ASSERT_EQ(RawOpen(path, RawOpenMode::kRead, file), 0);
+    Console console = ScriptedConsole("");
+    console.in = file.handle;
+    faults.FailNthCall(any, RawCall::kIdentityOfStream, fails ? 1 : 0, 0);
+    EXPECT_EQ(ConsoleFileOf(console, IdentityOf(path)), fails ? "" : "the console's input file");
+    EXPECT_EQ(RawClose(file), 0);
+  }
+}
+
 // Death tests see the console on standard error.
 Console DyingConsole(const std::string& typed) {
   Console console = ScriptedConsole(typed);

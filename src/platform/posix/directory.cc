@@ -102,13 +102,13 @@ RawIdentity system_raw::Identity(const std::string& path) {
   return FromStat(result, st);
 }
 
-FileIdentity IdentityOfOpen(const RawFile& file) {
+RawIdentity system_raw::IdentityOfOpen(const RawFile& file) {
   struct stat st;
   int result = fstat(static_cast<int>(file.handle), &st);
   return FromStat(result, st);
 }
 
-FileIdentity IdentityOfConsoleStream(ConsoleHandle stream) {
+RawIdentity system_raw::IdentityOfStream(intptr_t stream) {
   struct stat st;
   if (stream < 0 || fstat(static_cast<int>(stream), &st) != 0 || !S_ISREG(st.st_mode)) return {};
   return FromStat(0, st);

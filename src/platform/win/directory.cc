@@ -92,13 +92,11 @@ RawIdentity Identity(const std::string& path) {
   return id;
 }
 
-}  // namespace system_raw
-
-FileIdentity IdentityOfOpen(const RawFile& file) {
+RawIdentity IdentityOfOpen(const RawFile& file) {
   return IdentityOfHandle(reinterpret_cast<HANDLE>(file.handle));
 }
 
-FileIdentity IdentityOfConsoleStream(ConsoleHandle stream) {
+RawIdentity IdentityOfStream(intptr_t stream) {
   HANDLE handle = reinterpret_cast<HANDLE>(stream);
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK)
     return {};
@@ -108,3 +106,5 @@ FileIdentity IdentityOfConsoleStream(ConsoleHandle stream) {
     return {};
   return IdentityOfHandle(handle);
 }
+
+}  // namespace system_raw
