@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "settings/settings.h"
 #include "support/faulty_files.h"
 #include "support/harness.h"
+#include "support/sweep.h"
 
 namespace {
 
@@ -117,20 +119,7 @@ bool IsSplit(Action a) {
   return a == Action::kSplitNew || a == Action::kSplitOverwrite || a == Action::kSplitAppend;
 }
 
-// What one action is run on, and what its model says each destination gets.
-struct Scenario {
-  Settings settings;
-  std::map<std::string, std::string> sources;  // name in the directory -> bytes
-  std::vector<std::string> destinations;       // names in the directory, in order
-  std::map<std::string, std::string> before;   // destinations that exist before the run
-  // Per destination: what stands before the run's text (an appended file's
-  // old text, cut at its end mark), and the units (games or lines, each with
-  // its line ends) the model gives it.
-  std::map<std::string, std::string> head;
-  std::map<std::string, std::vector<std::string>> units;
-  std::string leading;  // what the run writes first to each destination (Split: an empty line)
-  std::string answers;  // typed in reply to the run's questions
-};
+using Scenario = SweepScenario;
 
 // About `bytes` of games, with lines of either end and blanks to normalize;
 // `games` gets each game as a destination holds it.
@@ -163,29 +152,19 @@ std::string Lines(size_t bytes, const std::string& tag, std::vector<std::string>
   return source;
 }
 
-Settings BaseSettings(uint8_t action, uint8_t option) {
-  Settings settings;
-  SetDefaultSettings(settings);
-  settings.action = action;
-  settings.outputOption = option;
-  return settings;
-}
-
 Scenario MakeScenario(Action action, const TempDir& dir) {
   Scenario s;
   constexpr size_t kSource = (5 << 20) / 2;
   if (IsSplit(action)) {
     uint8_t option = action == Action::kSplitAppend ? kAppendNoWarning : kOverwriteNoWarning;
-    s.settings = BaseSettings(kSplit, option);
+    s.settings = ActionSettings(dir, kSplit, {"games.pgn"}, {"D1.pgn", "+"});
+    s.settings.outputOption = option;
     std::vector<std::string> games;
     s.sources["games.pgn"] = Games(kSource, games);
     // Three destinations, the first two of more than a mebibyte, so that
     // their writes are handed on while their games are read.
     const size_t kGamesPerFile = std::min<size_t>(kMostGamesPerFile, games.size() * 9 / 20 + 1);
     s.settings.gamesPerFile = static_cast<int16_t>(kGamesPerFile);
-    Assign(s.settings.splitSource, dir.Path("games.pgn"));
-    Assign(s.settings.splitDestinations[0], dir.Path("D1.pgn"));
-    Assign(s.settings.splitDestinations[1], "+");
     s.leading = "\r\n";
     for (size_t first = 0, k = 1; first < games.size(); first += kGamesPerFile, ++k) {
       std::string name = "D" + std::to_string(k) + ".pgn";
@@ -206,13 +185,11 @@ Scenario MakeScenario(Action action, const TempDir& dir) {
     }
   } else if (action == Action::kCombine) {
     // Appended to, after its old text is cut at the end mark.
-    s.settings = BaseSettings(kCombine, kAppendNoWarning);
+    s.settings = ActionSettings(dir, kCombine, {"S1.txt", "S2.txt"}, {"Out.txt"});
+    s.settings.outputOption = kAppendNoWarning;
     std::vector<std::string>& lines = s.units["Out.txt"];
     s.sources["S1.txt"] = Lines(kSource * 3 / 5, "first", lines);
     s.sources["S2.txt"] = Lines(kSource * 2 / 5, "second", lines);
-    Assign(s.settings.combineSources[0], dir.Path("S1.txt"));
-    Assign(s.settings.combineSources[1], dir.Path("S2.txt"));
-    Assign(s.settings.combineDestination, dir.Path("Out.txt"));
     s.destinations = {"Out.txt"};
     s.before["Out.txt"] = "old\r\ntext\r\n\x1a\x1a";
     s.head["Out.txt"] = "old\r\ntext\r\n";
@@ -221,7 +198,8 @@ Scenario MakeScenario(Action action, const TempDir& dir) {
     // fourth destinations exist and are overwritten after the question, so
     // each is opened once the file before is closed; the third and fifth are
     // new, and opened while the piece before is still being written.
-    s.settings = BaseSettings(kCustomSplit, kOverwriteWarn);
+    s.settings = ActionSettings(dir, kCustomSplit, {"book.txt"}, {"P1.txt", "+"});
+    s.settings.outputOption = kOverwriteWarn;
     s.answers = "\n\n\n";
     std::string source;
     for (int k = 1; k <= 5; ++k) {
@@ -233,19 +211,8 @@ Scenario MakeScenario(Action action, const TempDir& dir) {
       if (k != 3 && k != 5) s.before[name] = "old " + name + "\r\n";
     }
     s.sources["book.txt"] = source;
-    Assign(s.settings.splitSource, dir.Path("book.txt"));
-    Assign(s.settings.splitDestinations[0], dir.Path("P1.txt"));
-    Assign(s.settings.splitDestinations[1], "+");
   }
   return s;
-}
-
-// The files as they are before each run.
-void Prepare(const TempDir& dir, const Scenario& s) {
-  for (const std::string& name : s.destinations) std::filesystem::remove(dir.Path(name));
-  for (const auto& [name, bytes] : s.before) dir.Write(name, bytes);
-  for (const auto& [name, bytes] : s.sources)
-    if (dir.Read(name) != bytes) dir.Write(name, bytes);
 }
 
 // Split ends the program when its source or a destination cannot be opened:
@@ -281,7 +248,7 @@ class Capture : public testing::MatcherInterface<const std::string&> {
 // gives how many such calls the run made (not known for a run in a child).
 Outcome RunOnce(const TempDir& dir, const Scenario& s, Action action, Kind kind, int nth,
                 int* calls) {
-  Prepare(dir, s);
+  PrepareScenario(dir, s);
   FaultyFiles faults;
   std::function<bool(const std::string&)> which = [&dir, &s, kind](const std::string& path) {
     for (const auto& [name, bytes] : s.sources)
@@ -313,22 +280,6 @@ Outcome RunOnce(const TempDir& dir, const Scenario& s, Action action, Kind kind,
   return outcome;
 }
 
-// Whether two texts of up to megabytes are the same; tells where they part.
-testing::AssertionResult SameBytes(const std::string& got, const std::string& expected) {
-  if (got == expected) return testing::AssertionSuccess();
-  size_t at = 0;
-  while (at < got.size() && at < expected.size() && got[at] == expected[at]) ++at;
-  return testing::AssertionFailure()
-         << got.size() << " bytes where " << expected.size() << " were expected; they part at byte "
-         << at << ": \"" << got.substr(at, 40) << "\" for \"" << expected.substr(at, 40) << "\"";
-}
-
-std::string Joined(const std::vector<std::string>& units, size_t count) {
-  std::string text;
-  for (size_t i = 0; i < count && i < units.size(); ++i) text += units[i];
-  return text;
-}
-
 bool IsFailureLine(const std::string& line) {
   return line.find(" error (") != std::string::npos ||
          line.find("Could not") != std::string::npos ||
@@ -339,9 +290,7 @@ bool IsFailureLine(const std::string& line) {
 void ExpectCleanRun(const TempDir& dir, const Scenario& s, const Outcome& run) {
   EXPECT_EQ(run.status, 0) << run.transcript.substr(0, 2000);
   for (const std::string& name : s.destinations) {
-    const std::vector<std::string>& units = s.units.at(name);
-    std::string head = s.head.count(name) ? s.head.at(name) : "";
-    EXPECT_TRUE(SameBytes(dir.Read(name), head + s.leading + Joined(units, units.size()))) << name;
+    EXPECT_TRUE(SameBytes(dir.Read(name), WrittenText(s, name))) << name;
   }
   if (s.settings.action == kSplit) {
     size_t total = 0;
@@ -354,24 +303,6 @@ void ExpectCleanRun(const TempDir& dir, const Scenario& s, const Outcome& run) {
   for (std::string line; std::getline(in, line);) EXPECT_FALSE(IsFailureLine(line)) << line;
 }
 
-// A report line: " Completed writing 12 games to NAME" (or "appending"), or
-// " 12 lines written to NAME" (or "appended"); gives the name and the count.
-// The report after a question stands on the question's line.
-bool ReportLine(std::string line, std::string& name, size_t& count) {
-  const std::string question = "(or type c to cancel) > ";
-  if (size_t at = line.find(question); at != std::string::npos) line.erase(0, at + question.size());
-  for (const char* unit : {" games to ", " lines written to ", " lines appended to "}) {
-    size_t at = line.find(unit);
-    if (at == std::string::npos) continue;
-    size_t digits = line.find_last_not_of("0123456789", at - 1) + 1;
-    if (digits == at) return false;
-    count = std::stoul(line.substr(digits, at - digits));
-    name = line.substr(at + std::strlen(unit));
-    return unit[1] == 'l' ? digits == 1 : line.starts_with(" Completed ");
-  }
-  return false;
-}
-
 // The promises of a run whose `nth` call failed.
 void ExpectFailedRun(const TempDir& dir, const Scenario& s, const Outcome& run) {
   EXPECT_EQ(run.status, 1);
@@ -379,40 +310,18 @@ void ExpectFailedRun(const TempDir& dir, const Scenario& s, const Outcome& run) 
   std::map<std::string, size_t> reported;
   std::vector<std::string> failures;
   std::istringstream in(run.transcript);
-  bool anyFailure = false;
   for (std::string line; std::getline(in, line);) {
     std::string name;
     size_t count = 0;
     if (ReportLine(line, name, count)) reported[name] += count;
-    if (IsFailureLine(line)) {
-      anyFailure = true;
-      failures.push_back(line);
-    }
+    if (IsFailureLine(line)) failures.push_back(line);
   }
-  EXPECT_TRUE(anyFailure) << "no failure reported";
-  for (const auto& [name, bytes] : s.sources) EXPECT_TRUE(SameBytes(dir.Read(name), bytes)) << name;
-  for (const std::string& name : s.destinations) {
-    const std::string path = dir.Path(name);
-    const std::vector<std::string>& units = s.units.at(name);
-    const std::string head = s.head.count(name) ? s.head.at(name) : "";
-    const std::string before = s.before.count(name) ? s.before.at(name) : "";
-    const std::string content = dir.Read(name);
-    bool named = false;
-    for (const std::string& line : failures) named = named || line.find(path) != std::string::npos;
-    bool untouched = content == before && dir.Exists(name) == (s.before.count(name) > 0);
-    if (named) {
-      // Incomplete, and said so: still the old text and a beginning of the run's.
-      std::string whole = head + s.leading + Joined(units, units.size());
-      EXPECT_TRUE(untouched || (content.size() >= head.size() && whole.starts_with(content)))
-          << name << " holds " << content.size() << " bytes";
-    } else if (reported.count(path) != 0) {
-      EXPECT_LE(reported[path], units.size()) << name;
-      EXPECT_TRUE(SameBytes(content, head + s.leading + Joined(units, reported[path]))) << name;
-    } else {
-      EXPECT_TRUE(untouched || content == head)
-          << name << " holds " << content.size() << " bytes, and nothing was reported for it";
-    }
-  }
+  EXPECT_FALSE(failures.empty()) << "no failure reported";
+  std::set<std::string> named;
+  for (const std::string& name : s.destinations)
+    for (const std::string& line : failures)
+      if (line.find(dir.Path(name)) != std::string::npos) named.insert(dir.Path(name));
+  ExpectFilesKept(dir, s, named, reported, true);
 }
 
 class FaultSweep : public testing::TestWithParam<std::tuple<Action, Kind>> {};

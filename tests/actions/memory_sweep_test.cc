@@ -9,7 +9,8 @@
 // past its end. Sources keep every byte. The program's own threads never
 // allocate: a failure there could only abort the program.
 //
-// A program of its own: it replaces the allocation functions.
+// A program of its own: it replaces the allocation functions
+// (support/allocation/replaced_allocation.cc).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -17,7 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <new>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,12 +29,9 @@
 
 #include "driver/program.h"
 #include "settings/settings.h"
+#include "support/allocation/replaced_allocation.h"
 #include "support/harness.h"
-
-// GCC sees the frees below inlined where memory comes from operator new.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
+#include "support/sweep.h"
 
 namespace {
 
@@ -46,7 +44,9 @@ long long failAt = 0;
 long long counted = 0;
 std::atomic<long long> elsewhere{0};
 
-bool FailsNow() {
+}  // namespace
+
+bool AllocationFailsNow() {
   if (!armed.load(std::memory_order_relaxed)) return false;
   if (!armingThread) {
     ++elsewhere;
@@ -55,121 +55,12 @@ bool FailsNow() {
   return ++counted == failAt;
 }
 
-void* Allocate(std::size_t size) {
-  if (FailsNow()) return nullptr;
-  return std::malloc(size > 0 ? size : 1);
-}
-
-void* AllocateAligned(std::size_t size, std::align_val_t alignment) {
-  if (FailsNow()) return nullptr;
-  size_t align = std::max(static_cast<size_t>(alignment), sizeof(void*));
-#if defined(_WIN32)
-  return _aligned_malloc(size > 0 ? size : 1, align);
-#else
-  void* p = nullptr;
-  return posix_memalign(&p, align, size > 0 ? size : 1) == 0 ? p : nullptr;
-#endif
-}
-
-void FreeAligned(void* p) {
-#if defined(_WIN32)
-  _aligned_free(p);
-#else
-  std::free(p);
-#endif
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (void* p = Allocate(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  if (void* p = Allocate(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  return Allocate(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  return Allocate(size);
-}
-void* operator new(std::size_t size, std::align_val_t alignment) {
-  if (void* p = AllocateAligned(size, alignment)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t alignment) {
-  if (void* p = AllocateAligned(size, alignment)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
-  return AllocateAligned(size, alignment);
-}
-void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
-  return AllocateAligned(size, alignment);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-  FreeAligned(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-  FreeAligned(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-  FreeAligned(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-  FreeAligned(p);
-}
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept {
-  FreeAligned(p);
-}
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept {
-  FreeAligned(p);
-}
-
 namespace {
 
 // What one action is run on, and what each destination gets in a whole run.
-struct Scenario {
+struct Scenario : SweepScenario {
   const char* what;
-  Settings settings;
-  std::map<std::string, std::string> sources;  // name in the directory -> bytes
-  std::vector<std::string> destinations;       // names in the directory, in order
-  std::map<std::string, std::string> before;   // destinations that exist before the run
-  // Per destination: what stays of its old text (an appended file's, cut at
-  // its end mark) and the units (games or lines, with their line ends) a
-  // whole run writes after it, the first unit being Split's empty line.
-  std::map<std::string, std::string> head;
-  std::map<std::string, std::vector<std::string>> units;
-  std::string answers;  // typed in reply to the run's questions
 };
-
-Settings BaseSettings(uint8_t action, uint8_t option) {
-  Settings settings;
-  SetDefaultSettings(settings);
-  settings.action = action;
-  settings.outputOption = option;
-  return settings;
-}
 
 // `count` games, with blanks to normalize and `padding` more move lines
 // each; `games` gets each as a destination holds it.
@@ -204,17 +95,16 @@ std::string Lines(int count, const std::string& tag, std::vector<std::string>& l
 Scenario SplitScenario(const TempDir& dir, bool append, int games, int padding, int perFile) {
   Scenario s;
   s.what = append ? "Split appending" : "Split overwriting";
-  s.settings = BaseSettings(kSplit, append ? kAppendNoWarning : kOverwriteNoWarning);
+  s.settings = ActionSettings(dir, kSplit, {"games.pgn"}, {"D1.pgn", "+"});
+  s.settings.outputOption = append ? kAppendNoWarning : kOverwriteNoWarning;
   s.settings.gamesPerFile = static_cast<int16_t>(perFile);
   std::vector<std::string> all;
   s.sources["games.pgn"] = Games(games, all, padding);
-  Assign(s.settings.splitSource, dir.Path("games.pgn"));
-  Assign(s.settings.splitDestinations[0], dir.Path("D1.pgn"));
-  Assign(s.settings.splitDestinations[1], "+");
+  s.leading = "\r\n";
   for (int first = 0, k = 1; first < games; first += perFile, ++k) {
     std::string name = "D" + std::to_string(k) + ".pgn";
     s.destinations.push_back(name);
-    s.units[name] = {"\r\n"};
+    s.units[name];
     for (int i = first; i < std::min(games, first + perFile); ++i) s.units[name].push_back(all[i]);
     if (append) {
       s.before[name] = "old\r\n" + name + "\r\n\x1a";
@@ -229,13 +119,11 @@ Scenario SplitScenario(const TempDir& dir, bool append, int games, int padding, 
 Scenario CombineScenario(const TempDir& dir, int lines, size_t width) {
   Scenario s;
   s.what = "Combine";
-  s.settings = BaseSettings(kCombine, kAppendNoWarning);
+  s.settings = ActionSettings(dir, kCombine, {"S1.txt", "S2.txt"}, {"Out.txt"});
+  s.settings.outputOption = kAppendNoWarning;
   std::vector<std::string>& units = s.units["Out.txt"];
   s.sources["S1.txt"] = Lines(lines, "first", units, width);
   s.sources["S2.txt"] = Lines(lines / 2, "second", units, width);
-  Assign(s.settings.combineSources[0], dir.Path("S1.txt"));
-  Assign(s.settings.combineSources[1], dir.Path("S2.txt"));
-  Assign(s.settings.combineDestination, dir.Path("Out.txt"));
   s.destinations = {"Out.txt"};
   s.before["Out.txt"] = "old\r\ntext\r\n\x1a";
   s.head["Out.txt"] = "old\r\ntext\r\n";
@@ -248,7 +136,8 @@ Scenario CombineScenario(const TempDir& dir, int lines, size_t width) {
 Scenario CustomSplitScenario(const TempDir& dir, int lines, size_t width) {
   Scenario s;
   s.what = "Custom Split";
-  s.settings = BaseSettings(kCustomSplit, kOverwriteWarn);
+  s.settings = ActionSettings(dir, kCustomSplit, {"book.txt"}, {"P1.txt", "+"});
+  s.settings.outputOption = kOverwriteWarn;
   s.answers = "\n\n";
   std::string source;
   for (int k = 1; k <= 4; ++k) {
@@ -260,17 +149,7 @@ Scenario CustomSplitScenario(const TempDir& dir, int lines, size_t width) {
     if (k % 2 == 1) s.before[name] = "old " + name + "\r\n";
   }
   s.sources["book.txt"] = source;
-  Assign(s.settings.splitSource, dir.Path("book.txt"));
-  Assign(s.settings.splitDestinations[0], dir.Path("P1.txt"));
-  Assign(s.settings.splitDestinations[1], "+");
   return s;
-}
-
-void Prepare(const TempDir& dir, const Scenario& s) {
-  for (const std::string& name : s.destinations) std::filesystem::remove(dir.Path(name));
-  for (const auto& [name, bytes] : s.before) dir.Write(name, bytes);
-  for (const auto& [name, bytes] : s.sources)
-    if (dir.Read(name) != bytes) dir.Write(name, bytes);
 }
 
 enum class Ending { kSucceeded, kFailed, kOutOfMemory };
@@ -284,7 +163,7 @@ struct Outcome {
 
 // One run in which the `nth` allocation fails (0: none does).
 Outcome RunOnce(const TempDir& dir, const Scenario& s, long long nth) {
-  Prepare(dir, s);
+  PrepareScenario(dir, s);
   Outcome outcome;
   Console console = ScriptedConsole(s.answers);
   failAt = nth;
@@ -306,21 +185,6 @@ Outcome RunOnce(const TempDir& dir, const Scenario& s, long long nth) {
   return outcome;
 }
 
-std::string Joined(const std::vector<std::string>& units, size_t count) {
-  std::string text;
-  for (size_t i = 0; i < count && i < units.size(); ++i) text += units[i];
-  return text;
-}
-
-// Whether two texts of up to megabytes are the same; tells where they part.
-testing::AssertionResult SameBytes(const std::string& got, const std::string& expected) {
-  if (got == expected) return testing::AssertionSuccess();
-  size_t at = 0;
-  while (at < got.size() && at < expected.size() && got[at] == expected[at]) ++at;
-  return testing::AssertionFailure() << got.size() << " bytes where " << expected.size()
-                                     << " were expected; they part at byte " << at;
-}
-
 // Bytes of disk the file takes beyond its size, rounded to whole blocks:
 // space reserved past its end and not given back. A reservation reaches as
 // far again as the file holds, a mebibyte at least; less than kSlack is the
@@ -338,24 +202,6 @@ long long SpaceBeyondEnd(const std::string& path) {
 #endif
 }
 
-// A report line: " Completed writing 12 games to NAME" (or "appending"), or
-// " 12 lines written to NAME" (or "appended"), perhaps on a question's line;
-// gives the name and the count (Split's: its games and its empty line).
-bool ReportLine(std::string line, std::string& name, size_t& count) {
-  const std::string question = "(or type c to cancel) > ";
-  if (size_t at = line.find(question); at != std::string::npos) line.erase(0, at + question.size());
-  for (const char* unit : {" games to ", " lines written to ", " lines appended to "}) {
-    size_t at = line.find(unit);
-    if (at == std::string::npos) continue;
-    size_t digits = line.find_last_not_of("0123456789", at - 1) + 1;
-    if (digits == at) return false;
-    count = std::stoul(line.substr(digits, at - digits)) + (unit[1] == 'g' ? 1 : 0);
-    name = line.substr(at + std::strlen(unit));
-    return true;
-  }
-  return false;
-}
-
 // What a whole run gives: every destination as the model says, no word of
 // memory, and (`shown`, when given) the console of a run where nothing failed.
 void ExpectWholeRun(const TempDir& dir, const Scenario& s, const Outcome& run,
@@ -365,9 +211,7 @@ void ExpectWholeRun(const TempDir& dir, const Scenario& s, const Outcome& run,
     EXPECT_EQ(run.transcript, *shown);
   }
   for (const std::string& name : s.destinations) {
-    const std::vector<std::string>& units = s.units.at(name);
-    std::string head = s.head.count(name) ? s.head.at(name) : "";
-    EXPECT_TRUE(SameBytes(dir.Read(name), head + Joined(units, units.size()))) << name;
+    EXPECT_TRUE(SameBytes(dir.Read(name), WrittenText(s, name))) << name;
     EXPECT_LT(SpaceBeyondEnd(dir.Path(name)), kSlack) << name;
   }
   EXPECT_EQ(run.transcript.find("memory"), std::string::npos) << run.transcript;
@@ -388,33 +232,15 @@ void ExpectNamedOrReported(const TempDir& dir, const Scenario& s, const Outcome&
     else if (line.find("memory") != std::string::npos || line.find("error") != std::string::npos)
       ADD_FAILURE() << "a line of another failure: " << line;
   }
-  for (const auto& [name, bytes] : s.sources) EXPECT_TRUE(SameBytes(dir.Read(name), bytes)) << name;
   for (const std::string& name : named) {
     bool known = false;
     for (const std::string& d : s.destinations) known = known || dir.Path(d) == name;
     EXPECT_TRUE(known) << "named, and no destination of the run: " << name;
+    EXPECT_EQ(std::count(named.begin(), named.end(), name), 1) << name;
   }
-  for (const std::string& name : s.destinations) {
-    const std::string path = dir.Path(name);
-    const std::vector<std::string>& units = s.units.at(name);
-    const std::string head = s.head.count(name) ? s.head.at(name) : "";
-    const std::string old = s.before.count(name) ? s.before.at(name) : "";
-    const std::string content = dir.Read(name);
-    const bool untouched = content == old && dir.Exists(name) == (s.before.count(name) > 0);
-    EXPECT_LT(SpaceBeyondEnd(path), kSlack) << name << ": space reserved past its end";
-    if (std::count(named.begin(), named.end(), path) > 0) {
-      EXPECT_EQ(std::count(named.begin(), named.end(), path), 1) << name;
-      const std::string whole = head + Joined(units, units.size());
-      EXPECT_TRUE(untouched || (content.size() >= head.size() && whole.starts_with(content)))
-          << name << " holds " << content.size() << " bytes";
-    } else if (reported.count(path) != 0) {
-      EXPECT_LE(reported[path], units.size()) << name;
-      EXPECT_TRUE(SameBytes(content, head + Joined(units, reported[path]))) << name;
-    } else {
-      EXPECT_TRUE(untouched) << name << " holds " << content.size()
-                             << " bytes, and no line names it";
-    }
-  }
+  for (const std::string& name : s.destinations)
+    EXPECT_LT(SpaceBeyondEnd(dir.Path(name)), kSlack) << name << ": space reserved past its end";
+  ExpectFilesKept(dir, s, std::set<std::string>(named.begin(), named.end()), reported, false);
 }
 
 void Sweep(const TempDir& dir, const Scenario& s) {

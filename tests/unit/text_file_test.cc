@@ -506,8 +506,8 @@ TEST(TextWriter, ChangesFileInOrderAndStopsAtTheFirstFailure) {
       {"file 1 cannot be opened", {}, true, -1, true, 1},
   };
   for (const Case& c : cases) {
-    OnBothIoPaths([&](bool oneProcessor) {
-      SCOPED_TRACE(testing::Message() << c.what << (oneProcessor ? ", on one processor" : ""));
+    OnBothIoPaths([&](bool) {
+      SCOPED_TRACE(c.what);
       TempDir dir;
       FaultyFiles faults;
       faults.Fail(dir.Path("f1"), c.fault);
@@ -655,8 +655,7 @@ TEST(TextWriter, ReservedSpaceChangesNoOutcomeAndIsGivenBackAtClose) {
 TEST(TextWriter, ReservedSpaceIsGivenBackAtEachChangeOfFile) {
   std::string text;
   while (text.size() < 3 * kWriteSize + 12345) text += std::string(97, 'g') + "\r\n";
-  OnBothIoPaths([&](bool oneProcessor) {
-    SCOPED_TRACE(oneProcessor ? "on one processor" : "with the writer's thread");
+  OnBothIoPaths([&](bool) {
     TempDir dir;
     TextWriter writer;
     ASSERT_EQ(CreateTextFile(writer, dir.Path("f0")), 0);
@@ -687,11 +686,10 @@ TEST(TextWriter, AfterAFailedWriteTakesBackToExactlyThePointWithinWhatReachedThe
   const uint64_t reached = kWriteSize + 1000;  // the write fails after these
   const uint64_t points[] = {0,       reached - 1000, reached - 1,
                              reached, reached + 1,    reached + kWriteSize / 2};
-  OnBothIoPaths([&](bool oneProcessor) {
+  OnBothIoPaths([&](bool) {
     for (bool append : {false, true}) {
       for (uint64_t point : points) {
-        SCOPED_TRACE(testing::Message() << "append " << append << ", point " << point
-                                        << (oneProcessor ? ", on one processor" : ""));
+        SCOPED_TRACE(testing::Message() << "append " << append << ", point " << point);
         TempDir dir;
         dir.Write("out", old);
         FaultyFiles faults;
