@@ -2,9 +2,9 @@
 // read, write, size, truncate, read at an offset, close, reserve, sync, and the
 // save's resolve, replace and remove, each giving a result code (0 for
 // success, otherwise the system's error value), and the directory queries and
-// identities of directory.h. They go through one table of
-// calls, so that a test can put a double in place of the system's and make a
-// read or a write fail where it wants.
+// identities of directory.h. They go through one table of calls, so that a
+// test can put a double in place of the system's and make any of them fail
+// where it wants.
 #pragma once
 
 #include <cstddef>

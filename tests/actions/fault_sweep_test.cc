@@ -1,12 +1,15 @@
 // Every file call an action makes fails in its turn: for each action and
-// each kind of raw call (on its sources, or on its destinations), the first
-// such call fails, then, in a fresh run, the second, and so on until a run
-// no longer makes that many. Each run must report the failure and fail;
-// sources and the old text of appended destinations keep every byte; each
-// destination holds exactly the whole games or lines reported for it, unless
-// a failure line names it, and then still a prefix of what it would hold. A
-// source's failed close and a refused reservation of disk space lose nothing
-// and may pass unreported.
+// each kind of raw call (on its sources, on its destinations, or, for the
+// identity of a console stream, on the console), the first such call fails,
+// then, in a fresh run, the second, and so on until a run no longer makes
+// that many. Each run must report the failure and fail; sources and the old
+// text of appended destinations keep every byte; each destination holds
+// exactly the whole games or lines reported for it, unless a failure line
+// names it, and then still a prefix of what it would hold. A source's failed
+// close and a refused reservation of disk space lose nothing and may pass
+// unreported. A failed directory query or identity has no result code and
+// answers as for an entry that is not there: a run may cope with that, and
+// then shows and writes exactly what a clean run does.
 //
 // The sources are about 2.5 MiB and the program's own mebibyte buffers are
 // used, so the read-ahead and write-behind threads are at work; every run is
