@@ -30,9 +30,10 @@ struct ProgressLine {
 
 // Starts the line for a source of `size` bytes (kUnknownSize when unknown)
 // and draws it at once on `console` when that is a terminal; otherwise the
-// line stays empty of a console and never writes. `columns` is the
-// terminal's width (ConsoleColumns; 0 when unknown, taken as 80): the line
-// keeps the last column free. `unit` is a literal, which the line keeps.
+// line is inert and never writes. `columns` is the terminal's width
+// (ConsoleColumns; 0 when unknown, taken as 80): the line keeps the last
+// column free. The line keeps `console`, which outlives it, and `unit`, a
+// literal.
 void StartProgress(ProgressLine& line, Console& console, uint64_t size, std::string_view unit,
                    int columns);
 // Notes `read` bytes of the source read and `written` games or lines
@@ -48,7 +49,8 @@ void EndProgress(ProgressLine& line);
 
 // The line's text, at most `width` characters: the bytes read ("12.3 MiB of
 // 45.6 MiB (27%)", or "12.3 MiB read" when the size is unknown), the speed,
-// the count written and the time left, each left out (last ones first) where
-// it does not fit; the speed and the time left only once some time has passed.
+// the count written and the time left, in that order, each left out where it
+// does not fit after those before it (the first alone is cut); the speed and
+// the time left only once some time has passed.
 std::string ProgressText(uint64_t read, uint64_t size, uint64_t written, std::string_view unit,
                          long elapsedHundredths, size_t width);
