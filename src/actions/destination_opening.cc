@@ -59,7 +59,7 @@ OpeningPlan PlanOpening(Console& console, const std::string& name, uint8_t outpu
     plan.refusal = " is not opened: it is " + std::string(file);
     return plan;
   }
-  if (!append && AnyIs(protectedFiles.written, id)) {
+  if (!append && HoldsIdentity(protectedFiles.written, id)) {
     plan.refusal = " is not opened: it was written earlier in this run";
     return plan;
   }
@@ -97,7 +97,7 @@ int OpenDestination(Console& console, const std::string& name, uint8_t outputOpt
     AskCancel(console);
   }
   int result = plan.append ? AppendTextFile(destination, name) : CreateTextFile(destination, name);
-  if (result == 0) protectedFiles.written.push_back(IdentityOfWriter(destination));
+  if (result == 0) AddIdentity(protectedFiles.written, IdentityOfWriter(destination));
   return result;
 }
 

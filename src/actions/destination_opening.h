@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "actions/identity_set.h"
 #include "platform/console.h"
 #include "platform/directory.h"
 #include "text/text_reader.h"
@@ -24,10 +25,11 @@
 
 // Files a run must not destroy. The caller fills `sources` with the identity
 // of every file the run reads (`IdentityOf` or `IdentityOfReader`) before its
-// first destination is opened; the opening routines fill `written`.
+// first destination is opened; the opening routines fill `written` (a set:
+// a run of a million destinations checks each as fast as a run of ten).
 struct ProtectedFiles {
   std::vector<FileIdentity> sources;  // never opened as a destination
-  std::vector<FileIdentity> written;  // opened earlier in this run: never overwritten again
+  IdentitySet written;                // opened earlier in this run: never overwritten again
 };
 
 // Empty when `file` is none of the regular files behind the console's

@@ -122,6 +122,10 @@ void ConsoleBell(Console& console) {
   ConsoleFlush(console);
 }
 
+void ConsoleCarriageReturn(Console& console) {
+  console.output.push_back('\r');
+}
+
 void ConsoleClear(Console& console) {
   if (console.outIsTerminal) SystemConsoleClear(console);
 }

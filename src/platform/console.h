@@ -58,7 +58,8 @@ Console StandardErrorConsole();
 
 // Writes `text`, each control character in it (see IsControlCharacter) as
 // "?": whatever a name holds, the terminal only shows it. Only the bell, the
-// line end and the clearing reach the console as control characters.
+// line end, the carriage return and the clearing reach the console as
+// control characters.
 void ConsoleWrite(Console& console, std::string_view text);
 // Ends the line and flushes: a line is shown as soon as it is finished.
 void ConsoleEndLine(Console& console);
@@ -79,6 +80,12 @@ std::string ConsoleReadAnswer(Console& console, size_t maxChars);
 
 // Writes and flushes the bell character.
 void ConsoleBell(Console& console);
+// Writes a carriage return (not flushed): what follows is written over the
+// line from its first column, as a line kept up to date in place is.
+void ConsoleCarriageReturn(Console& console);
+// The columns of the terminal or console window the output is shown on; 0
+// when it cannot tell (the output is none, or not a terminal or a window).
+int ConsoleColumns(const Console& console);
 // Clears the screen and homes the cursor; does nothing unless the output is
 // a terminal or a console window.
 void ConsoleClear(Console& console);

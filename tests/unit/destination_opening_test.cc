@@ -81,8 +81,8 @@ TEST(OpenDestination, FollowsTheOutputOption) {
     EXPECT_EQ(opened.openWord, c.openWord);
     EXPECT_EQ(opened.console, expected);
     EXPECT_EQ(dir.Read("Trial01.txt"), c.content);
-    EXPECT_EQ(protectedFiles.written.size(), 1u);
-    EXPECT_TRUE(SameFile(protectedFiles.written[0], IdentityOf(path)));
+    EXPECT_EQ(protectedFiles.written.count, 1u);
+    EXPECT_TRUE(HoldsIdentity(protectedFiles.written, IdentityOf(path)));
   }
 }
 
@@ -103,7 +103,7 @@ TEST(OpenDestination, RefusesASourceByIdentityWhateverTheOption) {
       EXPECT_FALSE(opened.open);
       EXPECT_EQ(opened.console, "\n " + path + " is not opened: it is a source of this run\n");
       EXPECT_EQ(dir.Read("games.pgn"), "source\r\n");
-      EXPECT_TRUE(protectedFiles.written.empty());
+      EXPECT_EQ(protectedFiles.written.count, 0u);
     }
   }
 }

@@ -69,7 +69,7 @@ bool NextPiece(Console& console, CustomSplitRun& run, const Settings& settings) 
   // the opening of the next is checked against.
   if (OpenChangedFile(copy.destination) != 0) return ReportWrittenTables(console, copy);
   if (CurrentFile(copy.destination) > 0)
-    run.protectedFiles.written.push_back(IdentityOfWriter(copy.destination));
+    AddIdentity(run.protectedFiles.written, IdentityOfWriter(copy.destination));
   std::string name = copy.destinationName;
   ChooseDestinationName(settings, run.usedEntries, name);
   bool append = false;

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "platform/console_system.h"
@@ -67,6 +68,14 @@ size_t SystemConsoleRead(Console& console, char* buffer, size_t size) {
     if (n < 0 && errno == EINTR) continue;
     return n > 0 ? static_cast<size_t>(n) : 0;
   }
+}
+
+int ConsoleColumns(const Console& console) {
+  winsize size;
+  if (console.out == kNoConsoleHandle ||
+      ioctl(static_cast<int>(console.out), TIOCGWINSZ, &size) != 0)
+    return 0;
+  return size.ws_col;
 }
 
 void SystemConsoleClear(Console& console) {

@@ -147,6 +147,14 @@ Console StandardErrorConsole() {
   return console;
 }
 
+int ConsoleColumns(const Console& console) {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (console.out == kNoConsoleHandle || !GetConsoleScreenBufferInfo(Handle(console.out), &info))
+    return 0;
+  // The window's columns: a line as wide as the buffer may stand partly out of view.
+  return info.srWindow.Right - info.srWindow.Left + 1;
+}
+
 void HoldConsoleWrites() {
   EnterCriticalSection(&writeLock.section);
 }

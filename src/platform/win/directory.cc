@@ -52,7 +52,7 @@ bool FindOrdinary(const std::string& pattern) {
   size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
   std::wstring name = WideText(pattern.substr(nameStart));
   if (name.empty()) return false;
-  const std::wstring directory = WidePath(pattern.substr(0, nameStart));
+  const std::string directory = pattern.substr(0, nameStart);
   WIN32_FIND_DATAW entry;
   HANDLE search = FindFirstFileExW(WidePath(pattern).c_str(), FindExInfoBasic, &entry,
                                    FindExSearchNameMatch, nullptr, 0);
@@ -62,7 +62,7 @@ bool FindOrdinary(const std::string& pattern) {
     // The first character of the name is matched as itself, not as a pattern.
     found = (entry.dwFileAttributes & kNotOrdinary) == 0 &&
             CompareStringOrdinal(entry.cFileName, 1, name.c_str(), 1, TRUE) == CSTR_EQUAL &&
-            OpensAsDiskFile(directory + entry.cFileName);
+            OpensAsDiskFile(WidePath(directory + Utf8Text(entry.cFileName)));
   } while (!found && FindNextFileW(search, &entry));
   FindClose(search);
   return found;

@@ -27,10 +27,17 @@ std::string FinalPath(const std::string& name) {
       CreateFileW(WidePath(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return name;
-  wchar_t target[MAX_PATH + 8];
-  DWORD size = GetFinalPathNameByHandleW(handle, target, MAX_PATH + 8, FILE_NAME_NORMALIZED);
+  // Asked twice at most: once for the length (with the NUL) of a path longer than the first guess.
+  std::wstring target(MAX_PATH + 8, L'\0');
+  DWORD size = GetFinalPathNameByHandleW(handle, target.data(), static_cast<DWORD>(target.size()),
+                                         FILE_NAME_NORMALIZED);
+  if (size >= target.size()) {
+    target.resize(size);
+    size = GetFinalPathNameByHandleW(handle, target.data(), static_cast<DWORD>(target.size()),
+                                     FILE_NAME_NORMALIZED);
+  }
   CloseHandle(handle);
-  return size > 0 && size < MAX_PATH + 8 ? Utf8Text(std::wstring_view(target, size)) : name;
+  return size > 0 && size < target.size() ? Utf8Text(std::wstring_view(target.data(), size)) : name;
 }
 
 // The most one ReadFile or WriteFile call is asked to move.

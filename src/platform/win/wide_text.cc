@@ -41,7 +41,23 @@ std::wstring WideText(std::string_view text) {
 }
 
 std::wstring WidePath(std::string_view path) {
-  return path.find('\0') == std::string_view::npos ? WideText(path) : std::wstring();
+  if (path.find('\0') != std::string_view::npos) return {};
+  std::wstring wide = WideText(path);
+  // A path of the long form, or of a device, is the system's already.
+  if (wide.starts_with(L"\\\\?\\") || wide.starts_with(L"\\\\.\\")) return wide;
+  // The ordinary form takes a path, and the full path made of it, of fewer
+  // than MAX_PATH characters; a longer one is given in the long form, made
+  // of the full path as the system itself would make it (separators, "."
+  // and "..").
+  DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (size == 0 || (wide.size() < MAX_PATH && size - 1 < MAX_PATH)) return wide;
+  std::wstring full(size, L'\0');
+  DWORD length = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) return wide;
+  full.resize(length);
+  // A share's path \\server\share\... is \\?\UNC\server\share\... in the long form.
+  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
 }
 
 std::string Utf8Text(std::wstring_view text) {

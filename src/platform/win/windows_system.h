@@ -20,9 +20,12 @@
 // are none read in the system's ANSI code page (a name saved by an older
 // editor), so that every name names the file it spells.
 std::wstring WideText(std::string_view text);
-// A path for the system's calls. The system reads a path only up to its
-// first NUL, which would name another file than the one shown, so a path that
-// holds one is given as the empty path, which names no file.
+// A path for the system's calls, whole, of any length: one that has, or
+// whose full path has, MAX_PATH characters or more is given in the long form
+// ("\\?\" and the full path), which the ordinary form would refuse. The system reads a path
+// only up to its first NUL, which would name another file than the one
+// shown, so a path that holds one is given as the empty path, which names no
+// file.
 std::wstring WidePath(std::string_view path);
 // `text` as UTF-8.
 std::string Utf8Text(std::wstring_view text);
