@@ -16,6 +16,7 @@
 #include "actions/combine/combine.h"
 #include "actions/custom_split/custom_split.h"
 #include "actions/split/split.h"
+#include "screen/screen_request.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
 #include "support/faulty_files.h"
@@ -71,10 +72,12 @@ TEST(InterruptedRunDeathTest, NamesEachDestinationNotYetWholeAndEndsByTheSignal)
   const Settings pieces = PiecesSettings(dir);
   const Settings combine = ActionSettings(dir, kCombine, {"one.txt", "two.txt"}, {"all.txt"}),
                  combineBig = ActionSettings(dir, kCombine, {"one.txt", "big.txt"}, {"all.txt"});
-  auto runSplit = [&split](Console& c) { return RunSplit(c, split); };
-  auto runCombine = [&combine](Console& c) { return RunCombine(c, combine); };
-  auto runCombineBig = [&combineBig](Console& c) { return RunCombine(c, combineBig); };
-  auto runPieces = [&pieces](Console& c) { return RunCustomSplit(c, pieces); };
+  auto runSplit = [&split](Console& c) { return RunSplit(c, ScreenRunRequest(split)); };
+  auto runCombine = [&combine](Console& c) { return RunCombine(c, ScreenRunRequest(combine)); };
+  auto runCombineBig = [&combineBig](Console& c) {
+    return RunCombine(c, ScreenRunRequest(combineBig));
+  };
+  auto runPieces = [&pieces](Console& c) { return RunCustomSplit(c, ScreenRunRequest(pieces)); };
   const std::string a01 = dir.Path("a01.txt"), a02 = dir.Path("a02.txt");
   struct Case {
     const char* what;
@@ -138,8 +141,8 @@ TEST(InterruptedRunDeathTest, GivesBackTheSpaceReservedPastEachOpenDestination) 
   dir.Write("pieces.txt", big + "<<\r\ntwo\r\n");
   const Settings combine = ActionSettings(dir, kCombine, {"one.txt", "big.txt"}, {"all.txt"}),
                  pieces = PiecesSettings(dir);
-  auto runCombine = [&combine](Console& c) { return RunCombine(c, combine); };
-  auto runPieces = [&pieces](Console& c) { return RunCustomSplit(c, pieces); };
+  auto runCombine = [&combine](Console& c) { return RunCombine(c, ScreenRunRequest(combine)); };
+  auto runPieces = [&pieces](Console& c) { return RunCustomSplit(c, ScreenRunRequest(pieces)); };
   constexpr long long kWritten = 512 << 10;  // before the signal
   struct Case {
     const char* what;
