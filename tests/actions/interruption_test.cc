@@ -16,6 +16,7 @@
 #include "actions/combine/combine.h"
 #include "actions/custom_split/custom_split.h"
 #include "actions/split/split.h"
+#include "driver/options.h"
 #include "screen/screen_request.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
@@ -79,6 +80,13 @@ TEST(InterruptedRunDeathTest, NamesEachDestinationNotYetWholeAndEndsByTheSignal)
   };
   auto runPieces = [&pieces](Console& c) { return RunCustomSplit(c, ScreenRunRequest(pieces)); };
   const std::string a01 = dir.Path("a01.txt"), a02 = dir.Path("a02.txt");
+  // The same Split as the command line asks for it.
+  const RunRequest splitFromOptions =
+      ParseOptions(CommandLine{{"-s1", "-o", a01, "-f", dir.Path("games.pgn")}}).request;
+  auto runSplitFromOptions = [&splitFromOptions](Console& c) {
+    c.asksNothing = true;
+    return RunSplit(c, splitFromOptions);
+  };
   struct Case {
     const char* what;
     std::function<bool(Console&)> action;
@@ -92,6 +100,10 @@ TEST(InterruptedRunDeathTest, NamesEachDestinationNotYetWholeAndEndsByTheSignal)
       {"Split by SIGTERM", runSplit, dir.Path("games.pgn"), 20, 16, SIGTERM,
        "\n Run interrupted: " + a01 + " is incomplete\n"},
       {"Split in its second destination: the first is whole", runSplit, dir.Path("games.pgn"),
+       static_cast<long long>(Game(1).size() + 20), 16, SIGINT,
+       " Completed writing 1 games to " + a01 + "\n\n Run interrupted: " + a02 +
+           " is incomplete\n"},
+      {"Split from options in its second destination", runSplitFromOptions, dir.Path("games.pgn"),
        static_cast<long long>(Game(1).size() + 20), 16, SIGINT,
        " Completed writing 1 games to " + a01 + "\n\n Run interrupted: " + a02 +
            " is incomplete\n"},

@@ -3,6 +3,7 @@
 // destinations, the standard streams as a source and a destination.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -273,6 +274,24 @@ TEST(CommandLine, CombineEndsQuietlyWhenItsReaderGoesAway) {
   EXPECT_EQ(run.bytes, "\r\nL1\r\nL2\r\n");
   EXPECT_EQ(run.errors.find("error"), std::string::npos) << run.errors;
 }
+
+#if !defined(_WIN32)
+// Interrupted while standard output's reader holds it up, Combine names it.
+TEST(CommandLine, AnInterruptedCombineNamesStandardOutput) {
+  TempDir dir;
+  dir.Write("big.txt", NumberedLines(400000, "\n"));
+  RunOptions interrupted;
+  interrupted.interruptSignal = SIGINT;
+  interrupted.interruptAfter = "L1\r\n";
+  RunResult run = Cli(dir, {"-c", "big.txt"}, interrupted);
+  EXPECT_TRUE(run.interrupted);
+  EXPECT_EQ(run.status, 130);
+  EXPECT_TRUE(run.errors.ends_with("\n Run interrupted: standard output is incomplete\n"))
+      << run.errors;
+  EXPECT_TRUE(run.bytes.starts_with("\r\nL1\r\nL2\r\n"));
+  EXPECT_LT(run.bytes.size(), dir.Read("big.txt").size());
+}
+#endif
 
 // "-" reads standard input, a pipe here, whose name in report lines is
 // "standard input"; a split of it is named games01.pgn and on.
