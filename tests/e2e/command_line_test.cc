@@ -102,6 +102,10 @@ TEST(CommandLine, EachMisuseIsAUsageErrorThatTouchesNothing) {
   RunResult help = Cli(dir, {"-o", "x.pgn", "--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_TRUE(help.output.starts_with("Usage: parvex")) << help.output;
+  for (const char* told : {"       parvex --combine [-o DEST] [-f | -a] [-q] SOURCE...\n",
+                           "\n  -s, --split=N     Split into files of N games (1 to 1000000000)\n",
+                           "\nA SOURCE \"-\" is standard input.\n"})
+    EXPECT_NE(help.output.find(told), std::string::npos) << told;
 }
 
 // How the screen's run and the command line are given an output option.
