@@ -84,8 +84,10 @@ int Read(RawFile& file, void* buffer, size_t count, size_t& done) {
   done = 0;
   DWORD got = 0;
   if (!ReadFile(Handle(file), buffer, static_cast<DWORD>(std::min(count, kMostPerCall)), &got,
-                nullptr))
-    return static_cast<int>(GetLastError());
+                nullptr)) {
+    // A pipe (standard input read as "-") ends so once its writer is done.
+    return GetLastError() == ERROR_BROKEN_PIPE ? 0 : static_cast<int>(GetLastError());
+  }
   done = got;
   return 0;
 }
