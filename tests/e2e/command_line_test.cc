@@ -319,6 +319,20 @@ TEST(CommandLine, StandardInputIsASource) {
   EXPECT_EQ(combined.bytes, "\r\na\r\n\r\nb\r\nc\r\n\r\na\r\n");
   EXPECT_EQ(combined.status, 0);
 
+  // Its file is a source of the run, never a destination.
+  RunOptions fromGames;
+  fromGames.inputFile = "games.pgn";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-c", "-", "-f", "-o", "games.pgn"},
+        std::vector<std::string>{"-s1", "-ogames.pgn", "-"}}) {
+    RunResult refused = Cli(dir, args, fromGames);
+    EXPECT_NE(refused.errors.find("\n games.pgn is not opened: it is a source of this run\n"),
+              std::string::npos)
+        << refused.errors;
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(dir.Read("games.pgn"), kGames);
+  }
+
   // The early stop names it too.
   RunResult stopped = Cli(dir, {"-s", "3", "-"}, pipe, kGames);
   EXPECT_EQ(stopped.errors,
