@@ -2,18 +2,19 @@
 
 #include <vector>
 
+#include "actions/numbered_names.h"
 #include "console/text.h"
 #include "platform/characters.h"
 #include "platform/file_names.h"
 
-void ChooseDestinationName(const Settings& settings, int16_t& usedEntries,
+void ChooseDestinationName(const RunRequest& request, size_t& usedNames,
                            std::string& destinationName) {
-  if (usedEntries < 0) usedEntries = 0;
-  if (usedEntries >= kListEntries || View(settings.splitDestinations[usedEntries]) == kAsRequired) {
-    destinationName = NextDestinationName(destinationName);
+  if (usedNames < request.destinations.size()) {
+    destinationName = request.destinations[usedNames++];
     return;
   }
-  destinationName = View(settings.splitDestinations[usedEntries++]);
+  destinationName = request.rule == NameRule::kNumbered ? NextNumberedName(destinationName)
+                                                        : NextDestinationName(destinationName);
 }
 
 namespace {

@@ -1,22 +1,22 @@
 // Names of the destinations that Split and Custom Split write: taken from
-// the `splitDestinations` list in order, or derived from the name before.
+// the request's names in order, then derived from the name before.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "settings/settings.h"
+#include "actions/run_request.h"
 
 // The name used when no number can be raised in the previous name.
 inline constexpr std::string_view kFallbackDestination = "~PXGm01.txt";
 
 // The choice rule, applied once before each destination is opened. When
-// `usedEntries` is 10 or the next entry of `splitDestinations` is "+", sets
-// `destinationName` to the name derived from it and leaves `usedEntries`;
-// otherwise takes the next entry as the name and counts it. A run starts
-// with `usedEntries` 0 and `destinationName` empty.
-void ChooseDestinationName(const Settings& settings, int16_t& usedEntries,
+// the request's names are used up, sets `destinationName` to the name its
+// rule derives from it and leaves `usedNames`; otherwise takes the next
+// name and counts it. A run starts with `usedNames` 0 and `destinationName`
+// empty.
+void ChooseDestinationName(const RunRequest& request, size_t& usedNames,
                            std::string& destinationName);
 
 // The name after `previous`, taken whole: the one or two digits right before the first "." raised

@@ -3,12 +3,13 @@
 #include <iterator>
 #include <string_view>
 
+#include "actions/run_request.h"
 #include "console/file_checks.h"
 #include "console/message_line.h"
 #include "console/replies.h"
 #include "platform/interruption.h"
+#include "platform/standard_streams.h"
 #include "platform/waits.h"
-#include "settings/settings.h"
 
 namespace {
 
@@ -69,6 +70,10 @@ OpeningPlan PlanOpening(Console& console, const std::string& name, uint8_t outpu
   // Anything but a regular file is left to the open, which refuses it.
   EntryKind entry = KindOfEntry(name);
   if (entry == EntryKind::kRegularFile) exists = true;
+  if (exists && entry != EntryKind::kOther && outputOption == kRefuseExisting) {
+    plan.refusal = " exists; give --overwrite or --append to write to it";
+    return plan;
+  }
   if (exists && entry != EntryKind::kOther) {
     plan.append = append;
     plan.ask = warn;
@@ -156,6 +161,9 @@ bool CloseDestination(Console& console, TextWriter& destination, const std::stri
 }
 
 void ReportWriteFailure(Console& console, std::string_view name, int error) {
+  // Only standard output can lose its reader: the run ends as a reader of
+  // standard output asked, with nothing more said.
+  if (IsReaderGoneError(error)) ConsoleExit(console, kExitNormal);
   WriteMessageLine(console, " A write error (" + std::to_string(error) +
                                 ") occurred while writing " + std::string(name) +
                                 "; the file is incomplete");

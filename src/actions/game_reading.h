@@ -34,7 +34,7 @@ inline void ClearGames(GameTable& games) {
 struct SplitRun {
   int32_t totalGames = 0;    // games read so far
   int64_t gamesWritten = 0;  // games in destinations completed so far
-  int16_t usedEntries = 0;   // `splitDestinations` entries taken as names
+  size_t usedNames = 0;      // the request's destinations taken as names
   GameTable games;
   TextReader source;
   TextWriter destination;       // open while a batch is read into it

@@ -89,6 +89,7 @@ bool ReportWrittenTables(Console& console, LineRun& run, bool wait) {
     // Made whole before it is written: a failed allocation leaves no part of it.
     std::string line = " ";
     line += std::to_string(due.count) + " lines " + to->openWord + " to " + to->name;
+    if (run.quiet) continue;
     ConsoleWrite(console, line);
     ConsoleEndLine(console);
   }

@@ -54,6 +54,7 @@ struct LineRun {
   };
   std::deque<EarlierDestination> earlier;
   bool readFailed = false;  // the run stopped at a read failure of the source, reported
+  bool quiet = false;       // the " N lines ..." reports are left out
 };
 
 // Gathers one whole source into the table (endOfSource starts afresh), with

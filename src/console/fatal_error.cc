@@ -6,6 +6,12 @@
 #include "platform/message_window.h"
 
 void FatalError(Console& console, std::string_view message) {
+  if (console.asksNothing) {
+    ConsoleWrite(console, "Terminating Error: ");
+    ConsoleWrite(console, message);
+    ConsoleEndLine(console);
+    ConsoleExit(console, kExitFailure);
+  }
   ConsoleEndLine(console);
   ConsoleWrite(console, "Terminating Error: ");
   ConsoleWrite(console, WholeCharacters(message, 255));
@@ -23,6 +29,7 @@ void ReportIoError(Console& console, int place, int resultCode) {
 }
 
 void ShowMessageWindow(Console& console, std::string_view message) {
+  if (console.asksNothing) FatalError(console, message);
   PresentMessageWindow(console, WholeCharacters(message, 255));
   ConsoleExit(console, kExitMessageWindow);
 }

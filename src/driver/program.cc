@@ -15,6 +15,7 @@
 #include "platform/file_names.h"
 #include "screen/edit_item.h"
 #include "screen/screen_actions.h"
+#include "screen/screen_request.h"
 #include "screen/show_settings.h"
 #include "screen/validate.h"
 #include "settings/settings_file.h"
@@ -43,15 +44,19 @@ void ApplyParameter(Settings& settings, const std::string& parameter,
 }
 
 // The run of each action, in the order of the screen's table.
-using ActionRun = bool (*)(Console& console, const Settings& settings);
+using ActionRun = bool (*)(Console& console, const RunRequest& request);
 constexpr ActionRun kActionRuns[] = {RunCombine, RunSplit, RunCustomSplit};
 static_assert(std::size(kActionRuns) == kActionCount);
 
 }  // namespace
 
-bool RunChosenAction(Console& console, const Settings& settings) {
+bool RunRequestedAction(Console& console, const RunRequest& request) {
   // A byte no action has runs nothing and fails nothing.
-  return FindScreenAction(settings.action) ? kActionRuns[settings.action](console, settings) : true;
+  return FindScreenAction(request.action) ? kActionRuns[request.action](console, request) : true;
+}
+
+bool RunChosenAction(Console& console, const Settings& settings) {
+  return RunRequestedAction(console, ScreenRunRequest(settings));
 }
 
 void RunProgram(Console& console, const CommandLine& commandLine) {

@@ -17,8 +17,11 @@ struct Console {
   ConsoleHandle in = kNoConsoleHandle;   // none: input comes only from `input`
   ConsoleHandle out = kNoConsoleHandle;  // none: output is kept in `output` and never written out
   bool standard = false;                 // the program's own console on the standard streams
-  bool inIsConsole = false;              // typed at an interactive console window (Windows)
-  bool outIsTerminal = false;            // shown on a terminal or a console window
+  // A command-line run's: nothing is ever asked, and a terminating error is
+  // one line and status 1 (see FatalError).
+  bool asksNothing = false;
+  bool inIsConsole = false;    // typed at an interactive console window (Windows)
+  bool outIsTerminal = false;  // shown on a terminal or a console window
   // Typed at a console where a line that begins with Ctrl-Z (character 26)
   // is the end of input, as at a Windows console.
   bool ctrlZEndsInput = false;

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/raw_file.h"
+#include "platform/standard_streams.h"
 #include "text/aligned_bytes.h"
 #include "text/byte_blocks.h"
 #include "text/line_blocks.h"
@@ -197,11 +198,15 @@ void PrepareTextReader(TextReader& reader, size_t bufferSize) {
   if (r.buffer.size != r.capacity + kBlockSize) r.buffer = NewReaderBuffer(r.capacity);
 }
 
-int OpenTextReader(TextReader& reader, const std::string& path, size_t bufferSize) {
+namespace {
+
+// Opens the reader's file by `open`, then reads its first part.
+template <class Open>
+int OpenReader(TextReader& reader, size_t bufferSize, Open open) {
   if (reader.state) CloseState(*reader.state);
   PrepareTextReader(reader, bufferSize);  // before the file is opened, which then stays closed
   ReaderState& r = *reader.state;
-  int result = RawOpen(path, RawOpenMode::kRead, r.file);
+  int result = open(r.file);
   if (result != 0) return result;
   r.fastBlocks = FastBlocksHere();
   // The first reader of a run starts its thread only after its first part:
@@ -210,6 +215,18 @@ int OpenTextReader(TextReader& reader, const std::string& path, size_t bufferSiz
   Refill(r, r.ahead != nullptr);
   NoteEnd(r);
   return 0;
+}
+
+}  // namespace
+
+int OpenTextReader(TextReader& reader, const std::string& path, size_t bufferSize) {
+  return OpenReader(reader, bufferSize,
+                    [&](RawFile& file) { return RawOpen(path, RawOpenMode::kRead, file); });
+}
+
+int OpenStandardInputReader(TextReader& reader, size_t bufferSize) {
+  return OpenReader(reader, bufferSize,
+                    [](RawFile& file) { return OpenStandardStream(StandardStream::kInput, file); });
 }
 
 std::string_view ReadLinePiece(TextReader& reader, bool& lineEnded) {

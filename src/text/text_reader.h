@@ -32,6 +32,10 @@ inline constexpr size_t kReadAheadSize = 64 << 10;
 [[nodiscard]] int OpenTextReader(TextReader& reader, const std::string& path,
                                  size_t bufferSize = 1 << 20);
 
+// As OpenTextReader, on standard input, whatever it is (a pipe, a file, a
+// terminal): it is read from where it stands.
+[[nodiscard]] int OpenStandardInputReader(TextReader& reader, size_t bufferSize = 1 << 20);
+
 // Has the buffer that OpenTextReader with `bufferSize` would have, opening no
 // file, so that a caller can have it before it touches another file. Throws
 // std::bad_alloc when there is no memory for it, as OpenTextReader does.

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/standard_streams.h"
 #include "text/worker.h"
 #include "text/write_behind.h"
 
@@ -158,6 +159,19 @@ int CreateTextFile(TextWriter& writer, const std::string& path) {
 
 int AppendTextFile(TextWriter& writer, const std::string& path) {
   return OpenWriter(writer, path, true);
+}
+
+int OpenStandardOutputWriter(TextWriter& writer) {
+  ResetWriter(writer);
+  if (Own(writer).buffer.data() == nullptr)
+    Own(writer).buffer = NewAlignedBytes(kWriteSize + kMaxWriteRoom);
+  Own(writer).unfinished = MarkIncomplete("standard output");
+  int result = OpenStandardStream(StandardStream::kOutput, Own(writer).file);
+  // A take-back cuts a file from where the run's text began in it.
+  uint64_t size = 0;
+  if (result == 0 && RawSize(Own(writer).file, size) == 0) Own(writer).startSize = size;
+  if (result != 0) ResetWriter(writer);
+  return result;
 }
 
 int OpenChangedFile(TextWriter& writer) {

@@ -89,6 +89,12 @@ class TextWriter {
 // result code of the failure.
 [[nodiscard]] int AppendTextFile(TextWriter& writer, const std::string& path);
 
+// Opens standard output, whatever it is (a pipe, a file, a terminal, the
+// null device), written where it stands, never emptied, cut or reserved
+// past; an interruption names it "standard output". Returns 0 or the result
+// code of the failure.
+[[nodiscard]] int OpenStandardOutputWriter(TextWriter& writer);
+
 void WriteText(TextWriter& writer, std::string_view text);
 void WriteLineEnd(TextWriter& writer);  // carriage return, line feed
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "actions/combine/combine.h"
+#include "screen/screen_request.h"
 #include "settings/settings.h"
 #include "support/faulty_files.h"
 #include "support/harness.h"
@@ -24,7 +25,7 @@ Combined Combine(const TempDir& dir, const std::string& destination,
   Settings settings = ActionSettings(dir, kCombine, sources, {destination});
   settings.outputOption = option;
   Console console = ScriptedConsole(typed);
-  bool succeeded = RunCombine(console, settings);
+  bool succeeded = RunCombine(console, ScreenRunRequest(settings));
   return {succeeded, console.output};
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "actions/custom_split/custom_split.h"
+#include "screen/screen_request.h"
 #include "settings/settings.h"
 #include "support/faulty_files.h"
 #include "support/harness.h"
@@ -27,7 +28,7 @@ SplitResult CustomSplit(const TempDir& dir, const std::vector<std::string>& dest
   settings.outputOption = option;
   Assign(settings.signalString, signal);
   Console console = ScriptedConsole(typed);
-  bool succeeded = RunCustomSplit(console, settings);
+  bool succeeded = RunCustomSplit(console, ScreenRunRequest(settings));
   return {succeeded, console.output};
 }
 

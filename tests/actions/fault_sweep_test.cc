@@ -11,6 +11,9 @@
 // answers as for an entry that is not there: a run may cope with that, and
 // then shows and writes exactly what a clean run does.
 //
+// Each is run as the screen runs its settings and, again, as the command
+// line runs the same action from its options.
+//
 // The sources are about 2.5 MiB and the program's own mebibyte buffers are
 // used, so the read-ahead and write-behind threads are at work; every run is
 // made a second time with one processor only, where they are not.
@@ -26,6 +29,7 @@
 #include <vector>
 
 #include "actions/split/split.h"
+#include "driver/options.h"
 #include "driver/program.h"
 #include "settings/settings.h"
 #include "support/faulty_files.h"
@@ -122,7 +126,10 @@ bool IsSplit(Action a) {
   return a == Action::kSplitNew || a == Action::kSplitOverwrite || a == Action::kSplitAppend;
 }
 
-using Scenario = SweepScenario;
+// A sweep scenario, with the same run given as a command line.
+struct Scenario : SweepScenario {
+  std::vector<std::string> args;
+};
 
 // About `bytes` of games, with lines of either end and blanks to normalize;
 // `games` gets each game as a destination holds it.
@@ -168,6 +175,11 @@ Scenario MakeScenario(Action action, const TempDir& dir) {
     // their writes are handed on while their games are read.
     const size_t kGamesPerFile = std::min<size_t>(kMostGamesPerFile, games.size() * 9 / 20 + 1);
     s.settings.gamesPerFile = static_cast<int16_t>(kGamesPerFile);
+    // New destinations are made without an option, which refuses none of them.
+    s.args = {"--split=" + std::to_string(kGamesPerFile), "-o", dir.Path("D1.pgn")};
+    if (action == Action::kSplitOverwrite) s.args.push_back("--overwrite");
+    if (action == Action::kSplitAppend) s.args.push_back("--append");
+    s.args.push_back(dir.Path("games.pgn"));
     s.leading = "\r\n";
     for (size_t first = 0, k = 1; first < games.size(); first += kGamesPerFile, ++k) {
       std::string name = "D" + std::to_string(k) + ".pgn";
@@ -193,6 +205,7 @@ Scenario MakeScenario(Action action, const TempDir& dir) {
     std::vector<std::string>& lines = s.units["Out.txt"];
     s.sources["S1.txt"] = Lines(kSource * 3 / 5, "first", lines);
     s.sources["S2.txt"] = Lines(kSource * 2 / 5, "second", lines);
+    s.args = {"-c", "-a", "-o", dir.Path("Out.txt"), dir.Path("S1.txt"), dir.Path("S2.txt")};
     s.destinations = {"Out.txt"};
     s.before["Out.txt"] = "old\r\ntext\r\n\x1a\x1a";
     s.head["Out.txt"] = "old\r\ntext\r\n";
@@ -214,6 +227,8 @@ Scenario MakeScenario(Action action, const TempDir& dir) {
       if (k != 3 && k != 5) s.before[name] = "old " + name + "\r\n";
     }
     s.sources["book.txt"] = source;
+    // No question here: the existing destinations are overwritten as asked.
+    s.args = {"--custom-split", "-f", "-o", dir.Path("P1.txt"), dir.Path("book.txt")};
   }
   return s;
 }
@@ -247,10 +262,20 @@ class Capture : public testing::MatcherInterface<const std::string&> {
   std::string* into_;
 };
 
+// The run as the screen's settings ask for it, or as the command line does
+// (on a console that asks nothing).
+bool RunScenario(Console& console, const Scenario& s, bool commandLine) {
+  if (!commandLine) return RunChosenAction(console, s.settings);
+  const ParsedOptions options = ParseOptions(CommandLine{s.args});
+  EXPECT_TRUE(options.commandLineRun);
+  console.asksNothing = true;
+  return RunRequestedAction(console, options.request);
+}
+
 // One run with the `nth` call of `kind` failing (0: none fails); `calls`
 // gives how many such calls the run made (not known for a run in a child).
 Outcome RunOnce(const TempDir& dir, const Scenario& s, Action action, Kind kind, int nth,
-                int* calls) {
+                int* calls, bool commandLine) {
   PrepareScenario(dir, s);
   FaultyFiles faults;
   std::function<bool(const std::string&)> which = [&dir, &s, kind](const std::string& path) {
@@ -264,9 +289,9 @@ Outcome RunOnce(const TempDir& dir, const Scenario& s, Action action, Kind kind,
   if (nth > 0 && EndsTheProgram(action, kind)) {
     EXPECT_EXIT(
         {
-          Console console = ScriptedConsole(s.answers);
+          Console console = ScriptedConsole(commandLine ? "" : s.answers);
           console.out = StandardErrorHandle();
-          bool succeeded = RunChosenAction(console, s.settings);
+          bool succeeded = RunScenario(console, s, commandLine);
           ConsoleFlush(console);
           std::_Exit(succeeded ? 0 : 1);  // a failed run that returns ends with the same status
         },
@@ -275,8 +300,8 @@ Outcome RunOnce(const TempDir& dir, const Scenario& s, Action action, Kind kind,
     outcome.status = 1;
     outcome.transcript = WithoutCarriageReturns(outcome.transcript);
   } else {
-    Console console = ScriptedConsole(s.answers);
-    outcome.status = RunChosenAction(console, s.settings) ? 0 : 1;
+    Console console = ScriptedConsole(commandLine ? "" : s.answers);
+    outcome.status = RunScenario(console, s, commandLine) ? 0 : 1;
     outcome.transcript = console.output;
     if (calls != nullptr) *calls = faults.CallsCounted();
   }
@@ -328,6 +353,7 @@ void ExpectFailedRun(const TempDir& dir, const Scenario& s, const Outcome& run) 
 }
 
 class FaultSweep : public testing::TestWithParam<std::tuple<Action, Kind>> {};
+class CommandLineFaultSweep : public FaultSweep {};
 
 // The destinations' bytes after a run (absent files left out).
 std::map<std::string, std::string> DestinationBytes(const TempDir& dir, const Scenario& s) {
@@ -341,27 +367,26 @@ std::map<std::string, std::string> DestinationBytes(const TempDir& dir, const Sc
 // waits for the one before: both must keep the promises, and give the same
 // console and the same files, so that the threads change nothing of what is
 // seen, wherever a failure falls.
-TEST_P(FaultSweep, EachCallFailsInItsTurn) {
-  const auto [action, kind] = GetParam();
+void SweepEachCall(Action action, Kind kind, bool commandLine) {
   TempDir dir;
   const Scenario s = MakeScenario(action, dir);
   ASSERT_LE(s.destinations.size(), 5u);
   int calls = 0, callsInPlace = 0;
-  const Outcome clean = RunOnce(dir, s, action, kind, 0, &calls);
+  const Outcome clean = RunOnce(dir, s, action, kind, 0, &calls, commandLine);
   ExpectCleanRun(dir, s, clean);
   {
     OneProcessor one;
-    ExpectCleanRun(dir, s, RunOnce(dir, s, action, kind, 0, &callsInPlace));
+    ExpectCleanRun(dir, s, RunOnce(dir, s, action, kind, 0, &callsInPlace, commandLine));
   }
   EXPECT_EQ(calls, callsInPlace) << "the clean runs made different calls";
   for (int nth = 1; nth <= calls; ++nth) {
     SCOPED_TRACE(testing::Message() << "call " << nth << " of " << calls << " fails");
     Outcome runs[2];
     std::map<std::string, std::string> files[2];
-    OnBothIoPaths([&, action = action, kind = kind](bool oneProcessor) {
+    OnBothIoPaths([&](bool oneProcessor) {
       int made = 0;
       Outcome& run = runs[oneProcessor];
-      run = RunOnce(dir, s, action, kind, nth, &made);
+      run = RunOnce(dir, s, action, kind, nth, &made, commandLine);
       files[oneProcessor] = DestinationBytes(dir, s);
       // A source's failed close and a refused reservation of space lose
       // nothing, and pass unreported.
@@ -387,6 +412,14 @@ TEST_P(FaultSweep, EachCallFailsInItsTurn) {
   }
 }
 
+TEST_P(FaultSweep, EachCallFailsInItsTurn) {
+  SweepEachCall(std::get<0>(GetParam()), std::get<1>(GetParam()), false);
+}
+
+TEST_P(CommandLineFaultSweep, EachCallFailsInItsTurn) {
+  SweepEachCall(std::get<0>(GetParam()), std::get<1>(GetParam()), true);
+}
+
 std::string CaseName(const testing::TestParamInfo<std::tuple<Action, Kind>>& info) {
   const auto& [action, kind] = info.param;
   return std::string(ActionName(action)) + FilesName(kind) + CallName(kind.call);
@@ -404,11 +437,11 @@ std::vector<Kind> AllKinds() {
   return kinds;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Actions, FaultSweep,
+const auto kEveryCase =
     testing::Combine(testing::Values(Action::kSplitNew, Action::kSplitOverwrite,
                                      Action::kSplitAppend, Action::kCombine, Action::kCustomSplit),
-                     testing::ValuesIn(AllKinds())),
-    CaseName);
+                     testing::ValuesIn(AllKinds()));
+INSTANTIATE_TEST_SUITE_P(Actions, FaultSweep, kEveryCase, CaseName);
+INSTANTIATE_TEST_SUITE_P(Actions, CommandLineFaultSweep, kEveryCase, CaseName);
 
 }  // namespace

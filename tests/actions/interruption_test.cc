@@ -16,6 +16,8 @@
 #include "actions/combine/combine.h"
 #include "actions/custom_split/custom_split.h"
 #include "actions/split/split.h"
+#include "driver/options.h"
+#include "screen/screen_request.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
 #include "support/faulty_files.h"
@@ -71,11 +73,20 @@ TEST(InterruptedRunDeathTest, NamesEachDestinationNotYetWholeAndEndsByTheSignal)
   const Settings pieces = PiecesSettings(dir);
   const Settings combine = ActionSettings(dir, kCombine, {"one.txt", "two.txt"}, {"all.txt"}),
                  combineBig = ActionSettings(dir, kCombine, {"one.txt", "big.txt"}, {"all.txt"});
-  auto runSplit = [&split](Console& c) { return RunSplit(c, split); };
-  auto runCombine = [&combine](Console& c) { return RunCombine(c, combine); };
-  auto runCombineBig = [&combineBig](Console& c) { return RunCombine(c, combineBig); };
-  auto runPieces = [&pieces](Console& c) { return RunCustomSplit(c, pieces); };
+  auto runSplit = [&split](Console& c) { return RunSplit(c, ScreenRunRequest(split)); };
+  auto runCombine = [&combine](Console& c) { return RunCombine(c, ScreenRunRequest(combine)); };
+  auto runCombineBig = [&combineBig](Console& c) {
+    return RunCombine(c, ScreenRunRequest(combineBig));
+  };
+  auto runPieces = [&pieces](Console& c) { return RunCustomSplit(c, ScreenRunRequest(pieces)); };
   const std::string a01 = dir.Path("a01.txt"), a02 = dir.Path("a02.txt");
+  // The same Split as the command line asks for it.
+  const RunRequest splitFromOptions =
+      ParseOptions(CommandLine{{"-s1", "-o", a01, "-f", dir.Path("games.pgn")}}).request;
+  auto runSplitFromOptions = [&splitFromOptions](Console& c) {
+    c.asksNothing = true;
+    return RunSplit(c, splitFromOptions);
+  };
   struct Case {
     const char* what;
     std::function<bool(Console&)> action;
@@ -89,6 +100,10 @@ TEST(InterruptedRunDeathTest, NamesEachDestinationNotYetWholeAndEndsByTheSignal)
       {"Split by SIGTERM", runSplit, dir.Path("games.pgn"), 20, 16, SIGTERM,
        "\n Run interrupted: " + a01 + " is incomplete\n"},
       {"Split in its second destination: the first is whole", runSplit, dir.Path("games.pgn"),
+       static_cast<long long>(Game(1).size() + 20), 16, SIGINT,
+       " Completed writing 1 games to " + a01 + "\n\n Run interrupted: " + a02 +
+           " is incomplete\n"},
+      {"Split from options in its second destination", runSplitFromOptions, dir.Path("games.pgn"),
        static_cast<long long>(Game(1).size() + 20), 16, SIGINT,
        " Completed writing 1 games to " + a01 + "\n\n Run interrupted: " + a02 +
            " is incomplete\n"},
@@ -138,8 +153,8 @@ TEST(InterruptedRunDeathTest, GivesBackTheSpaceReservedPastEachOpenDestination) 
   dir.Write("pieces.txt", big + "<<\r\ntwo\r\n");
   const Settings combine = ActionSettings(dir, kCombine, {"one.txt", "big.txt"}, {"all.txt"}),
                  pieces = PiecesSettings(dir);
-  auto runCombine = [&combine](Console& c) { return RunCombine(c, combine); };
-  auto runPieces = [&pieces](Console& c) { return RunCustomSplit(c, pieces); };
+  auto runCombine = [&combine](Console& c) { return RunCombine(c, ScreenRunRequest(combine)); };
+  auto runPieces = [&pieces](Console& c) { return RunCustomSplit(c, ScreenRunRequest(pieces)); };
   constexpr long long kWritten = 512 << 10;  // before the signal
   struct Case {
     const char* what;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "actions/split/split.h"
+#include "screen/screen_request.h"
 #include "support/faulty_files.h"
 #include "support/harness.h"
 
@@ -65,7 +66,8 @@ TEST(RunSplit, CutsTheSourceIntoBatches) {
       if (c.games > 0) source.resize(source.size() - 2);
       dir.Write("games.pgn", source + c.after);
       Console console = ScriptedConsole("");
-      ASSERT_TRUE(RunSplit(console, SplitSettings(dir, c.gamesPerFile, {"Trial01.txt", "+"})));
+      ASSERT_TRUE(RunSplit(
+          console, ScreenRunRequest(SplitSettings(dir, c.gamesPerFile, {"Trial01.txt", "+"}))));
       std::string report;
       int first = 1;
       for (size_t k = 0; k < c.counts.size(); ++k) {
@@ -90,7 +92,7 @@ TEST(RunSplit, AppendsAfterTheOldText) {
     Settings settings = SplitSettings(dir, 2, {"Trial01.txt", "+"});
     settings.outputOption = kAppendWarn;
     Console console = ScriptedConsole("\n");
-    ASSERT_TRUE(RunSplit(console, settings));
+    ASSERT_TRUE(RunSplit(console, ScreenRunRequest(settings)));
     EXPECT_EQ(dir.Read("Trial01.txt"), "old\r\n" + Destination(1, 2));
     EXPECT_EQ(dir.Read("Trial02.txt"), Destination(3, 3));
     std::string first = dir.Path("Trial01.txt"), second = dir.Path("Trial02.txt");
@@ -113,7 +115,7 @@ TEST(RunSplit, StopsAtADestinationThatDidNotTakeItsData) {
       // Trial01.txt takes its one game; full.txt, appended to, cannot.
       FaultyFiles faults;
       faults.Fail(dir.Path("full.txt"), {.writeAfter = 0});
-      EXPECT_FALSE(RunSplit(console, settings));
+      EXPECT_FALSE(RunSplit(console, ScreenRunRequest(settings)));
     }
     EXPECT_EQ(console.output, " Completed writing 1 games to " + dir.Path("Trial01.txt") +
                                   "\n\n A write error (" + std::to_string(kDiskFullError) +
@@ -185,7 +187,8 @@ TEST(RunSplit, AFailedReadLeavesOnlyTheWholeGamesReadBeforeIt) {
         {
           FaultyFiles faults;
           faults.Fail(dir.Path("games.pgn"), {.readAfter = static_cast<long long>(readable)});
-          succeeded = RunSplit(console, SplitSettings(dir, cut.gamesPerFile, {"Trial01.txt", "+"}));
+          succeeded = RunSplit(console, ScreenRunRequest(SplitSettings(dir, cut.gamesPerFile,
+                                                                       {"Trial01.txt", "+"})));
         }
         size_t whole = 0;
         while (whole < cut.ends.size() && cut.ends[whole] <= readable) ++whole;
@@ -224,7 +227,7 @@ TEST(RunSplitDeathTest, NeverOverwritesAFileItHasJustWritten) {
       {
         Console console = ScriptedConsole("");
         console.out = StandardErrorHandle();  // a death test sees standard error
-        RunSplit(console, settings);
+        RunSplit(console, ScreenRunRequest(settings));
       },
       testing::ExitedWithCode(1),
       LiteralPattern("Completed writing 1 games to " + dir.Path("Trial01.txt") + "\n\n " + refused +

@@ -143,7 +143,9 @@ bool Redirect(const std::string& name, int flags, int stream) {
   if (ok && request.uid >= 0) ok = setuid(request.uid) == 0;
   if (ok) ok = chdir(request.directory.c_str()) == 0;
   const int written = O_WRONLY | O_CREAT | O_TRUNC;
-  ok = ok && Redirect(request.inputFile, O_RDONLY, 0) && Redirect(request.outputFile, written, 1) &&
+  const int appended = O_WRONLY | O_CREAT | O_APPEND;
+  ok = ok && Redirect(request.inputFile, O_RDONLY, 0) &&
+       Redirect(request.outputFile, request.outputAppends ? appended : written, 1) &&
        (request.outputFile.empty() || !request.mergeErrors || dup2(1, 2) == 2) &&
        Redirect(request.errorFile, written, 2);
   if (ok) execve(request.binary.c_str(), argv, envp);

@@ -32,6 +32,9 @@ struct ProgramRequest {
   std::string inputFile;
   std::string outputFile;
   std::string errorFile;
+  // The output file is opened for appending, as after the shell's ">>name":
+  // kept, and every write goes to its end.
+  bool outputAppends = false;
   // Set: the child's whole environment ("NAME=value"). Unset: inherited.
   std::optional<std::vector<std::string>> environment;
   // Seconds before the child (and its process group) is killed; 0: no limit.

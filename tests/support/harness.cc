@@ -171,6 +171,8 @@ RunResult RunParvex(const TempDir& dir, const std::vector<std::string>& args,
   request.inputFile = Native(options.inputFile);
   request.outputFile = Native(options.outputFile);
   request.errorFile = Native(options.errorFile);
+  request.outputAppends = options.outputAppends;
+  if (options.outputReadOnly >= 0) request.closeOutputAfter = options.outputReadOnly;
   if (options.interruptSignal != 0) {
     // Looked for in the output as written, with CR LF line ends on Windows.
     std::string after;

@@ -80,6 +80,10 @@ struct RunOptions {
   std::string inputFile{};
   std::string outputFile{};
   std::string errorFile{};
+  bool outputAppends = false;  // the output file as after ">>name"
+  // Set: only this many bytes of standard output are read, then its pipe is
+  // closed, as by a reader that went away (| head -c N).
+  long long outputReadOnly = -1;
   // Not empty: standard input is a pipe that gets the typed text in pieces
   // of these sizes (see ProgramRequest::inputPieces), not a file.
   std::vector<size_t> typedPieces{};

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "screen/screen_request.h"
 #include "support/platform_outcomes.h"
 
 namespace {
@@ -95,17 +96,19 @@ TEST(NextDestinationName, LeadingDotComponentsAreSetAsideAndPutBack) {
 Settings WithDestinations(const std::vector<std::string>& names) {
   Settings settings;
   SetDefaultSettings(settings);
+  settings.action = kSplit;
   for (int i = 0; i < 10; ++i)
     Assign(settings.splitDestinations[i], i < static_cast<int>(names.size()) ? names[i] : "");
   return settings;
 }
 
 std::vector<std::string> Choose(const Settings& settings, int count) {
-  int16_t usedEntries = 0;
+  size_t usedNames = 0;
   std::string name;
   std::vector<std::string> names;
+  const RunRequest request = ScreenRunRequest(settings);
   for (int i = 0; i < count; ++i) {
-    ChooseDestinationName(settings, usedEntries, name);
+    ChooseDestinationName(request, usedNames, name);
     names.push_back(name);
   }
   return names;

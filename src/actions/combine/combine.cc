@@ -8,14 +8,15 @@
 #include "actions/line_collection.h"
 #include "actions/source_kind.h"
 #include "console/message_line.h"
+#include "platform/standard_streams.h"
 
 namespace {
 
 // The state of one Combine run.
 struct CombineRun {
-  uint16_t sourceIndex = 0;  // the source now being copied, from 1
-  uint16_t sourceCount = 0;  // named sources
-  LineRun copy;              // source, destination, line table, openWord
+  size_t sourceIndex = 0;  // the source now being copied, from 1
+  size_t sourceCount = 0;  // named sources
+  LineRun copy;            // source, destination, line table, openWord
   ProtectedFiles protectedFiles;
   FileIdentity destinationIdentity;
 };
@@ -26,9 +27,11 @@ struct CombineRun {
 // name for it): reading it would copy the destination into itself; and so is
 // a file of the console, which console text reaches or which holds the answers.
 bool OpenCombineSource(Console& console, CombineRun& run, const std::string& name,
-                       std::string& refusal) {
+                       bool standardInput, std::string& refusal) {
   run.copy.sourceName = name;
-  if (OpenTextReader(run.copy.source, name) != 0) return false;
+  if ((standardInput ? OpenStandardInputReader(run.copy.source)
+                     : OpenTextReader(run.copy.source, name)) != 0)
+    return false;
   refusal = CheckSourceStart(name, run.copy.source);
   FileIdentity id = IdentityOfReader(run.copy.source);
   std::string_view what = SameFile(id, run.destinationIdentity) ? "the destination of this run"
@@ -41,30 +44,41 @@ bool OpenCombineSource(Console& console, CombineRun& run, const std::string& nam
 }
 
 // The run itself, on the state RunCombine keeps.
-bool Combine(Console& console, const Settings& settings, CombineRun& run) {
+bool Combine(Console& console, const RunRequest& request, CombineRun& run) {
   LineRun& copy = run.copy;
-  // Every entry is looked at; the named ones are copied in list order.
-  std::vector<std::string> sources;
-  for (const FileName& entry : settings.combineSources)
-    if (!View(entry).empty()) sources.emplace_back(View(entry));
-  run.sourceCount = sources.size();
-  for (const std::string& name : sources) run.protectedFiles.sources.push_back(IdentityOf(name));
+  copy.quiet = request.quiet;
+  run.sourceCount = request.sources.size();
+  for (size_t i = 0; i < request.sources.size(); ++i)
+    run.protectedFiles.sources.push_back(static_cast<int>(i) == request.standardInputSource
+                                             ? IdentityOfStandardInput()
+                                             : IdentityOf(request.sources[i]));
 
   // The source's buffer comes first: when there is no memory for it, the
   // destination has not been touched yet.
   PrepareTextReader(copy.source);
-  copy.destinationName = View(settings.combineDestination);
-  if (!OpenCombineDestination(console, copy.destinationName, settings.outputOption,
-                              run.protectedFiles, copy.destination, copy.openWord)) {
-    WriteMessageLine(console, " Could not create " + copy.destinationName);
-    return false;
+  if (request.toStandardOutput) {
+    copy.destinationName = kStandardOutputName;
+    copy.openWord = "written";
+    if (OpenStandardOutputWriter(copy.destination) != 0) {
+      WriteMessageLine(console, " Could not create " + copy.destinationName);
+      return false;
+    }
+  } else {
+    copy.destinationName = request.destinations.front();
+    if (!OpenCombineDestination(console, copy.destinationName, request.outputOption,
+                                run.protectedFiles, copy.destination, copy.openWord)) {
+      WriteMessageLine(console, " Could not create " + copy.destinationName);
+      return false;
+    }
   }
   run.destinationIdentity = IdentityOfWriter(copy.destination);
 
   for (run.sourceIndex = 1; run.sourceIndex <= run.sourceCount; ++run.sourceIndex) {
-    const std::string& name = sources[run.sourceIndex - 1];
+    const size_t index = run.sourceIndex - 1;
+    const std::string name = SourceName(request, index);
     std::string refusal;
-    if (!OpenCombineSource(console, run, name, refusal)) {
+    if (!OpenCombineSource(console, run, name,
+                           static_cast<int>(index) == request.standardInputSource, refusal)) {
       WriteMessageLine(console, refusal.empty() ? " Could not open " + name : " " + refusal);
       CloseDestination(console, copy.destination, copy.destinationName);
       return false;
@@ -82,11 +96,11 @@ bool Combine(Console& console, const Settings& settings, CombineRun& run) {
 
 }  // namespace
 
-bool RunCombine(Console& console, const Settings& settings) {
+bool RunCombine(Console& console, const RunRequest& request) {
   ConsoleEndLine(console);
   CombineRun run;
   try {
-    return Combine(console, settings, run);
+    return Combine(console, request, run);
   } catch (const std::bad_alloc&) {
     StopForWantOfMemory(console, run.copy.destination, run.copy.source);
   }

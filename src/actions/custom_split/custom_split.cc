@@ -13,18 +13,21 @@ namespace {
 
 // The state of one Custom Split run.
 struct CustomSplitRun {
-  int16_t usedEntries = 0;  // splitDestinations entries taken as names so far
-  LineRun copy;             // source, destination, line table, names, signal, openWord
+  size_t usedNames = 0;  // the request's destinations taken as names so far
+  LineRun copy;          // source, destination, line table, names, signal, openWord
   ProtectedFiles protectedFiles;
 };
 
 // Opens the source; false when it cannot be opened, is not text or is a file
 // of the console, `refusal` then saying why it is not read (before any
 // destination is opened).
-bool OpenPieceSource(Console& console, CustomSplitRun& run, const Settings& settings,
+bool OpenPieceSource(Console& console, CustomSplitRun& run, const RunRequest& request,
                      std::string& refusal) {
-  run.copy.sourceName = View(settings.splitSource);
-  if (OpenTextReader(run.copy.source, run.copy.sourceName) != 0) return false;
+  run.copy.sourceName = SourceName(request, 0);
+  if ((request.standardInputSource == 0
+           ? OpenStandardInputReader(run.copy.source)
+           : OpenTextReader(run.copy.source, run.copy.sourceName)) != 0)
+    return false;
   refusal = CheckSourceStart(run.copy.sourceName, run.copy.source);
   FileIdentity id = IdentityOfReader(run.copy.source);
   if (std::string_view what = ConsoleFileOf(console, id); refusal.empty() && !what.empty())
@@ -40,11 +43,11 @@ bool OpenPieceSource(Console& console, CustomSplitRun& run, const Settings& sett
 // Opens `name` as the next piece's destination by the output option. False,
 // with " Could not open file " and the name written, when it is refused or
 // cannot be opened.
-bool OpenPiece(Console& console, CustomSplitRun& run, const Settings& settings,
+bool OpenPiece(Console& console, CustomSplitRun& run, const RunRequest& request,
                const std::string& name) {
   LineRun& copy = run.copy;
   copy.destinationName = name;
-  if (OpenPieceDestination(console, name, settings.outputOption, run.protectedFiles,
+  if (OpenPieceDestination(console, name, request.outputOption, run.protectedFiles,
                            copy.destination, copy.openWord))
     return true;
   WriteMessageLine(console, " Could not open file " + name);
@@ -63,7 +66,7 @@ bool FinishPiece(Console& console, LineRun& copy) {
 // otherwise the piece is finished first, so that a question or a refusal
 // stands where it would. False when the run is to stop: the failure is
 // reported, the early stop is not.
-bool NextPiece(Console& console, CustomSplitRun& run, const Settings& settings) {
+bool NextPiece(Console& console, CustomSplitRun& run, const RunRequest& request) {
   LineRun& copy = run.copy;
   // The file written now must be open for its identity to be known, which
   // the opening of the next is checked against.
@@ -71,22 +74,23 @@ bool NextPiece(Console& console, CustomSplitRun& run, const Settings& settings) 
   if (CurrentFile(copy.destination) > 0)
     AddIdentity(run.protectedFiles.written, IdentityOfWriter(copy.destination));
   std::string name = copy.destinationName;
-  ChooseDestinationName(settings, run.usedEntries, name);
+  ChooseDestinationName(request, run.usedNames, name);
   bool append = false;
   std::string openWord;
-  if (PlanQuietPieceOpening(console, name, settings.outputOption, run.protectedFiles, append,
+  if (PlanQuietPieceOpening(console, name, request.outputOption, run.protectedFiles, append,
                             openWord))
     return ChangePieceDestination(console, copy, name, append, openWord);
   if (!FinishPiece(console, copy)) return false;
-  return OpenPiece(console, run, settings, name);
+  return OpenPiece(console, run, request, name);
 }
 
 // The run itself, on the state RunCustomSplit keeps.
-bool CustomSplit(Console& console, const Settings& settings, CustomSplitRun& run) {
+bool CustomSplit(Console& console, const RunRequest& request, CustomSplitRun& run) {
   LineRun& copy = run.copy;
-  copy.signalText = View(settings.signalString);
+  copy.signalText = request.signal;
+  copy.quiet = request.quiet;
   std::string refusal;
-  if (!OpenPieceSource(console, run, settings, refusal)) {
+  if (!OpenPieceSource(console, run, request, refusal)) {
     WriteMessageLine(console,
                      refusal.empty() ? " Could not open " + copy.sourceName : " " + refusal);
     return false;
@@ -95,11 +99,11 @@ bool CustomSplit(Console& console, const Settings& settings, CustomSplitRun& run
   // of the source is looked at only after a piece: a signal as the very last
   // line ends the run, one followed by empty lines gives one more, empty, piece.
   std::string first;
-  ChooseDestinationName(settings, run.usedEntries, first);
-  bool succeeded = OpenPiece(console, run, settings, first);
+  ChooseDestinationName(request, run.usedNames, first);
+  bool succeeded = OpenPiece(console, run, request, first);
   while (succeeded) {
     succeeded = CollectPieceLines(console, copy) &&
-                (copy.endOfSource ? FinishPiece(console, copy) : NextPiece(console, run, settings));
+                (copy.endOfSource ? FinishPiece(console, copy) : NextPiece(console, run, request));
     if (copy.endOfSource) break;
   }
   if (!succeeded) {
@@ -113,11 +117,11 @@ bool CustomSplit(Console& console, const Settings& settings, CustomSplitRun& run
 
 }  // namespace
 
-bool RunCustomSplit(Console& console, const Settings& settings) {
+bool RunCustomSplit(Console& console, const RunRequest& request) {
   ConsoleEndLine(console);
   CustomSplitRun run;
   try {
-    return CustomSplit(console, settings, run);
+    return CustomSplit(console, request, run);
   } catch (const std::bad_alloc&) {
     StopForWantOfMemory(console, run.copy.destination, run.copy.source);
   }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "actions/run_request.h"
 #include "platform/console.h"
-#include "settings/settings.h"
 
-// Runs the action on the accepted settings. False when it reported a failure.
-bool RunCustomSplit(Console& console, const Settings& settings);
+// Runs the action the request asks for. False when it reported a failure.
+bool RunCustomSplit(Console& console, const RunRequest& request);

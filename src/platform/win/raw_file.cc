@@ -91,16 +91,20 @@ int Read(RawFile& file, void* buffer, size_t count, size_t& done) {
   done = 0;
   DWORD got = 0;
   if (!ReadFile(Handle(file), buffer, static_cast<DWORD>(std::min(count, kMostPerCall)), &got,
-                nullptr))
-    return static_cast<int>(GetLastError());
+                nullptr)) {
+    // A pipe (standard input read as "-") ends so once its writer is done.
+    return GetLastError() == ERROR_BROKEN_PIPE ? 0 : static_cast<int>(GetLastError());
+  }
   done = got;
   return 0;
 }
 
 int Write(RawFile& file, const void* data, size_t count, size_t& done) {
   done = 0;
-  // Appending: every write goes to the end, wherever the file was cut.
-  if (file.appending && !SetFilePointerEx(Handle(file), LARGE_INTEGER{}, nullptr, FILE_END))
+  // Appending: every write goes to the end, wherever the file was cut (a
+  // pipe or a console, as standard output may be, has no end to go to).
+  if (file.appending && GetFileType(Handle(file)) == FILE_TYPE_DISK &&
+      !SetFilePointerEx(Handle(file), LARGE_INTEGER{}, nullptr, FILE_END))
     return static_cast<int>(GetLastError());
   DWORD wrote = 0;
   if (!WriteFile(Handle(file), data, static_cast<DWORD>(std::min(count, kMostPerCall)), &wrote,

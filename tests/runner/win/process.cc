@@ -257,7 +257,10 @@ ProgramRun RunProgram(const ProgramRequest& request) {
     if (stream == 1 && request.mergeErrors) standard(2) = file;
   };
   redirect(request.inputFile, GENERIC_READ, OPEN_EXISTING, 0);
-  redirect(request.outputFile, GENERIC_WRITE, CREATE_ALWAYS, 1);
+  if (request.outputAppends)
+    redirect(request.outputFile, FILE_APPEND_DATA | SYNCHRONIZE, OPEN_ALWAYS, 1);
+  else
+    redirect(request.outputFile, GENERIC_WRITE, CREATE_ALWAYS, 1);
   redirect(request.errorFile, GENERIC_WRITE, CREATE_ALWAYS, 2);
   for (int stream : request.absentStreams) standard(stream) = nullptr;
   std::vector<HANDLE> closed;
