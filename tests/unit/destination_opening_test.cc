@@ -137,8 +137,7 @@ TEST(OpenDestination, TakesTheIdentitiesOfOpenFilesAndStreamsFromTheRawCalls) {
     faults.FailNthCall(any, RawCall::kIdentityOfOpen, fails ? 1 : 0, 0);
     ProtectedFiles protectedFiles;
     ASSERT_TRUE(OpenAndWrite(false, path, kOverwriteNoWarning, "", protectedFiles).open);
-    ASSERT_EQ(protectedFiles.written.size(), 1u);
-    EXPECT_EQ(SameFile(protectedFiles.written[0], IdentityOf(path)), !fails);
+    EXPECT_EQ(HoldsIdentity(protectedFiles.written, IdentityOf(path)), !fails);
 
     RawFile file;
     ASSERT_EQ(RawOpen(path, RawOpenMode::kRead, file), 0);

@@ -58,7 +58,9 @@ TEST(NumberedNames, TheFirstNameComesFromTheSourceInTheCurrentDirectory) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(FirstNumberedName(c.source, c.standardInput), c.first) << c.source;
-  if (kWindows) EXPECT_EQ(FirstNumberedName("games\\big.pgn", false), "big01.pgn");
+  if (kWindows) {
+    EXPECT_EQ(FirstNumberedName("games\\big.pgn", false), "big01.pgn");
+  }
 }
 
 }  // namespace
