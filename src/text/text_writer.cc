@@ -42,6 +42,11 @@ int SettleTextWriter(TextWriter& writer);
 void TakeWriteFailure(TextWriter& writer, const WriteBehind& b) {
   if (Own(writer).error == 0) Own(writer).error = b.error;
   Own(writer).handed = b.closed == Own(writer).changes ? b.written : 0;
+  if (b.openFailed) {
+    Own(writer).openFailed = true;
+    // As after a failed open in place: the file is not named on an interruption.
+    if (b.closed == Own(writer).changes) Own(writer).unfinished = {};
+  }
 }
 
 // Starts the writer's worker when it has none yet, which takes over the
@@ -87,56 +92,73 @@ void ResetWriter(TextWriter& writer) {
     Own(writer).behind->written = 0;
     Own(writer).behind->closed = 0;
     Own(writer).behind->reserve = {};
+    Own(writer).behind->file = {};
+    Own(writer).behind->startSize = 0;
+    Own(writer).behind->openFailed = false;
+    Own(writer).behind->opened.clear();
   }
-}
-
-// Empties the file just opened. Only now that it is known to be a regular
-// file, and only when it holds something: on ext4 a file cut to nothing has
-// all its new content handed to the disk when it is closed (0.16 s of a
-// 544 MiB Combine).
-int EmptyOpenedFile(TextWriter& writer) {
-  uint64_t size = 0;
-  int result = RawSize(Own(writer).file, size);
-  if (result == 0 && size > 0) result = RawTruncate(Own(writer).file, 0);
-  Own(writer).startSize = 0;
-  return result;
-}
-
-// Cuts the file just opened for appending at the first character 26 within
-// its last 128 bytes. Every write goes to the end of the file, wherever the
-// cut leaves it.
-int CutOpenedFile(TextWriter& writer) {
-  uint64_t size = 0;
-  int result = RawSize(Own(writer).file, size);
-  if (result == 0 && size > 0) {
-    uint64_t from = size > 128 ? size - 128 : 0;
-    char tail[128];
-    size_t n = 0;
-    result = RawReadAt(Own(writer).file, from, tail, size - from, n);
-    const void* mark = n > 0 ? std::memchr(tail, 26, n) : nullptr;
-    if (result == 0 && mark != nullptr) {
-      size = from + (static_cast<const char*>(mark) - tail);
-      result = RawTruncate(Own(writer).file, size);
-    }
-  }
-  Own(writer).startSize = size;
-  return result;
 }
 
 // Opens `path` as the writer's file, emptied or (`append`) cut for
 // appending. On failure nothing is left open, and the result is that of the
 // step that failed.
+// Not for appending, a file the writer opened earlier is refused
+// (kOpenedEarlier) before it is touched.
 int OpenWriterFile(TextWriter& writer, const std::string& path, bool append) {
+  Own(writer).opened.reserve(Own(writer).opened.size() + 1);
   Own(writer).unfinished = MarkIncomplete(path);  // from before the file is touched until its close
-  int result = RawOpen(path, append ? RawOpenMode::kAppend : RawOpenMode::kWrite, Own(writer).file);
-  if (result == 0) result = append ? CutOpenedFile(writer) : EmptyOpenedFile(writer);
-  if (result != 0) {
-    if (IsOpen(Own(writer).file))
-      (void)RawClose(Own(writer).file);  // the failure reported is the step's
-    Own(writer).file = {};
-    Own(writer).unfinished = {};
+  RawFile& file = Own(writer).file;
+  int result = RawOpen(path, append ? RawOpenMode::kAppend : RawOpenMode::kWrite, file);
+  const FileIdentity id = result == 0 ? IdentityOfOpen(file) : FileIdentity{};
+  if (result == 0 && !append && AnyFileIs(Own(writer).opened, id)) {
+    (void)RawClose(file);  // the failure reported is the refusal
+    result = kOpenedEarlier;
   }
-  return result;
+  if (result == 0) result = PrepareForWriter(file, append, Own(writer).startSize);
+  if (result != 0) {
+    file = {};
+    Own(writer).unfinished = {};
+    return result;
+  }
+  Own(writer).opened.push_back(id);
+  return 0;
+}
+
+// Asks for the open of the file named by the last change when it is due:
+// of the writer's thread when it has one, the caller going on at once;
+// otherwise it is made in place. A failure is the writer's error.
+void StartChangedOpen(TextWriter& writer) {
+  if (!Own(writer).openDue) return;
+  if (Own(writer).error != 0) {
+    Own(writer).openDue = false;
+    return;
+  }
+  StartWriteBehind(writer);
+  WriteBehind* b = Own(writer).behind.get();
+  if (b == nullptr || !b->thread.joinable()) {
+    Own(writer).openDue = false;
+    int result = OpenWriterFile(writer, Own(writer).duePath, Own(writer).dueAppend);
+    if (result != 0) {
+      Own(writer).error = result;
+      Own(writer).openFailed = true;
+    }
+    return;
+  }
+  WriteBehind::Piece open;
+  open.open = true;
+  open.append = Own(writer).dueAppend;
+  open.path = Own(writer).duePath;
+  open.before = Own(writer).opened;
+  {
+    std::lock_guard lock(b->mutex);
+    b->opened.reserve(b->opened.size() + 1);  // the thread itself never allocates
+    b->queue.push_back(std::move(open));
+  }
+  b->changed.notify_all();
+  Own(writer).openDue = false;
+  Own(writer).queued = true;
+  // From before the file is touched until its close.
+  Own(writer).unfinished = MarkIncomplete(Own(writer).duePath);
 }
 
 int OpenWriter(TextWriter& writer, const std::string& path, bool append) {
@@ -161,26 +183,43 @@ int AppendTextFile(TextWriter& writer, const std::string& path) {
 }
 
 int OpenChangedFile(TextWriter& writer) {
-  if (!Own(writer).openDue) return Own(writer).error;
-  Own(writer).openDue = false;
-  // The file before is closed first; a failure there or before is the writer's.
-  (void)SettleTextWriter(writer);
-  if (Own(writer).error != 0) return Own(writer).error;
-  int result = OpenWriterFile(writer, Own(writer).duePath, Own(writer).dueAppend);
-  if (result != 0) {
-    Own(writer).error = result;
-    Own(writer).openFailed = true;
+  StartChangedOpen(writer);
+  return SettleTextWriter(writer);  // the file is then the writer's, with its outcome
+}
+
+void SettleEarlierFiles(TextWriter& writer) {
+  WriteBehind* b = Own(writer).behind.get();
+  if (b == nullptr || !b->thread.joinable()) return;  // in place, each close was made when asked
+  std::unique_lock lock(b->mutex);
+  b->changed.wait(lock, [&] { return b->error != 0 || b->closed >= Own(writer).changes; });
+}
+
+std::vector<FileIdentity> FilesOpened(TextWriter& writer) {
+  std::vector<FileIdentity> files = Own(writer).opened;
+  if (WriteBehind* b = Own(writer).behind.get()) {
+    std::lock_guard lock(b->mutex);
+    files.insert(files.end(), b->opened.begin(), b->opened.end());
   }
-  return Own(writer).error;
+  return files;
 }
 
 void ChangeTextFile(TextWriter& writer, const std::string& path, bool append) {
-  (void)OpenChangedFile(writer);  // the file to close is open, unless a failure came first
-  HandOnTextWriter(writer);       // the rest of its text
+  StartChangedOpen(writer);  // the file to close is open or to be, unless a failure came first
+  HandOnTextWriter(writer);  // the rest of its text
   // The room for its mark is had before its close is asked: a failed
   // allocation then leaves it open and held by the Own(writer).
   Own(writer).closing.emplace_back();
-  if (IsOpen(Own(writer).file)) {
+  if (Own(writer).queued) {  // the thread's own file, closed by it
+    WriteBehind& b = *Own(writer).behind;
+    {
+      std::lock_guard lock(b.mutex);
+      WriteBehind::Piece close;
+      close.close = true;
+      close.toOpened = true;
+      b.queue.push_back(std::move(close));
+    }
+    b.changed.notify_all();
+  } else if (IsOpen(Own(writer).file)) {
     StartWriteBehind(writer);
     WriteBehind* b = Own(writer).behind.get();
     if (b != nullptr && b->thread.joinable()) {
@@ -207,6 +246,7 @@ void ChangeTextFile(TextWriter& writer, const std::string& path, bool append) {
     }
   }
   Own(writer).file = {};
+  Own(writer).queued = false;
   Own(writer).closing.back() =
       std::move(Own(writer).unfinished);  // none when the file was not opened
   Own(writer).startSize = 0;
@@ -273,8 +313,8 @@ void HandOnTextWriter(TextWriter& writer) {
   size_t size = Own(writer).pending;
   Own(writer).pending = 0;
   if (size == 0) return;
-  if (Own(writer).openDue) (void)OpenChangedFile(writer);  // its failure is the writer's error
-  if (Own(writer).error != 0 || Own(writer).cut) return;   // a failed or cut file takes nothing
+  StartChangedOpen(writer);                               // its failure is the writer's error
+  if (Own(writer).error != 0 || Own(writer).cut) return;  // a failed or cut file takes nothing
   StartWriteBehind(writer);
   const uint64_t at = Own(writer).startSize + Own(writer).handed;
   if (!Own(writer).behind) {  // not even a worker to be had: written in place, nothing reserved
@@ -300,7 +340,13 @@ void HandOnTextWriter(TextWriter& writer) {
     return;
   }
   Own(writer).handed += size;
-  b.queue.push_back({std::move(Own(writer).buffer), size, Own(writer).file, at, false});
+  WriteBehind::Piece piece;
+  piece.bytes = std::move(Own(writer).buffer);
+  piece.size = size;
+  piece.toOpened = Own(writer).queued;  // where the thread's file begins is the thread's to know
+  if (!piece.toOpened) piece.file = Own(writer).file;
+  piece.at = at;
+  b.queue.push_back(std::move(piece));
   if (!b.spares.empty()) {
     Own(writer).buffer = std::move(b.spares.back());
     b.spares.pop_back();
@@ -330,8 +376,9 @@ WriteProgress WriteOutcome(TextWriter& writer) {
     progress.error = Own(writer).error != 0 ? Own(writer).error : b.error;
     progress.closed = b.closed;
     progress.inFile = b.written;
+    progress.openFailed = b.openFailed;
   }
-  progress.openFailed = Own(writer).openFailed;
+  progress.openFailed = progress.openFailed || Own(writer).openFailed;
   return progress;
 }
 
@@ -342,11 +389,22 @@ void ReleaseClosedFiles(TextWriter& writer, uint32_t files) {
 
 namespace {
 
+// Takes back the file the thread opened, once the queue is empty. Called
+// under the worker's mutex.
+void TakeOpenedFile(TextWriter& writer, WriteBehind& b) {
+  if (!Own(writer).queued) return;
+  Own(writer).queued = false;
+  Own(writer).file = b.file;
+  Own(writer).startSize = b.startSize;
+  b.file = {};
+}
+
 int SettleTextWriter(TextWriter& writer) {
   if (!Own(writer).behind) return Own(writer).error;
   WriteBehind& b = *Own(writer).behind;
   std::unique_lock lock(b.mutex);
   WaitIdle(b, lock);
+  TakeOpenedFile(writer, b);
   if (b.error != 0) TakeWriteFailure(writer, b);
   return Own(writer).error;
 }
@@ -386,6 +444,7 @@ void AbandonTextWriter(TextWriter& writer) {
   if (WriteBehind* b = Own(writer).behind.get()) {
     std::unique_lock lock(b->mutex);
     WaitIdle(*b, lock);
+    TakeOpenedFile(writer, *b);
     reserve = &b->reserve;
     // What the thread (or the writer in its place) wrote to the file now
     // open; what was counted as handed on may not have reached the queue.
@@ -418,8 +477,9 @@ bool BytesConfirmed(const WriteProgress& progress, uint32_t file, uint64_t end) 
   return file < progress.closed || (file == progress.closed && end <= progress.inFile);
 }
 
-void HoldReport(TextWriter& writer, uint64_t count) {
-  Own(writer).held.push_back({count, Own(writer).changes, WrittenSoFar(writer)});
+void HoldReport(TextWriter& writer, uint64_t count, bool tillClosed) {
+  Own(writer).held.push_back(
+      {count, Own(writer).changes, tillClosed ? UINT64_MAX : WrittenSoFar(writer)});
 }
 
 bool HoldsReports(const TextWriter& writer) {
