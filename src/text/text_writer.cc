@@ -96,6 +96,7 @@ void ResetWriter(TextWriter& writer) {
     Own(writer).behind->startSize = 0;
     Own(writer).behind->openFailed = false;
     Own(writer).behind->opened.clear();
+    Own(writer).behind->opensAsked = 0;
   }
 }
 
@@ -149,16 +150,18 @@ void StartChangedOpen(TextWriter& writer) {
   open.append = Own(writer).dueAppend;
   open.path = Own(writer).duePath;
   open.before = Own(writer).opened;
+  // From before the file is touched until its close.
+  InterruptionMark mark = MarkIncomplete(Own(writer).duePath);
   {
     std::lock_guard lock(b->mutex);
-    b->opened.reserve(b->opened.size() + 1);  // the thread itself never allocates
+    b->opened.reserve(b->opensAsked + 1);  // the thread itself never allocates
+    ++b->opensAsked;
     b->queue.push_back(std::move(open));
   }
   b->changed.notify_all();
   Own(writer).openDue = false;
   Own(writer).queued = true;
-  // From before the file is touched until its close.
-  Own(writer).unfinished = MarkIncomplete(Own(writer).duePath);
+  Own(writer).unfinished = std::move(mark);
 }
 
 int OpenWriter(TextWriter& writer, const std::string& path, bool append) {
