@@ -71,6 +71,33 @@ bool NewWriteBuffer(TextWriter& writer) {
   return true;
 }
 
+// Lets the thread know of work handed on. Within a change of file the
+// wake is owed until the change ends (see WakesAtEnd), so that its close,
+// open and writes cost the thread one wake.
+void WakeWriter(TextWriter& writer, WriteBehind& b) {
+  if (Own(writer).wakeDeferred)
+    Own(writer).wakeOwed = true;
+  else
+    b.changed.notify_all();
+}
+
+// Gives a wake that is owed, before the writer waits for the thread.
+void GiveOwedWake(TextWriter& writer, WriteBehind& b) {
+  if (!Own(writer).wakeOwed) return;
+  Own(writer).wakeOwed = false;
+  b.changed.notify_all();
+}
+
+// Defers the wakes of a change of file to its end, however it ends.
+struct WakesAtEnd {
+  TextWriter& writer;
+  explicit WakesAtEnd(TextWriter& w) : writer(w) { Own(writer).wakeDeferred = true; }
+  ~WakesAtEnd() {
+    Own(writer).wakeDeferred = false;
+    if (Own(writer).behind) GiveOwedWake(writer, *Own(writer).behind);
+  }
+};
+
 // Waits until everything handed on is written.
 void WaitIdle(WriteBehind& b, std::unique_lock<std::mutex>& lock) {
   b.changed.wait(lock, [&] { return b.queue.empty(); });
@@ -158,7 +185,7 @@ void StartChangedOpen(TextWriter& writer) {
     ++b->opensAsked;
     b->queue.push_back(std::move(open));
   }
-  b->changed.notify_all();
+  WakeWriter(writer, *b);
   Own(writer).openDue = false;
   Own(writer).queued = true;
   Own(writer).unfinished = std::move(mark);
@@ -207,6 +234,7 @@ std::vector<FileIdentity> FilesOpened(TextWriter& writer) {
 }
 
 void ChangeTextFile(TextWriter& writer, const std::string& path, bool append) {
+  WakesAtEnd wakes(writer);
   StartChangedOpen(writer);  // the file to close is open or to be, unless a failure came first
   HandOnTextWriter(writer);  // the rest of its text
   // The room for its mark is had before its close is asked: a failed
@@ -221,7 +249,7 @@ void ChangeTextFile(TextWriter& writer, const std::string& path, bool append) {
       close.toOpened = true;
       b.queue.push_back(std::move(close));
     }
-    b.changed.notify_all();
+    WakeWriter(writer, b);
   } else if (IsOpen(Own(writer).file)) {
     StartWriteBehind(writer);
     WriteBehind* b = Own(writer).behind.get();
@@ -234,7 +262,7 @@ void ChangeTextFile(TextWriter& writer, const std::string& path, bool append) {
         close.close = true;
         b->queue.push_back(std::move(close));
       }
-      b->changed.notify_all();
+      WakeWriter(writer, *b);
     } else {  // in place: what was handed on is written already
       int closed = CloseWritten(Own(writer).file, b != nullptr ? &b->reserve : nullptr,
                                 Own(writer).startSize + Own(writer).handed);
@@ -337,7 +365,10 @@ void HandOnTextWriter(TextWriter& writer) {
   }
   // The buffers are the writer's, those queued and the spares; a new one is
   // made while there are fewer than kWriteBuffers.
+  GiveOwedWake(writer, b);
+  b.wantsBuffer = true;
   b.changed.wait(lock, [&] { return !b.spares.empty() || b.queue.size() + 1 < kWriteBuffers; });
+  b.wantsBuffer = false;
   if (b.error != 0) {  // the thread's failure, seen now so that the caller stops at once
     TakeWriteFailure(writer, b);
     return;
@@ -355,12 +386,15 @@ void HandOnTextWriter(TextWriter& writer) {
     b.spares.pop_back();
   }
   lock.unlock();
-  b.changed.notify_all();
+  WakeWriter(writer, b);
   if (Own(writer).buffer.data() != nullptr || NewWriteBuffer(writer)) return;
   // No further buffer can be had: the one just handed on is filled again
   // once it is written.
   lock.lock();
+  GiveOwedWake(writer, b);
+  b.wantsBuffer = true;
   b.changed.wait(lock, [&] { return !b.spares.empty(); });
+  b.wantsBuffer = false;
   Own(writer).buffer = std::move(b.spares.back());
   b.spares.pop_back();
 }

@@ -79,6 +79,8 @@ class TextWriter {
     bool openFailed = false;     // `error` is the result of its failed open
     bool queued = false;  // the file is opened by the writer's thread, which holds it (see Settle)
     std::vector<FileIdentity> opened;  // the files this writer opened itself since its last open
+    bool wakeDeferred = false;  // within a change of file: its wakes of the thread wait for its end
+    bool wakeOwed = false;      // work was handed on since, of which the thread is not told yet
     // Reports of the caller's that wait until their bytes are in the file
     // (see HoldReport), oldest first.
     std::deque<HeldReport> held;

@@ -154,6 +154,23 @@ void CountClose(WriteBehind& b, int closed) {
   b.reserve = {};
 }
 
+namespace {
+
+// Ends the piece at the front of the queue. The writer is woken only for
+// what it may be waiting for: an empty queue, a failure, a close, or a
+// buffer while it wants one; and after the lock is let go, so that it
+// does not wake only to wait for the lock.
+void EndPiece(WriteBehind& b, std::unique_lock<std::mutex>& lock, bool closed, bool spare) {
+  b.queue.pop_front();
+  const bool wake = b.queue.empty() || b.error != 0 || closed || (spare && b.wantsBuffer);
+  if (!wake) return;
+  lock.unlock();
+  b.changed.notify_all();
+  lock.lock();
+}
+
+}  // namespace
+
 void WriteBehindLoop(WriteBehind& b) {
   std::unique_lock lock(b.mutex);
   for (;;) {
@@ -164,8 +181,7 @@ void WriteBehindLoop(WriteBehind& b) {
     WriteBehind::Piece& piece = b.queue.front();
     if (piece.open) {
       OpenForChange(b, piece, lock);
-      b.queue.pop_front();
-      b.changed.notify_all();
+      EndPiece(b, lock, false, false);
       continue;
     }
     // The file this thread opened is its own until the writer takes it
@@ -184,8 +200,7 @@ void WriteBehindLoop(WriteBehind& b) {
         CountClose(b, closed);
       }
       if (piece.toOpened) b.file = {};
-      b.queue.pop_front();
-      b.changed.notify_all();
+      EndPiece(b, lock, true, false);
       continue;
     }
     uint64_t written = 0;
@@ -199,8 +214,7 @@ void WriteBehindLoop(WriteBehind& b) {
     b.written += written;
     b.error = error;
     b.spares.push_back(std::move(piece.bytes));
-    b.queue.pop_front();
-    b.changed.notify_all();
+    EndPiece(b, lock, false, true);
   }
 }
 

@@ -57,6 +57,7 @@ struct WriteBehind {
   std::deque<Piece> queue;           // handed on, not yet written; the first is being written
   std::vector<AlignedBytes> spares;  // written buffers, for the writer to fill again
   bool ending = false;               // the thread is to end when the queue is empty
+  bool wantsBuffer = false;          // the writer waits for a buffer to be written
   int error = 0;         // the first failure since the writer's last open; later writes are dropped
   uint64_t written = 0;  // bytes written to the file now written since it was opened
   uint32_t closed =
