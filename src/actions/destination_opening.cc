@@ -146,8 +146,8 @@ bool OpenCombineDestination(Console& console, const std::string& name, uint8_t o
 namespace {
 
 bool PlanQuietOpening(Console& console, const std::string& name, uint8_t outputOption,
-                      const OpeningWords& words, const ProtectedFiles& protectedFiles,
-                      bool& append, std::string& openWord) {
+                      const OpeningWords& words, const ProtectedFiles& protectedFiles, bool& append,
+                      std::string& openWord) {
   if (!UsableFileName(name)) return false;
   OpeningPlan plan = PlanOpening(console, name, outputOption, words, protectedFiles);
   if (!plan.refusal.empty() || plan.ask) return false;

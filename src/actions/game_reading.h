@@ -46,7 +46,8 @@ struct SplitRun {
   ProtectedFiles protectedFiles;
   // The mark of the destination just closed, which names it on an
   // interruption or a failed allocation until its completion line is out.
-  InterruptionMark closedUnreported;  // The destinations left by changes of file (see ChangeTextFile) whose
+  InterruptionMark closedUnreported;
+  // The destinations left by changes of file (see ChangeTextFile) whose
   // completion lines are not out yet, oldest first, from the writer's
   // FirstUnreleasedFile on.
   struct EarlierDestination {
@@ -54,7 +55,7 @@ struct SplitRun {
     std::string openWord;
   };
   std::deque<EarlierDestination> earlier;
-  bool changed = false;    // the destination now written was named by a change of file
+  bool changed = false;     // the destination now written was named by a change of file
   bool nameChosen = false;  // the next destination's name is chosen already: `nextName`
   std::string nextName;
 };

@@ -128,10 +128,9 @@ void ResetWriter(TextWriter& writer) {
 }
 
 // Opens `path` as the writer's file, emptied or (`append`) cut for
-// appending. On failure nothing is left open, and the result is that of the
-// step that failed.
-// Not for appending, a file the writer opened earlier is refused
-// (kOpenedEarlier) before it is touched.
+// appending; not for appending, a file the writer opened earlier is refused
+// (kOpenedEarlier) before it is touched. On failure nothing is left open,
+// and the result is that of the step that failed.
 int OpenWriterFile(TextWriter& writer, const std::string& path, bool append) {
   Own(writer).opened.reserve(Own(writer).opened.size() + 1);
   Own(writer).unfinished = MarkIncomplete(path);  // from before the file is touched until its close

@@ -54,8 +54,7 @@ void OpenForChange(WriteBehind& b, WriteBehind::Piece& piece, std::unique_lock<s
   if (b.error != 0) return;
   lock.unlock();
   RawFile file;
-  int result =
-      RawOpen(piece.path, piece.append ? RawOpenMode::kAppend : RawOpenMode::kWrite, file);
+  int result = RawOpen(piece.path, piece.append ? RawOpenMode::kAppend : RawOpenMode::kWrite, file);
   const FileIdentity id = result == 0 ? IdentityOfOpen(file) : FileIdentity{};
   lock.lock();
   // A file the writer wrote earlier is not emptied again.

@@ -73,7 +73,7 @@ struct WriteBehind {
   // makes room for each before it asks for the open.
   std::vector<FileIdentity> opened;
   size_t opensAsked = 0;  // opens queued since the writer's last open: the room `opened` needs
-  std::thread thread;  // not running when it could not be started: writes are made in place
+  std::thread thread;     // not running when it could not be started: writes are made in place
 
   // The thread adds to `spares` without ever allocating: an allocation that
   // failed there could only end the program.

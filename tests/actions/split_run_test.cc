@@ -225,11 +225,11 @@ TEST(RunSplitDeathTest, AFailedOpenComesBeforeAReadErrorAfterIt) {
   dir.Write("games.pgn", source);
   ASSERT_TRUE(MakeDirectory(dir.Path("Trial02.txt")));
   const Settings settings = SplitSettings(dir, 1, {"Trial01.txt", "+"});
-  const std::string expected =
-      " Completed writing 1 games to " + dir.Path("Trial01.txt") + "\n\n A write error (" +
-      std::to_string(kIsDirectoryError) + ") ocurred while opening " + dir.Path("Trial02.txt") +
-      "\n\n The run stopped after 1 games; the rest of " + dir.Path("games.pgn") +
-      " was not written\n";
+  const std::string expected = " Completed writing 1 games to " + dir.Path("Trial01.txt") +
+                               "\n\n A write error (" + std::to_string(kIsDirectoryError) +
+                               ") ocurred while opening " + dir.Path("Trial02.txt") +
+                               "\n\n The run stopped after 1 games; the rest of " +
+                               dir.Path("games.pgn") + " was not written\n";
   // Each byte of the second batch, and the whole source.
   std::vector<size_t> readables;
   for (size_t n = Source(1).size() + 1; n <= Source(2).size(); ++n) readables.push_back(n);

@@ -50,8 +50,8 @@ bool ReportClosedDestinations(Console& console, SplitRun& run, const Settings& s
     const SplitRun::EarlierDestination& to = DestinationOf(run, due.file, current);
     run.gamesWritten += due.count;
     // Made whole before it is written: a failed allocation leaves no part of it.
-    std::string line = " Completed " + to.openWord + " " + std::to_string(due.count) +
-                       " games to " + to.name;
+    std::string line =
+        " Completed " + to.openWord + " " + std::to_string(due.count) + " games to " + to.name;
     ConsoleWrite(console, line);
     ConsoleEndLine(console);
   }
@@ -81,8 +81,7 @@ bool ReportClosedDestinations(Console& console, SplitRun& run, const Settings& s
 // for its file, when the next opening needs no word on the console: the
 // batch's completion line follows once its file is closed. False, with
 // nothing done but the next name chosen (`nextName`), when it needs one.
-bool ChangeDestination(Console& console, SplitRun& run, const Settings& settings,
-                       size_t written) {
+bool ChangeDestination(Console& console, SplitRun& run, const Settings& settings, size_t written) {
   std::string name = run.destinationName;
   ChooseDestinationName(settings, run.usedEntries, name);
   bool append = false;
