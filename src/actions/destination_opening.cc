@@ -178,7 +178,10 @@ void ProtectOpenedFiles(ProtectedFiles& protectedFiles, TextWriter& destination)
 }
 
 void ReportWrittenEarlier(Console& console, std::string_view name) {
-  WriteMessageLine(console, " " + std::string(name) + std::string(kWrittenEarlier));
+  std::string line = " ";
+  line += name;
+  line += kWrittenEarlier;
+  WriteMessageLine(console, line);
 }
 
 bool CloseDestination(Console& console, TextWriter& destination, const std::string& name) {
