@@ -220,6 +220,7 @@ void SettleEarlierFiles(TextWriter& writer) {
   WriteBehind* b = Own(writer).behind.get();
   if (b == nullptr || !b->thread.joinable()) return;  // in place, each close was made when asked
   std::unique_lock lock(b->mutex);
+  if (Own(writer).error != 0) return;  // after a failure closes are no longer counted
   b->changed.wait(lock, [&] { return b->error != 0 || b->closed >= Own(writer).changes; });
 }
 
