@@ -22,6 +22,8 @@ struct OpeningWords {
 constexpr OpeningWords kSplitWords{"writing", "appending", " exists."};
 constexpr OpeningWords kOtherWords{"written", "appended", " exists"};
 
+constexpr std::string_view kWrittenEarlier = " is not opened: it was written earlier in this run";
+
 // Set apart from a failed open: a result code is never negative.
 constexpr int kRefused = -1;
 
@@ -61,7 +63,7 @@ OpeningPlan PlanOpening(Console& console, const std::string& name, uint8_t outpu
     return plan;
   }
   if (!append && HoldsIdentity(protectedFiles.written, id)) {
-    plan.refusal = " is not opened: it was written earlier in this run";
+    plan.refusal = kWrittenEarlier;
     return plan;
   }
 
@@ -129,11 +131,14 @@ bool OpenSplitDestination(Console& console, const std::string& name, uint8_t out
                           std::string& openWord) {
   int result = OpenDestination(console, name, outputOption, kSplitWords, protectedFiles,
                                destination, openWord);
-  // "ocurred", so spelt, is the program's own text for a failed open.
-  if (result > 0)
-    WriteMessageLine(
-        console, " A write error (" + std::to_string(result) + ") ocurred while opening " + name);
+  if (result > 0) ReportFailedSplitOpen(console, name, result);
   return result == 0;
+}
+
+void ReportFailedSplitOpen(Console& console, std::string_view name, int result) {
+  // "ocurred", so spelt, is the program's own text for a failed open.
+  WriteMessageLine(console, " A write error (" + std::to_string(result) +
+                                ") ocurred while opening " + std::string(name));
 }
 
 bool OpenCombineDestination(Console& console, const std::string& name, uint8_t outputOption,
@@ -143,15 +148,45 @@ bool OpenCombineDestination(Console& console, const std::string& name, uint8_t o
                          openWord) == 0;
 }
 
-bool PlanQuietPieceOpening(Console& console, const std::string& name, uint8_t outputOption,
-                           const ProtectedFiles& protectedFiles, bool& append,
-                           std::string& openWord) {
+namespace {
+
+bool PlanQuietOpening(Console& console, const std::string& name, uint8_t outputOption,
+                      const OpeningWords& words, const ProtectedFiles& protectedFiles, bool& append,
+                      std::string& openWord) {
   if (!UsableFileName(name)) return false;
-  OpeningPlan plan = PlanOpening(console, name, outputOption, kOtherWords, protectedFiles);
+  OpeningPlan plan = PlanOpening(console, name, outputOption, words, protectedFiles);
   if (!plan.refusal.empty() || plan.ask) return false;
   append = plan.append;
   openWord = plan.openWord;
   return true;
+}
+
+}  // namespace
+
+bool PlanQuietPieceOpening(Console& console, const std::string& name, uint8_t outputOption,
+                           const ProtectedFiles& protectedFiles, bool& append,
+                           std::string& openWord) {
+  return PlanQuietOpening(console, name, outputOption, kOtherWords, protectedFiles, append,
+                          openWord);
+}
+
+bool PlanQuietSplitOpening(Console& console, const std::string& name, uint8_t outputOption,
+                           const ProtectedFiles& protectedFiles, bool& append,
+                           std::string& openWord) {
+  return PlanQuietOpening(console, name, outputOption, kSplitWords, protectedFiles, append,
+                          openWord);
+}
+
+void ProtectOpenedFiles(ProtectedFiles& protectedFiles, TextWriter& destination) {
+  for (const FileIdentity& id : FilesOpened(destination))
+    AddIdentity(protectedFiles.written, id);
+}
+
+void ReportWrittenEarlier(Console& console, std::string_view name) {
+  std::string line = " ";
+  line += name;
+  line += kWrittenEarlier;
+  WriteMessageLine(console, line);
 }
 
 bool CloseDestination(Console& console, TextWriter& destination, const std::string& name) {

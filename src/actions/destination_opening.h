@@ -53,6 +53,10 @@ bool OpenSplitDestination(Console& console, const std::string& name, uint8_t out
                           ProtectedFiles& protectedFiles, TextWriter& destination,
                           std::string& openWord);
 
+// Writes, on a line of its own, " A write error (", the result code, ")
+// ocurred while opening " and the name: Split's line for a failed open.
+void ReportFailedSplitOpen(Console& console, std::string_view name, int result);
+
 // Combine's words: "written", "appended", " exists". True when the file is
 // open. False when it was refused (the reason is written) or could not be
 // opened (nothing is written); the caller then writes its own failure line.
@@ -71,6 +75,21 @@ inline constexpr auto& OpenPieceDestination = OpenCombineDestination;
 bool PlanQuietPieceOpening(Console& console, const std::string& name, uint8_t outputOption,
                            const ProtectedFiles& protectedFiles, bool& append,
                            std::string& openWord);
+
+// The same for a Split destination, with Split's words.
+bool PlanQuietSplitOpening(Console& console, const std::string& name, uint8_t outputOption,
+                           const ProtectedFiles& protectedFiles, bool& append,
+                           std::string& openWord);
+
+// After the writer is settled: adds to `written` the files `destination`
+// opened by changes of file (see FilesOpened), so that a later opening
+// refuses them as it refuses those it opened itself.
+void ProtectOpenedFiles(ProtectedFiles& protectedFiles, TextWriter& destination);
+
+// Writes, on a line of its own, " ", the name and " is not opened: it was
+// written earlier in this run": the refusal of an open after a change that
+// failed with kOpenedEarlier, worded as the opening routines word it.
+void ReportWrittenEarlier(Console& console, std::string_view name);
 
 // Hands the rest to the file and closes it. True when every write and the
 // close succeeded. Otherwise writes " A write error (", the result code, ") occurred

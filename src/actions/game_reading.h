@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 
@@ -46,6 +47,17 @@ struct SplitRun {
   // The mark of the destination just closed, which names it on an
   // interruption or a failed allocation until its completion line is out.
   InterruptionMark closedUnreported;
+  // The destinations left by changes of file (see ChangeTextFile) whose
+  // completion lines are not out yet, oldest first, from the writer's
+  // FirstUnreleasedFile on.
+  struct EarlierDestination {
+    std::string name;
+    std::string openWord;
+  };
+  std::deque<EarlierDestination> earlier;
+  bool changed = false;     // the destination now written was named by a change of file
+  bool nameChosen = false;  // the next destination's name is chosen already: `nextName`
+  std::string nextName;
 };
 
 // The game-end rule, held here alone. A line ends a game when its last

@@ -101,6 +101,7 @@ bool ReportWrittenTables(Console& console, LineRun& run, bool wait) {
   if (progress.error == 0) return true;
   DropHeldReports(run.destination);
   const std::string name = Destination(run, progress.closed, current)->name;
+  if (progress.openFailed && progress.error == kOpenedEarlier) ReportWrittenEarlier(console, name);
   if (progress.openFailed)
     WriteMessageLine(console, " Could not open file " + name);
   else
@@ -265,6 +266,9 @@ bool CollectPieceLines(Console& console, LineRun& run) {
 
 bool ChangePieceDestination(Console& console, LineRun& run, const std::string& name, bool append,
                             const std::string& openWord) {
+  // The file before the one just written is closed by now, most often long
+  // since: its reports come out before the next piece is read.
+  SettleEarlierFiles(run.destination);
   if (!HandOnLineTable(console, run)) return false;
   run.earlier.push_back({run.destinationName, run.openWord});
   ChangeTextFile(run.destination, name, append);

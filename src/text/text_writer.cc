@@ -43,6 +43,11 @@ int SettleTextWriter(TextWriter& writer);
 void TakeWriteFailure(TextWriter& writer, const WriteBehind& b) {
   if (Own(writer).error == 0) Own(writer).error = b.error;
   Own(writer).handed = b.closed == Own(writer).changes ? b.written : 0;
+  if (b.openFailed) {
+    Own(writer).openFailed = true;
+    // As after a failed open in place: the file is not named on an interruption.
+    if (b.closed == Own(writer).changes) Own(writer).unfinished = {};
+  }
 }
 
 // Starts the writer's worker when it has none yet, which takes over the
@@ -67,6 +72,33 @@ bool NewWriteBuffer(TextWriter& writer) {
   return true;
 }
 
+// Lets the thread know of work handed on. Within a change of file the
+// wake is owed until the change ends (see WakesAtEnd), so that its close,
+// open and writes cost the thread one wake.
+void WakeWriter(TextWriter& writer, WriteBehind& b) {
+  if (Own(writer).wakeDeferred)
+    Own(writer).wakeOwed = true;
+  else
+    b.changed.notify_all();
+}
+
+// Gives a wake that is owed, before the writer waits for the thread.
+void GiveOwedWake(TextWriter& writer, WriteBehind& b) {
+  if (!Own(writer).wakeOwed) return;
+  Own(writer).wakeOwed = false;
+  b.changed.notify_all();
+}
+
+// Defers the wakes of a change of file to its end, however it ends.
+struct WakesAtEnd {
+  TextWriter& writer;
+  explicit WakesAtEnd(TextWriter& w) : writer(w) { Own(writer).wakeDeferred = true; }
+  ~WakesAtEnd() {
+    Own(writer).wakeDeferred = false;
+    if (Own(writer).behind) GiveOwedWake(writer, *Own(writer).behind);
+  }
+};
+
 // Waits until everything handed on is written.
 void WaitIdle(WriteBehind& b, std::unique_lock<std::mutex>& lock) {
   b.changed.wait(lock, [&] { return b.queue.empty(); });
@@ -88,56 +120,75 @@ void ResetWriter(TextWriter& writer) {
     Own(writer).behind->written = 0;
     Own(writer).behind->closed = 0;
     Own(writer).behind->reserve = {};
+    Own(writer).behind->file = {};
+    Own(writer).behind->startSize = 0;
+    Own(writer).behind->openFailed = false;
+    Own(writer).behind->opened.clear();
+    Own(writer).behind->opensAsked = 0;
   }
-}
-
-// Empties the file just opened. Only now that it is known to be a regular
-// file, and only when it holds something: on ext4 a file cut to nothing has
-// all its new content handed to the disk when it is closed (0.16 s of a
-// 544 MiB Combine).
-int EmptyOpenedFile(TextWriter& writer) {
-  uint64_t size = 0;
-  int result = RawSize(Own(writer).file, size);
-  if (result == 0 && size > 0) result = RawTruncate(Own(writer).file, 0);
-  Own(writer).startSize = 0;
-  return result;
-}
-
-// Cuts the file just opened for appending at the first character 26 within
-// its last 128 bytes. Every write goes to the end of the file, wherever the
-// cut leaves it.
-int CutOpenedFile(TextWriter& writer) {
-  uint64_t size = 0;
-  int result = RawSize(Own(writer).file, size);
-  if (result == 0 && size > 0) {
-    uint64_t from = size > 128 ? size - 128 : 0;
-    char tail[128];
-    size_t n = 0;
-    result = RawReadAt(Own(writer).file, from, tail, size - from, n);
-    const void* mark = n > 0 ? std::memchr(tail, 26, n) : nullptr;
-    if (result == 0 && mark != nullptr) {
-      size = from + (static_cast<const char*>(mark) - tail);
-      result = RawTruncate(Own(writer).file, size);
-    }
-  }
-  Own(writer).startSize = size;
-  return result;
 }
 
 // Opens `path` as the writer's file, emptied or (`append`) cut for
-// appending. On failure nothing is left open, and the result is that of the
-// step that failed.
+// appending; not for appending, a file the writer opened earlier is refused
+// (kOpenedEarlier) before it is touched. On failure nothing is left open,
+// and the result is that of the step that failed.
 int OpenWriterFile(TextWriter& writer, const std::string& path, bool append) {
+  Own(writer).opened.reserve(Own(writer).opened.size() + 1);
   Own(writer).unfinished = MarkIncomplete(path);  // from before the file is touched until its close
-  int result = RawOpen(path, append ? RawOpenMode::kAppend : RawOpenMode::kWrite, Own(writer).file);
-  if (result == 0) result = append ? CutOpenedFile(writer) : EmptyOpenedFile(writer);
-  if (result != 0) {
-    if (IsOpen(Own(writer).file))
-      (void)RawClose(Own(writer).file);  // the failure reported is the step's
-    Own(writer).file = {};
-    Own(writer).unfinished = {};
+  RawFile& file = Own(writer).file;
+  int result = RawOpen(path, append ? RawOpenMode::kAppend : RawOpenMode::kWrite, file);
+  const FileIdentity id = result == 0 ? IdentityOfOpen(file) : FileIdentity{};
+  if (result == 0 && !append && AnyFileIs(Own(writer).opened, id)) {
+    (void)RawClose(file);  // the failure reported is the refusal
+    result = kOpenedEarlier;
   }
-  return result;
+  if (result == 0) result = PrepareForWriter(file, append, Own(writer).startSize);
+  if (result != 0) {
+    file = {};
+    Own(writer).unfinished = {};
+    return result;
+  }
+  Own(writer).opened.push_back(id);
+  return 0;
+}
+
+// Asks for the open of the file named by the last change when it is due:
+// of the writer's thread when it has one, the caller going on at once;
+// otherwise it is made in place. A failure is the writer's error.
+void StartChangedOpen(TextWriter& writer) {
+  if (!Own(writer).openDue) return;
+  if (Own(writer).error != 0) {
+    Own(writer).openDue = false;
+    return;
+  }
+  StartWriteBehind(writer);
+  WriteBehind* b = Own(writer).behind.get();
+  if (b == nullptr || !b->thread.joinable()) {
+    Own(writer).openDue = false;
+    int result = OpenWriterFile(writer, Own(writer).duePath, Own(writer).dueAppend);
+    if (result != 0) {
+      Own(writer).error = result;
+      Own(writer).openFailed = true;
+    }
+    return;
+  }
+  WriteBehind::Piece open;
+  open.open = true;
+  open.append = Own(writer).dueAppend;
+  open.path = Own(writer).duePath;
+  open.before = Own(writer).opened;
+  // From before the file is touched until its close.
+  InterruptionMark mark = MarkIncomplete(Own(writer).duePath);
+  {
+    std::lock_guard lock(b->mutex);
+    b->opened.reserve(b->opensAsked + 1);  // the thread itself never allocates
+    ++b->opensAsked;
+    b->queue.push_back(std::move(open));
+  }
+  WakeWriter(writer, *b);
+  Own(writer).openDue = false;
+  Own(writer).queued = true;
+  Own(writer).unfinished = std::move(mark);
 }
 
 int OpenWriter(TextWriter& writer, const std::string& path, bool append) {
@@ -175,26 +226,45 @@ int OpenStandardOutputWriter(TextWriter& writer) {
 }
 
 int OpenChangedFile(TextWriter& writer) {
-  if (!Own(writer).openDue) return Own(writer).error;
-  Own(writer).openDue = false;
-  // The file before is closed first; a failure there or before is the writer's.
-  (void)SettleTextWriter(writer);
-  if (Own(writer).error != 0) return Own(writer).error;
-  int result = OpenWriterFile(writer, Own(writer).duePath, Own(writer).dueAppend);
-  if (result != 0) {
-    Own(writer).error = result;
-    Own(writer).openFailed = true;
+  StartChangedOpen(writer);
+  return SettleTextWriter(writer);  // the file is then the writer's, with its outcome
+}
+
+void SettleEarlierFiles(TextWriter& writer) {
+  WriteBehind* b = Own(writer).behind.get();
+  if (b == nullptr || !b->thread.joinable()) return;  // in place, each close was made when asked
+  std::unique_lock lock(b->mutex);
+  if (Own(writer).error != 0) return;  // after a failure closes are no longer counted
+  b->changed.wait(lock, [&] { return b->error != 0 || b->closed >= Own(writer).changes; });
+}
+
+std::vector<FileIdentity> FilesOpened(TextWriter& writer) {
+  std::vector<FileIdentity> files = Own(writer).opened;
+  if (WriteBehind* b = Own(writer).behind.get()) {
+    std::lock_guard lock(b->mutex);
+    files.insert(files.end(), b->opened.begin(), b->opened.end());
   }
-  return Own(writer).error;
+  return files;
 }
 
 void ChangeTextFile(TextWriter& writer, const std::string& path, bool append) {
-  (void)OpenChangedFile(writer);  // the file to close is open, unless a failure came first
-  HandOnTextWriter(writer);       // the rest of its text
+  WakesAtEnd wakes(writer);
+  StartChangedOpen(writer);  // the file to close is open or to be, unless a failure came first
+  HandOnTextWriter(writer);  // the rest of its text
   // The room for its mark is had before its close is asked: a failed
   // allocation then leaves it open and held by the Own(writer).
   Own(writer).closing.emplace_back();
-  if (IsOpen(Own(writer).file)) {
+  if (Own(writer).queued) {  // the thread's own file, closed by it
+    WriteBehind& b = *Own(writer).behind;
+    {
+      std::lock_guard lock(b.mutex);
+      WriteBehind::Piece close;
+      close.close = true;
+      close.toOpened = true;
+      b.queue.push_back(std::move(close));
+    }
+    WakeWriter(writer, b);
+  } else if (IsOpen(Own(writer).file)) {
     StartWriteBehind(writer);
     WriteBehind* b = Own(writer).behind.get();
     if (b != nullptr && b->thread.joinable()) {
@@ -206,7 +276,7 @@ void ChangeTextFile(TextWriter& writer, const std::string& path, bool append) {
         close.close = true;
         b->queue.push_back(std::move(close));
       }
-      b->changed.notify_all();
+      WakeWriter(writer, *b);
     } else {  // in place: what was handed on is written already
       int closed = CloseWritten(Own(writer).file, b != nullptr ? &b->reserve : nullptr,
                                 Own(writer).startSize + Own(writer).handed);
@@ -221,6 +291,7 @@ void ChangeTextFile(TextWriter& writer, const std::string& path, bool append) {
     }
   }
   Own(writer).file = {};
+  Own(writer).queued = false;
   Own(writer).closing.back() =
       std::move(Own(writer).unfinished);  // none when the file was not opened
   Own(writer).startSize = 0;
@@ -287,8 +358,8 @@ void HandOnTextWriter(TextWriter& writer) {
   size_t size = Own(writer).pending;
   Own(writer).pending = 0;
   if (size == 0) return;
-  if (Own(writer).openDue) (void)OpenChangedFile(writer);  // its failure is the writer's error
-  if (Own(writer).error != 0 || Own(writer).cut) return;   // a failed or cut file takes nothing
+  StartChangedOpen(writer);                               // its failure is the writer's error
+  if (Own(writer).error != 0 || Own(writer).cut) return;  // a failed or cut file takes nothing
   StartWriteBehind(writer);
   const uint64_t at = Own(writer).startSize + Own(writer).handed;
   if (!Own(writer).behind) {  // not even a worker to be had: written in place, nothing reserved
@@ -308,24 +379,36 @@ void HandOnTextWriter(TextWriter& writer) {
   }
   // The buffers are the writer's, those queued and the spares; a new one is
   // made while there are fewer than kWriteBuffers.
+  GiveOwedWake(writer, b);
+  b.wantsBuffer = true;
   b.changed.wait(lock, [&] { return !b.spares.empty() || b.queue.size() + 1 < kWriteBuffers; });
+  b.wantsBuffer = false;
   if (b.error != 0) {  // the thread's failure, seen now so that the caller stops at once
     TakeWriteFailure(writer, b);
     return;
   }
   Own(writer).handed += size;
-  b.queue.push_back({std::move(Own(writer).buffer), size, Own(writer).file, at, false});
+  WriteBehind::Piece piece;
+  piece.bytes = std::move(Own(writer).buffer);
+  piece.size = size;
+  piece.toOpened = Own(writer).queued;  // where the thread's file begins is the thread's to know
+  if (!piece.toOpened) piece.file = Own(writer).file;
+  piece.at = at;
+  b.queue.push_back(std::move(piece));
   if (!b.spares.empty()) {
     Own(writer).buffer = std::move(b.spares.back());
     b.spares.pop_back();
   }
   lock.unlock();
-  b.changed.notify_all();
+  WakeWriter(writer, b);
   if (Own(writer).buffer.data() != nullptr || NewWriteBuffer(writer)) return;
   // No further buffer can be had: the one just handed on is filled again
   // once it is written.
   lock.lock();
+  GiveOwedWake(writer, b);
+  b.wantsBuffer = true;
   b.changed.wait(lock, [&] { return !b.spares.empty(); });
+  b.wantsBuffer = false;
   Own(writer).buffer = std::move(b.spares.back());
   b.spares.pop_back();
 }
@@ -344,8 +427,9 @@ WriteProgress WriteOutcome(TextWriter& writer) {
     progress.error = Own(writer).error != 0 ? Own(writer).error : b.error;
     progress.closed = b.closed;
     progress.inFile = b.written;
+    progress.openFailed = b.openFailed;
   }
-  progress.openFailed = Own(writer).openFailed;
+  progress.openFailed = progress.openFailed || Own(writer).openFailed;
   return progress;
 }
 
@@ -356,11 +440,22 @@ void ReleaseClosedFiles(TextWriter& writer, uint32_t files) {
 
 namespace {
 
+// Takes back the file the thread opened, once the queue is empty. Called
+// under the worker's mutex.
+void TakeOpenedFile(TextWriter& writer, WriteBehind& b) {
+  if (!Own(writer).queued) return;
+  Own(writer).queued = false;
+  Own(writer).file = b.file;
+  Own(writer).startSize = b.startSize;
+  b.file = {};
+}
+
 int SettleTextWriter(TextWriter& writer) {
   if (!Own(writer).behind) return Own(writer).error;
   WriteBehind& b = *Own(writer).behind;
   std::unique_lock lock(b.mutex);
   WaitIdle(b, lock);
+  TakeOpenedFile(writer, b);
   if (b.error != 0) TakeWriteFailure(writer, b);
   return Own(writer).error;
 }
@@ -400,6 +495,7 @@ void AbandonTextWriter(TextWriter& writer) {
   if (WriteBehind* b = Own(writer).behind.get()) {
     std::unique_lock lock(b->mutex);
     WaitIdle(*b, lock);
+    TakeOpenedFile(writer, *b);
     reserve = &b->reserve;
     // What the thread (or the writer in its place) wrote to the file now
     // open; what was counted as handed on may not have reached the queue.
@@ -432,8 +528,9 @@ bool BytesConfirmed(const WriteProgress& progress, uint32_t file, uint64_t end) 
   return file < progress.closed || (file == progress.closed && end <= progress.inFile);
 }
 
-void HoldReport(TextWriter& writer, uint64_t count) {
-  Own(writer).held.push_back({count, Own(writer).changes, WrittenSoFar(writer)});
+void HoldReport(TextWriter& writer, uint64_t count, bool tillClosed) {
+  Own(writer).held.push_back(
+      {count, Own(writer).changes, tillClosed ? UINT64_MAX : WrittenSoFar(writer)});
 }
 
 bool HoldsReports(const TextWriter& writer) {

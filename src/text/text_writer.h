@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/directory.h"
 #include "platform/interruption.h"
@@ -27,6 +28,10 @@
 // place, in the calling thread.
 inline constexpr size_t kWriteSize = 1 << 20;     // handed on once this much is pending
 inline constexpr size_t kMaxWriteRoom = 1 << 20;  // the most that WriteRoom gives at once
+
+// The result of an open after a change (see ChangeTextFile) that was
+// refused: not for appending, it named a file the writer opened earlier.
+inline constexpr int kOpenedEarlier = -1;
 
 // A report of the caller's that waits for its bytes: `count` is the caller's,
 // `file` the number of the file its bytes go to (see WriteProgress), `end`
@@ -72,6 +77,10 @@ class TextWriter {
     bool dueAppend = false;      // to be opened for appending
     bool openDue = false;        // that file is still to be opened
     bool openFailed = false;     // `error` is the result of its failed open
+    bool queued = false;  // the file is opened by the writer's thread, which holds it (see Settle)
+    std::vector<FileIdentity> opened;  // the files this writer opened itself since its last open
+    bool wakeDeferred = false;  // within a change of file: its wakes of the thread wait for its end
+    bool wakeOwed = false;      // work was handed on since, of which the thread is not told yet
     // Reports of the caller's that wait until their bytes are in the file
     // (see HoldReport), oldest first.
     std::deque<HeldReport> held;
@@ -123,19 +132,32 @@ inline uint64_t WrittenSoFar(const TextWriter& writer);
 // Goes on to the next file without waiting for the one written so far: what
 // is written from now on goes to `path`, which is opened as CreateTextFile
 // (or, when `append`, AppendTextFile) opens it. The file before is closed once
-// all that was handed on is in it (by the writer's thread, while the caller
-// goes on), and `path` is opened only after that close returned and only when
-// every write and close before it succeeded; after the first failure nothing
-// more is opened or written. The open is made when it is first needed: at the
-// first hand-on of the new file's bytes, or by OpenChangedFile,
-// FlushTextWriter, TakeBackTo, CloseTextWriter or the next change. Its outcome,
-// and that of the writes and closes before it, comes with WriteOutcome.
+// all that was handed on is in it, and `path` is opened only after that close
+// returned and only when every write and close before it succeeded; after the
+// first failure nothing more is opened or written. Not for appending, a file
+// that this writer opened earlier (under any name) is refused before it is
+// touched: its open fails with kOpenedEarlier. The open is asked for when it
+// is first needed: at the first hand-on of the new file's bytes, or by
+// OpenChangedFile, FlushTextWriter, TakeBackTo, CloseTextWriter or the next
+// change. With the writer's thread, the close, the open and the writes are
+// its queued work, and the caller goes on at once; otherwise each is made in
+// place when asked. Their outcome comes with WriteOutcome.
 void ChangeTextFile(TextWriter& writer, const std::string& path, bool append);
 
 // Opens the file named by the last ChangeTextFile when it is not open yet,
-// waiting for the file before it to be closed. Returns 0 when the file is
-// open, otherwise the writer's first failure (WriterError).
+// and waits until all that was handed on is written. Returns 0 when the
+// file is open, otherwise the writer's first failure (WriterError).
 [[nodiscard]] int OpenChangedFile(TextWriter& writer);
+
+// Waits until every file before the one now written is closed, or a failure
+// is known: a file's close is then waited for one change later, while its
+// successor is written, and never longer than that.
+void SettleEarlierFiles(TextWriter& writer);
+
+// The identities of the files this writer opened since its last
+// CreateTextFile or AppendTextFile, that one included, as far as their opens
+// are known (all of them once the writer is settled).
+std::vector<FileIdentity> FilesOpened(TextWriter& writer);
 
 // What is known so far without waiting. The files are numbered from 0, the
 // file of the last CreateTextFile or AppendTextFile, each change giving the
@@ -170,8 +192,9 @@ uint32_t FirstUnreleasedFile(const TextWriter& writer);
 bool BytesConfirmed(const WriteProgress& progress, uint32_t file, uint64_t end);
 
 // Keeps a report of the caller's (`count`) until what is written so far is
-// in the file; TakeConfirmedReport gives it back then.
-void HoldReport(TextWriter& writer, uint64_t count);
+// in the file, or (`tillClosed`) until the file is closed after a change;
+// TakeConfirmedReport gives it back then.
+void HoldReport(TextWriter& writer, uint64_t count, bool tillClosed = false);
 bool HoldsReports(const TextWriter& writer);
 
 // Takes the oldest report kept whose bytes `progress` confirms into `report`;

@@ -1,6 +1,7 @@
 #include "text/write_behind.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "text/worker.h"
 
@@ -11,6 +12,88 @@ namespace {
 constexpr uint64_t kReserveAhead = 16 << 20;
 
 }  // namespace
+
+namespace {
+
+// Empties the file just opened. Only now that it is known to be a regular
+// file, and only when it holds something: on ext4 a file cut to nothing has
+// all its new content handed to the disk when it is closed (0.16 s of a
+// 544 MiB Combine).
+int EmptyOpenedFile(RawFile& file, uint64_t& startSize) {
+  uint64_t size = 0;
+  int result = RawSize(file, size);
+  if (result == 0 && size > 0) result = RawTruncate(file, 0);
+  startSize = 0;
+  return result;
+}
+
+// Cuts the file just opened for appending at the first character 26 within
+// its last 128 bytes. Every write goes to the end of the file, wherever the
+// cut leaves it.
+int CutOpenedFile(RawFile& file, uint64_t& startSize) {
+  uint64_t size = 0;
+  int result = RawSize(file, size);
+  if (result == 0 && size > 0) {
+    uint64_t from = size > 128 ? size - 128 : 0;
+    char tail[128];
+    size_t n = 0;
+    result = RawReadAt(file, from, tail, size - from, n);
+    const void* mark = n > 0 ? std::memchr(tail, 26, n) : nullptr;
+    if (result == 0 && mark != nullptr) {
+      size = from + (static_cast<const char*>(mark) - tail);
+      result = RawTruncate(file, size);
+    }
+  }
+  startSize = size;
+  return result;
+}
+
+// The open of a file for a change, which the writer asked for after the
+// close of the file before it: nothing is opened after a failure.
+void OpenForChange(WriteBehind& b, WriteBehind::Piece& piece, std::unique_lock<std::mutex>& lock) {
+  if (b.error != 0) return;
+  lock.unlock();
+  RawFile file;
+  int result = RawOpen(piece.path, piece.append ? RawOpenMode::kAppend : RawOpenMode::kWrite, file);
+  const FileIdentity id = result == 0 ? IdentityOfOpen(file) : FileIdentity{};
+  lock.lock();
+  // A file the writer wrote earlier is not emptied again.
+  if (result == 0 && !piece.append && (AnyFileIs(piece.before, id) || AnyFileIs(b.opened, id))) {
+    (void)RawClose(file);  // the failure reported is the refusal
+    file = {};
+    result = kOpenedEarlier;
+  }
+  lock.unlock();
+  uint64_t startSize = 0;
+  if (result == 0) result = PrepareForWriter(file, piece.append, startSize);
+  lock.lock();
+  if (result != 0) {
+    b.error = result;
+    b.openFailed = true;
+    return;
+  }
+  b.file = file;
+  b.startSize = startSize;
+  b.written = 0;
+  b.opened.push_back(id);  // within the room the writer made
+}
+
+}  // namespace
+
+bool AnyFileIs(const std::vector<FileIdentity>& files, const FileIdentity& id) {
+  for (const FileIdentity& f : files)
+    if (SameFile(f, id)) return true;
+  return false;
+}
+
+int PrepareForWriter(RawFile& file, bool append, uint64_t& startSize) {
+  int result = append ? CutOpenedFile(file, startSize) : EmptyOpenedFile(file, startSize);
+  if (result != 0) {
+    (void)RawClose(file);  // the failure reported is the step's
+    file = {};
+  }
+  return result;
+}
 
 // Writes `size` bytes, counting into `written` those that reached the file.
 int WriteOut(RawFile& file, const char* data, size_t size, uint64_t& written) {
@@ -70,6 +153,23 @@ void CountClose(WriteBehind& b, int closed) {
   b.reserve = {};
 }
 
+namespace {
+
+// Ends the piece at the front of the queue. The writer is woken only for
+// what it may be waiting for: an empty queue, a failure, a close, or a
+// buffer while it wants one; and after the lock is let go, so that it
+// does not wake only to wait for the lock.
+void EndPiece(WriteBehind& b, std::unique_lock<std::mutex>& lock, bool closed, bool spare) {
+  b.queue.pop_front();
+  const bool wake = b.queue.empty() || b.error != 0 || closed || (spare && b.wantsBuffer);
+  if (!wake) return;
+  lock.unlock();
+  b.changed.notify_all();
+  lock.lock();
+}
+
+}  // namespace
+
 void WriteBehindLoop(WriteBehind& b) {
   std::unique_lock lock(b.mutex);
   for (;;) {
@@ -78,30 +178,42 @@ void WriteBehindLoop(WriteBehind& b) {
     // Used unlocked: only this thread pops the queue, and a deque's push_back
     // leaves references to the elements already in it valid.
     WriteBehind::Piece& piece = b.queue.front();
+    if (piece.open) {
+      OpenForChange(b, piece, lock);
+      EndPiece(b, lock, false, false);
+      continue;
+    }
+    // The file this thread opened is its own until the writer takes it
+    // back, which it does only once the queue is empty.
+    RawFile& file = piece.toOpened ? b.file : piece.file;
+    const uint64_t at = piece.toOpened ? b.startSize + piece.at : piece.at;
     if (piece.close) {  // a file is closed whatever went before
-      const uint64_t size = piece.at + b.written;
-      lock.unlock();
-      // The reservation, as the writes, is this thread's alone while it runs.
-      int closed = CloseWritten(piece.file, &b.reserve, size);
-      lock.lock();
-      CountClose(b, closed);
-      b.queue.pop_front();
-      b.changed.notify_all();
+      const uint64_t size = at + b.written;
+      if (!IsOpen(file)) {  // its open failed or was never made: the failure is counted
+        b.reserve = {};
+      } else {
+        lock.unlock();
+        // The reservation, as the writes, is this thread's alone while it runs.
+        int closed = CloseWritten(file, &b.reserve, size);
+        lock.lock();
+        CountClose(b, closed);
+      }
+      if (piece.toOpened) b.file = {};
+      EndPiece(b, lock, true, false);
       continue;
     }
     uint64_t written = 0;
     int error = b.error;
     lock.unlock();
     if (error == 0) {
-      ReserveFor(b.reserve, piece.file, piece.at, piece.size);
-      error = WriteOut(piece.file, piece.bytes.data(), piece.size, written);
+      ReserveFor(b.reserve, file, at, piece.size);
+      error = WriteOut(file, piece.bytes.data(), piece.size, written);
     }
     lock.lock();
     b.written += written;
     b.error = error;
     b.spares.push_back(std::move(piece.bytes));
-    b.queue.pop_front();
-    b.changed.notify_all();
+    EndPiece(b, lock, false, true);
   }
 }
 

@@ -99,12 +99,20 @@ TEST(InterruptedRunDeathTest, NamesEachDestinationNotYetWholeAndEndsByTheSignal)
   const Case cases[] = {
       {"Split by SIGTERM", runSplit, dir.Path("games.pgn"), 20, 16, SIGTERM,
        "\n Run interrupted: " + a01 + " is incomplete\n"},
-      {"Split in its second destination: the first is whole", runSplit, dir.Path("games.pgn"),
+      // The first destination is named until its completion line is out,
+      // which waits for its close: the run goes on to the second without
+      // waiting, and has not looked yet. The second is not opened yet.
+      {"Split in its second destination", runSplit, dir.Path("games.pgn"),
        static_cast<long long>(Game(1).size() + 20), 16, SIGINT,
+       "\n Run interrupted: " + a01 + " is incomplete\n"},
+      // Going on to the third, the run waits for the first's close: it is
+      // whole and reported, and the second is named.
+      {"Split in its third destination: the first is whole", runSplit, dir.Path("games.pgn"),
+       static_cast<long long>(2 * Game(1).size() + 20), 16, SIGINT,
        " Completed writing 1 games to " + a01 + "\n\n Run interrupted: " + a02 +
            " is incomplete\n"},
-      {"Split from options in its second destination", runSplitFromOptions, dir.Path("games.pgn"),
-       static_cast<long long>(Game(1).size() + 20), 16, SIGINT,
+      {"Split from options in its third destination", runSplitFromOptions, dir.Path("games.pgn"),
+       static_cast<long long>(2 * Game(1).size() + 20), 16, SIGINT,
        " Completed writing 1 games to " + a01 + "\n\n Run interrupted: " + a02 +
            " is incomplete\n"},
       {"Split before any destination is opened", runSplit, dir.Path("games.pgn"), 0, 16, SIGINT,
@@ -132,9 +140,11 @@ TEST(InterruptedRunDeathTest, NamesEachDestinationNotYetWholeAndEndsByTheSignal)
           testing::KilledBySignal(c.signal), "^" + LiteralPattern(c.console) + "$");
     }
   });
-  // What Split left when interrupted in its second destination: the first whole, the second cut.
+  // What Split left when interrupted in its third destination: the first
+  // whole, the second at most whole, the third not opened.
   EXPECT_EQ(dir.Read("a01.txt"), "\r\n" + Game(1));
-  EXPECT_NE(dir.Read("a02.txt"), "\r\n" + Game(2));
+  EXPECT_TRUE(("\r\n" + Game(2)).starts_with(dir.Read("a02.txt")));
+  EXPECT_FALSE(dir.Exists("a03.txt"));
   EXPECT_EQ(dir.Read("p3.txt"), "old\r\n");
 }
 

@@ -218,6 +218,43 @@ TEST(RunSplit, AFailedReadLeavesOnlyTheWholeGamesReadBeforeIt) {
   }
 }
 
+// The second destination cannot be opened (a directory), and the source's
+// read fails after any byte of the batch meant for it, or not at all: its
+// open is made while that batch is read, and its failure comes before the
+// read error, which is never reported.
+TEST(RunSplitDeathTest, AFailedOpenComesBeforeAReadErrorAfterIt) {
+  TempDir dir;
+  const std::string source = Source(3);
+  dir.Write("games.pgn", source);
+  ASSERT_TRUE(MakeDirectory(dir.Path("Trial02.txt")));
+  const Settings settings = SplitSettings(dir, 1, {"Trial01.txt", "+"});
+  const std::string expected = " Completed writing 1 games to " + dir.Path("Trial01.txt") +
+                               "\n\n A write error (" + std::to_string(kIsDirectoryError) +
+                               ") ocurred while opening " + dir.Path("Trial02.txt") +
+                               "\n\n The run stopped after 1 games; the rest of " +
+                               dir.Path("games.pgn") + " was not written\n";
+  // Each byte of the second batch, and the whole source.
+  std::vector<size_t> readables;
+  for (size_t n = Source(1).size() + 1; n <= Source(2).size(); ++n) readables.push_back(n);
+  readables.push_back(source.size());
+  OnBothIoPaths([&](bool) {
+    for (size_t readable : readables) {
+      SCOPED_TRACE(testing::Message() << readable << " bytes readable");
+      EXPECT_EXIT(
+          {
+            Console console = ScriptedConsole("");
+            console.out = StandardErrorHandle();  // a death test sees standard error
+            FaultyFiles faults;
+            faults.Fail(dir.Path("games.pgn"), {.readAfter = static_cast<long long>(readable)});
+            RunSplit(console, ScreenRunRequest(settings));
+          },
+          testing::ExitedWithCode(1), "^" + LiteralPattern(expected) + "$");
+      EXPECT_EQ(dir.Read("Trial01.txt"), Destination(1, 1));
+      EXPECT_FALSE(dir.Exists("Trial03.txt")) << "nothing is opened after the failed open";
+    }
+  });
+}
+
 TEST(RunSplitDeathTest, NeverOverwritesAFileItHasJustWritten) {
   TempDir dir;
   dir.Write("games.pgn", Source(3));

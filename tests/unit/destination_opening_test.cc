@@ -127,14 +127,24 @@ TEST(OpenDestination, RefusesToOverwriteAFileWrittenInThisRun) {
 
 // The identities of an open file and of a console stream come through the
 // raw calls, as every other file call does: a failed one is no identity.
+// The destination's identity kept for the run is the last one taken.
 TEST(OpenDestination, TakesTheIdentitiesOfOpenFilesAndStreamsFromTheRawCalls) {
   TempDir dir;
   const std::string path = dir.Path("Trial01.txt");
   const auto any = [](const std::string&) { return true; };
+  int identities = 0;
+  {
+    FaultyFiles counting;
+    counting.FailNthCall(any, RawCall::kIdentityOfOpen, 0, 0);
+    ProtectedFiles protectedFiles;
+    ASSERT_TRUE(OpenAndWrite(false, path, kOverwriteNoWarning, "", protectedFiles).open);
+    identities = counting.CallsCounted();
+    ASSERT_GT(identities, 0);
+  }
   for (bool fails : {false, true}) {
     SCOPED_TRACE(fails ? "failing" : "the system's");
     FaultyFiles faults;
-    faults.FailNthCall(any, RawCall::kIdentityOfOpen, fails ? 1 : 0, 0);
+    faults.FailNthCall(any, RawCall::kIdentityOfOpen, fails ? identities : 0, 0);
     ProtectedFiles protectedFiles;
     ASSERT_TRUE(OpenAndWrite(false, path, kOverwriteNoWarning, "", protectedFiles).open);
     EXPECT_EQ(HoldsIdentity(protectedFiles.written, IdentityOf(path)), !fails);

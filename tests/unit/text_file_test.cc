@@ -650,6 +650,45 @@ TEST(TextWriter, ReservedSpaceChangesNoOutcomeAndIsGivenBackAtClose) {
   }
 }
 
+// A change to a file the writer opened earlier, under another name, is
+// refused before the file is touched, unless it is for appending: whether
+// that file was opened in place or by the writer's thread.
+TEST(TextWriter, AChangeToAFileItOpenedEarlierIsRefusedUnlessItAppends) {
+  struct Case {
+    const char* name;  // the third file, another name for the first or the second
+    bool append;
+    int error;
+  };
+  const Case cases[] = {
+      {"./f0", false, kOpenedEarlier},
+      {"./f1", false, kOpenedEarlier},
+      {"./f1", true, 0},
+  };
+  for (const Case& c : cases) {
+    OnBothIoPaths([&](bool oneProcessor) {
+      SCOPED_TRACE(testing::Message() << c.name << (c.append ? ", appending" : "")
+                                      << (oneProcessor ? ", on one processor" : ""));
+      TempDir dir;
+      TextWriter writer;
+      ASSERT_EQ(CreateTextFile(writer, dir.Path("f0")), 0);
+      WriteText(writer, "zero");
+      ChangeTextFile(writer, dir.Path("f1"), false);
+      WriteText(writer, "one");
+      ChangeTextFile(writer, dir.Path(c.name), c.append);
+      WriteText(writer, "two");
+      EXPECT_EQ(FlushTextWriter(writer), c.error);
+      const WriteProgress progress = WriteOutcome(writer);
+      EXPECT_EQ(progress.error, c.error);
+      EXPECT_EQ(progress.openFailed, c.error != 0);
+      EXPECT_EQ(progress.closed, 2u);
+      WriteText(writer, "three");
+      EXPECT_EQ(CloseTextWriter(writer), c.error);
+      EXPECT_EQ(dir.Read("f0"), "zero");
+      EXPECT_EQ(dir.Read("f1"), c.error == 0 ? "onetwothree" : "one");
+    });
+  }
+}
+
 // The space reserved past a file's end is given back when the writer goes on
 // to the next file: by the writer's thread, or in place on one processor.
 TEST(TextWriter, ReservedSpaceIsGivenBackAtEachChangeOfFile) {

@@ -68,19 +68,18 @@ bool FinishPiece(Console& console, LineRun& copy) {
 // reported, the early stop is not.
 bool NextPiece(Console& console, CustomSplitRun& run, const RunRequest& request) {
   LineRun& copy = run.copy;
-  // The file written now must be open for its identity to be known, which
-  // the opening of the next is checked against.
-  if (OpenChangedFile(copy.destination) != 0) return ReportWrittenTables(console, copy);
-  if (CurrentFile(copy.destination) > 0)
-    AddIdentity(run.protectedFiles.written, IdentityOfWriter(copy.destination));
   std::string name = copy.destinationName;
   ChooseDestinationName(request, run.usedNames, name);
   bool append = false;
   std::string openWord;
+  // The files opened by changes whose opens are not known yet are not among
+  // those the plan refuses: the writer refuses them itself (ChangeTextFile).
   if (PlanQuietPieceOpening(console, name, request.outputOption, run.protectedFiles, append,
                             openWord))
     return ChangePieceDestination(console, copy, name, append, openWord);
-  if (!FinishPiece(console, copy)) return false;
+  if (!FlushLineTable(console, copy)) return false;
+  ProtectOpenedFiles(run.protectedFiles, copy.destination);  // all known now
+  if (!CloseDestination(console, copy.destination, copy.destinationName)) return false;
   return OpenPiece(console, run, request, name);
 }
 
