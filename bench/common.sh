@@ -8,6 +8,7 @@
 #   BENCH_CORPUS=dir   the games the inputs are made of (default: shared/corpus beside the clone)
 #   BENCH_DATA=dir     where inputs, builds and work files go (default: bench/data)
 #   BENCH_CORES="all one"  the timed runs on all cores, then on one (taskset -c 0)
+#   BENCH_CPU=0        the core of the runs on one (one that other work leaves idle)
 #   BENCH_PLACES="disk tmpfs"  the timed runs with their inputs and outputs under
 #                      BENCH_DATA, then on the tmpfs /dev/shm
 
@@ -116,6 +117,9 @@ time_once() {  # input clean check command...
   mkdir -p "$work"
   (cd "$work" && eval "$clean")
   ((${#settled[@]} == 0)) || cat "${settled[@]}" >/dev/null
+  # Nothing left waiting for the disk: the kernel slows a writer once much
+  # is, and that of the run before would be charged to this one.
+  sync
   # The wall time to the microsecond (time's own has hundredths only).
   (
     cd "$work"
@@ -162,7 +166,7 @@ ratio() {  # a b
 set_pin() {  # mode
   case $1 in
     all) pin=() ;;
-    one) pin=(taskset -c 0) ;;
+    one) pin=(taskset -c "${BENCH_CPU:-0}") ;;
     *) echo "unknown core mode $1 (all or one)" >&2; exit 1 ;;
   esac
 }
