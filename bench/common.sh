@@ -1,21 +1,29 @@
 # shellcheck shell=bash
-# What bench/run and bench/combine_custom_split share; sourced by both, not run.
+# What the bench scripts share; sourced by them, not run.
 #
 #   PARVEX=path        the binary to time (default: a Release build under bench/data/build)
 #   BENCH_PORTABLE=1   the default binary built with the portable scanners only
 #                      (-DPARVEX_PORTABLE_BLOCKS=ON, under bench/data/build-portable)
-#   BENCH_RUNS=5       runs of each tool, taken in turns; the fastest counts (default 5)
+#   BENCH_RUNS=7       runs of each tool, taken in turns; the fastest counts (default 7)
 #   BENCH_CORPUS=dir   the games the inputs are made of (default: shared/corpus beside the clone)
 #   BENCH_DATA=dir     where inputs, builds and work files go (default: bench/data)
 #   BENCH_CORES="all one"  the timed runs on all cores, then on one (taskset -c 0)
+#   BENCH_CPU=0        the core of the runs on one (one that other work leaves idle)
+#   BENCH_PLACES="disk tmpfs"  the timed runs with their inputs and outputs under
+#                      BENCH_DATA, then on the tmpfs /dev/shm
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 data=${BENCH_DATA:-$repo/bench/data}
 corpus=${BENCH_CORPUS:-$repo/../shared/corpus}
-runs=${BENCH_RUNS:-5}
+runs=${BENCH_RUNS:-7}
 work=$data/work
 # shellcheck disable=SC2034  # used by the scripts that source this one
 read -r -a core_modes <<<"${BENCH_CORES:-all one}"
+# shellcheck disable=SC2034
+read -r -a places <<<"${BENCH_PLACES:-disk tmpfs}"
+# The inputs and outputs of the runs on tmpfs, removed when the script ends.
+shm=/dev/shm/parvex-bench.$$
+trap 'rm -rf "$shm"' EXIT
 if ! compgen -G "$corpus/*.pgn" >/dev/null; then
   echo "no .pgn files in $corpus; set BENCH_CORPUS" >&2
   exit 1
@@ -32,6 +40,38 @@ if [[ -z ${PARVEX:-} ]]; then
 fi
 # The tools run in the work directory, so a relative path is made absolute.
 PARVEX=$(cd "$(dirname "$PARVEX")" && pwd)/$(basename "$PARVEX")
+
+# The floor: the least of the work of an action (see bench/floor.cc).
+floor=$data/floor
+if [[ ! -x $floor || $repo/bench/floor.cc -nt $floor ]]; then
+  "${CXX:-c++}" -O2 -std=c++17 -o "$floor" "$repo/bench/floor.cc"
+fi
+
+# Sets `work` (the directory the tools run in) and `inputs` (where the
+# inputs of the place are copied) for the place: disk or tmpfs.
+set_place() {  # place
+  case $1 in
+    disk) work=$data/work inputs=$data ;;
+    tmpfs) work=$shm/work inputs=$shm && mkdir -p "$shm" ;;
+    *) echo "unknown place $1 (disk or tmpfs)" >&2; exit 1 ;;
+  esac
+}
+
+# Prints the path of `file` in the place's inputs, copied there when it is elsewhere.
+place_input() {  # file
+  local to
+  to=$inputs/$(basename "$1")
+  [[ $(realpath "$1") == "$(realpath -m "$to")" ]] || cp "$1" "$to"
+  echo "$to"
+}
+
+# Sets `fo` to the floor's options for input of `style`: for LF input a CR
+# before every LF.
+# shellcheck disable=SC2034
+floor_options() {  # style
+  fo=()
+  [[ $1 == crlf ]] || fo=(--cr)
+}
 
 # Makes `file` (kept from an earlier run when it is large enough): the corpus
 # files one after another with the line ends of `style`, repeated until the
@@ -77,6 +117,9 @@ time_once() {  # input clean check command...
   mkdir -p "$work"
   (cd "$work" && eval "$clean")
   ((${#settled[@]} == 0)) || cat "${settled[@]}" >/dev/null
+  # Nothing left waiting for the disk: the kernel slows a writer once much
+  # is, and that of the run before would be charged to this one.
+  sync
   # The wall time to the microsecond (time's own has hundredths only).
   (
     cd "$work"
@@ -123,23 +166,29 @@ ratio() {  # a b
 set_pin() {  # mode
   case $1 in
     all) pin=() ;;
-    one) pin=(taskset -c 0) ;;
+    one) pin=(taskset -c "${BENCH_CPU:-0}") ;;
     *) echo "unknown core mode $1 (all or one)" >&2; exit 1 ;;
   esac
 }
 
 # The head of the table that `report` prints lines of.
 report_head() {
-  printf '%-5s %-4s %-22s %7s %-14s %7s %6s %6s %8s\n' style core action parvex "(user +system)" \
-    other ratio target "peak MiB"
+  printf '%-5s %-5s %-4s %-24s %7s %-14s %7s %6s %6s %-7s %8s\n' place style core action parvex \
+    "(user +system)" other ratio target verdict "peak MiB"
 }
 
-# One line of the table: style, core mode, what is compared, the results of
-# parvex and of the other tool (see time_once), and the target ratio ("" for none).
-report() {  # style cores action parvex-result other-result target
-  local pt pm pu ps ct
-  read -r pt pm pu ps <<<"$4"
-  read -r ct _ <<<"$5"
-  printf '%-5s %-4s %-22s %7.3f (%4.2f +%5.2f) %7.3f %6s %6s %8d\n' "$1" "$2" "$3" "$pt" "$pu" \
-    "$ps" "$ct" "$(ratio "$pt" "$ct")" "$6" $((pm >> 10))
+# One line of the table: place, style, core mode, what is compared, the
+# results of parvex and of the other tool (see time_once), and the target
+# ratio ("" for none), which the ratio meets or misses.
+report() {  # place style cores action parvex-result other-result target
+  local pt pm pu ps ct r verdict=""
+  read -r pt pm pu ps <<<"$5"
+  read -r ct _ <<<"$6"
+  r=$(ratio "$pt" "$ct")
+  if [[ -n $7 ]]; then
+    verdict=misses
+    awk -v r="$r" -v t="$7" 'BEGIN { exit !(r <= t) }' && verdict=meets
+  fi
+  printf '%-5s %-5s %-4s %-24s %7.3f (%4.2f +%5.2f) %7.3f %6s %6s %-7s %8d\n' "$1" "$2" "$3" "$4" \
+    "$pt" "$pu" "$ps" "$ct" "$r" "$7" "$verdict" $((pm >> 10))
 }

@@ -1,10 +1,10 @@
 // The system calls beneath the text and byte files and the probe file: open,
-// read, write, size, truncate, read at an offset, close, reserve, sync, and the
-// save's resolve, replace and remove, each giving a result code (0 for
-// success, otherwise the system's error value), and the directory queries and
-// identities of directory.h. They go through one table of calls, so that a
-// test can put a double in place of the system's and make any of them fail
-// where it wants.
+// read, write, size, truncate, read at an offset, close, reserve, sync, the
+// kind of file system a file is on, and the save's resolve, replace and
+// remove, each giving a result code (0 for success, otherwise the system's
+// error value), and the directory queries and identities of directory.h. They
+// go through one table of calls, so that a test can put a double in place of
+// the system's and make any of them fail where it wants.
 #pragma once
 
 #include <cstddef>
@@ -39,6 +39,11 @@ struct RawSaveTarget {
 
 enum class RawEntryKind { kNone, kRegularFile, kOther };
 
+// The kinds of file system the writer tells apart (its rule for reserving
+// space is in write_behind.cc); kOther for any other, and wherever the kind
+// cannot be told. ext2 and ext3 are told as ext4, whose number they share.
+enum class RawFileSystem { kOther, kExt4, kXfs, kBtrfs, kTmpfs };
+
 // Device and inode on POSIX; on Windows the volume's serial number and the
 // file's index on it.
 struct RawIdentity {
@@ -68,6 +73,8 @@ struct RawFileCalls {
   int (*reserve)(RawFile& file, uint64_t offset, uint64_t bytes);
   // Brings the file's bytes to the disk.
   int (*sync)(RawFile& file);
+  // The kind of file system the open file is on.
+  RawFileSystem (*fileSystem)(RawFile& file);
   // The file a save of `name` replaces: a link is followed to its target. An
   // entry that is not a regular file, or a file that may not be written, is
   // refused with a result code; a missing one is not.
@@ -134,6 +141,9 @@ inline void UseRawFileCalls(const RawFileCalls* calls) {
 }
 [[nodiscard]] inline int RawSync(RawFile& file) {
   return rawFileCalls->sync(file);
+}
+[[nodiscard]] inline RawFileSystem RawFileSystemOf(RawFile& file) {
+  return rawFileCalls->fileSystem(file);
 }
 [[nodiscard]] inline int RawResolve(const std::string& name, RawSaveTarget& target) {
   return rawFileCalls->resolve(name, target);

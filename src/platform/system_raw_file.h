@@ -15,6 +15,7 @@ int ReadAt(RawFile& file, uint64_t offset, void* buffer, size_t count, size_t& d
 int Close(RawFile& file);
 int Reserve(RawFile& file, uint64_t offset, uint64_t bytes);
 int Sync(RawFile& file);
+RawFileSystem FileSystem(RawFile& file);
 int Resolve(const std::string& name, RawSaveTarget& target);
 int Replace(const std::string& work, const RawSaveTarget& target);
 int Remove(const std::string& path);

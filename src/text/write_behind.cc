@@ -11,6 +11,23 @@ namespace {
 // a file reserves about as much again as it holds up to this.
 constexpr uint64_t kReserveAhead = 16 << 20;
 
+// Whether reserving space ahead pays on the file system: only on xfs, and
+// there only from kReserveFrom on. Time reserving over time without, fastest
+// of 7-9 alternating runs of 512 MiB on all cores and on one, CR LF and LF
+// input, on one machine (xfs and btrfs on a loop image, the others its own):
+//   xfs:   Combine (one file) 0.40-0.59. Reserving from the first MiB on,
+//          Split at 16000 games (50 files of 10 MiB) 1.14-2.66 and Custom
+//          Split (81 files of 7 MiB) 1.55-3.51: xfs starts writing a file
+//          out at its close when its size was cut, as it is after each
+//          reservation. From 32 MiB on, those files reserve nothing
+//          (0.87-1.20, the spread of two runs of the same work).
+//   ext4:  0.84-1.39, no action gaining in every round.
+//   btrfs: 0.99-1.20.  tmpfs: 1.01-1.20, where reserving is allocating.
+// A kind not measured (and every Windows file system) is written without.
+bool ReservingPays(RawFileSystem kind) {
+  return kind == RawFileSystem::kXfs;
+}
+
 }  // namespace
 
 namespace {
@@ -111,13 +128,19 @@ int WriteOut(RawFile& file, const char* data, size_t size, uint64_t& written) {
 }
 
 // Reserves space ahead of the write of `size` bytes at `at` when it is not
-// reserved yet. Only full buffers reserve: a shorter piece is most likely the
-// last. A file appended to reserves nothing: one marked append-only takes
-// the reservation but could not have its size set at close. A refusal is no
+// reserved yet, once the file reaches kReserveFrom on a file system where it
+// pays. Only full buffers reserve: a shorter piece is most likely the last.
+// A file appended to reserves nothing: one marked append-only takes the
+// reservation but could not have its size set at close. A refusal is no
 // failure: the writes find their space as they go, and a full disk is
 // reported by the write that meets it.
 void ReserveFor(WriteBehind::Reserve& r, RawFile& file, uint64_t at, size_t size) {
   if (r.refused || file.appending || size < kWriteSize || at + size <= r.end) return;
+  if (at + size < kReserveFrom) return;
+  if (!r.tried && !ReservingPays(RawFileSystemOf(file))) {
+    r.refused = true;  // asked once a file
+    return;
+  }
   uint64_t from = std::max(r.end, at), to = at + size + std::min(kReserveAhead, at + size);
   if (!r.cut.slot) r.cut = MarkForCut(file.handle);  // an interruption now gives the space back
   r.tried = true;

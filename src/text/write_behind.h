@@ -49,7 +49,7 @@ struct WriteBehind {
   struct Reserve {
     uint64_t end = 0;      // reserved up to here
     bool tried = false;    // space was asked for: the file may hold some past its end
-    bool refused = false;  // the file system refused: writes go on without
+    bool refused = false;  // the file system refused, or gains nothing by it: writes go on without
     InterruptionMark cut;  // from before the first reservation until the file is closed
   };
   std::mutex mutex;
@@ -92,8 +92,12 @@ int PrepareForWriter(RawFile& file, bool append, uint64_t& startSize);
 // Whether `id` is one of `files`.
 bool AnyFileIs(const std::vector<FileIdentity>& files, const FileIdentity& id);
 
+// A file reserves space only once it holds this much: below it reserving
+// costs more than it gains (see write_behind.cc).
+constexpr uint64_t kReserveFrom = 32 << 20;
+
 // Reserves space ahead of the write of `size` bytes at `at` when it is not
-// reserved yet (see write_behind.cc).
+// reserved yet, on a file system where that pays (see write_behind.cc).
 void ReserveFor(WriteBehind::Reserve& r, RawFile& file, uint64_t at, size_t size);
 
 // Closes a file the writer is done with, its size first set to the `size`

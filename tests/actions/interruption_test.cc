@@ -22,6 +22,7 @@
 #include "settings/settings_file.h"
 #include "support/faulty_files.h"
 #include "support/harness.h"
+#include "text/write_behind.h"
 
 #if !defined(_WIN32)
 
@@ -52,6 +53,7 @@ void RunInterrupted(const std::function<bool(Console&)>& action, const std::stri
   console.out = StandardErrorHandle();  // a death test sees standard error
   CatchInterruptions(console);
   FaultyFiles files;
+  files.fileSystem = RawFileSystem::kXfs;  // where large files reserve space
   files.Fail(path, fault);
   action(console);
 }
@@ -151,13 +153,16 @@ TEST(InterruptedRunDeathTest, NamesEachDestinationNotYetWholeAndEndsByTheSignal)
 // Each open destination is cut to what was written to it: the space reserved
 // ahead of the writes (some mebibytes, which its size does not show) is
 // given back. The signal comes at a write of the destination, after the
-// reservation for it; on a thread of the writer's own unless on one processor.
+// reservation for it (the files are said to be on xfs, where a file past
+// kReserveFrom reserves); on a thread of the writer's own unless on one processor.
 // Also by a closed terminal's SIGHUP and by SIGQUIT.
 TEST(InterruptedRunDeathTest, GivesBackTheSpaceReservedPastEachOpenDestination) {
   TempDir dir;
   dir.Write("one.txt", "first\r\n");
   std::string big;
-  for (int i = 0; i < 2400; ++i) big += std::string(998, 'a' + i % 26) + "\r\n";
+  // Long lines, fewer than make a report line of their own.
+  for (int i = 0; big.size() < kReserveFrom + (3 << 20); ++i)
+    big += std::string(9998, 'a' + i % 26) + "\r\n";
   dir.Write("big.txt", big);
   // The first piece's file is the one left by the change of file, still open.
   dir.Write("pieces.txt", big + "<<\r\ntwo\r\n");
@@ -165,7 +170,7 @@ TEST(InterruptedRunDeathTest, GivesBackTheSpaceReservedPastEachOpenDestination) 
                  pieces = PiecesSettings(dir);
   auto runCombine = [&combine](Console& c) { return RunCombine(c, ScreenRunRequest(combine)); };
   auto runPieces = [&pieces](Console& c) { return RunCustomSplit(c, ScreenRunRequest(pieces)); };
-  constexpr long long kWritten = 512 << 10;  // before the signal
+  constexpr long long kWritten = kReserveFrom + (512 << 10);  // before the signal
   struct Case {
     const char* what;
     std::function<bool(Console&)> action;

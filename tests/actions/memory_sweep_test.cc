@@ -289,7 +289,7 @@ TEST_P(MemorySweep, EachAllocationOfASmallRunFailsInItsTurn) {
 }
 
 // Runs of a few mebibytes, whose writes are handed on while the next are
-// read, and whose files reserve space ahead.
+// read.
 TEST_P(MemorySweep, EachAllocationOfARunOfMebibytesFailsInItsTurn) {
   OneProcessor* one = GetParam() ? new OneProcessor : nullptr;
   TempDir dir;

@@ -14,10 +14,10 @@ const RawFileCalls& System() {
 }  // namespace
 
 FaultyFiles::FaultyFiles() {
-  static const RawFileCalls calls{OpenFile, Read,           Write,           Size,       Truncate,
-                                  ReadAt,   Close,          Reserve,         Sync,       Resolve,
-                                  Replace,  Remove,         FindOrdinary,    IsOrdinary, Kind,
-                                  Identity, IdentityOfOpen, IdentityOfStream};
+  static const RawFileCalls calls{
+      OpenFile,   Read, Write,      Size,           Truncate,        ReadAt, Close,
+      Reserve,    Sync, FileSystem, Resolve,        Replace,         Remove, FindOrdinary,
+      IsOrdinary, Kind, Identity,   IdentityOfOpen, IdentityOfStream};
   active_ = this;
   UseRawFileCalls(&calls);
 }
@@ -149,6 +149,10 @@ int FaultyFiles::Reserve(RawFile& file, uint64_t offset, uint64_t bytes) {
   if (it != active_->open_.end() && it->second.fault.reserveError != 0)
     return it->second.fault.reserveError;
   return System().reserve(file, offset, bytes);
+}
+
+RawFileSystem FaultyFiles::FileSystem(RawFile& file) {
+  return active_->fileSystem ? *active_->fileSystem : System().fileSystem(file);
 }
 
 int FaultyFiles::ReadAt(RawFile& file, uint64_t offset, void* buffer, size_t count, size_t& done) {

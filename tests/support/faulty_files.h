@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -90,6 +91,9 @@ class FaultyFiles {
   // of space were asked for of any file.
   int faultedOpens = 0;
   int reserves = 0;
+  // Set before the files are opened: the kind of file system every file is
+  // said to be on (unset: the system tells).
+  std::optional<RawFileSystem> fileSystem;
 
  private:
   struct Rule {
@@ -108,6 +112,7 @@ class FaultyFiles {
   static int ReadAt(RawFile& file, uint64_t offset, void* buffer, size_t count, size_t& done);
   static int Close(RawFile& file);
   static int Sync(RawFile& file);
+  static RawFileSystem FileSystem(RawFile& file);
   static int Resolve(const std::string& name, RawSaveTarget& target);
   static int Replace(const std::string& work, const RawSaveTarget& target);
   static int Remove(const std::string& path);

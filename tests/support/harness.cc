@@ -131,10 +131,15 @@ void TempDir::Write(const std::string& name, const std::string& bytes) const {
 }
 
 std::string TempDir::Read(const std::string& name) const {
-  std::ifstream in(FilePath(Path(name)), std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
+  // Read whole into a string of the file's size: tens of mebibytes taken
+  // through a string stream cost seconds.
+  std::ifstream in(FilePath(Path(name)), std::ios::binary | std::ios::ate);
+  if (!in) return "";
+  std::string content(static_cast<size_t>(in.tellg()), '\0');
+  in.seekg(0);
+  in.read(content.data(), static_cast<std::streamsize>(content.size()));
+  content.resize(static_cast<size_t>(in.gcount()));
+  return content;
 }
 
 bool TempDir::Exists(const std::string& name) const {

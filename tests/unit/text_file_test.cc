@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <system_error>
@@ -10,6 +11,7 @@
 
 #include "text/text_reader.h"
 #include "text/text_writer.h"
+#include "text/write_behind.h"
 #if !defined(_WIN32)
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -594,15 +596,21 @@ TEST(TextFiles, OnOneProcessorTheCallingThreadReadsAndWritesEverything) {
   });
 }
 
-// Space is reserved ahead of the writes to a new or emptied file: a refused
-// reservation ends every run exactly as it would end without one, and what is
-// reserved past the end is given back at close, where a failure to set the
-// size is the file's failure.
+// Text past the size from which a file reserves space.
+std::string TextPastReserveFrom() {
+  std::string text;
+  while (text.size() < kReserveFrom + 3 * kWriteSize + 12345) text += std::string(97, 'g') + "\r\n";
+  return text;
+}
+
+// Space is reserved ahead of the writes to a new or emptied file on xfs: a
+// refused reservation ends every run exactly as it would end without one, and
+// what is reserved past the end is given back at close, where a failure to
+// set the size is the file's failure.
 TEST(TextWriter, ReservedSpaceChangesNoOutcomeAndIsGivenBackAtClose) {
   const std::string old = "old\r\n";
-  std::string text;
-  while (text.size() < 3 * kWriteSize + 12345) text += std::string(97, 'g') + "\r\n";
-  const long long partWritten = kWriteSize + kWriteSize / 2;
+  const std::string text = TextPastReserveFrom();
+  const long long partWritten = kReserveFrom + kWriteSize + kWriteSize / 2;
   struct Case {
     bool append;
     int reserveError, truncateError;
@@ -626,6 +634,7 @@ TEST(TextWriter, ReservedSpaceChangesNoOutcomeAndIsGivenBackAtClose) {
     const std::string start = c.append ? old : "";
     dir.Write("out", start);  // opened without a cut, which the truncate fault would fail
     FaultyFiles faults;
+    faults.fileSystem = RawFileSystem::kXfs;
     faults.Fail(dir.Path("out"), {.writeAfter = c.writeAfter,
                                   .reserveError = c.reserveError,
                                   .truncateError = c.truncateError});
@@ -692,10 +701,11 @@ TEST(TextWriter, AChangeToAFileItOpenedEarlierIsRefusedUnlessItAppends) {
 // The space reserved past a file's end is given back when the writer goes on
 // to the next file: by the writer's thread, or in place on one processor.
 TEST(TextWriter, ReservedSpaceIsGivenBackAtEachChangeOfFile) {
-  std::string text;
-  while (text.size() < 3 * kWriteSize + 12345) text += std::string(97, 'g') + "\r\n";
+  const std::string text = TextPastReserveFrom();
   OnBothIoPaths([&](bool) {
     TempDir dir;
+    FaultyFiles faults;
+    faults.fileSystem = RawFileSystem::kXfs;
     TextWriter writer;
     ASSERT_EQ(CreateTextFile(writer, dir.Path("f0")), 0);
     WriteText(writer, text);
@@ -711,8 +721,66 @@ TEST(TextWriter, ReservedSpaceIsGivenBackAtEachChangeOfFile) {
           << name;
     }
     EXPECT_EQ(dir.Read("f2"), "end");
+    EXPECT_GT(faults.reserves, 0);
   });
 }
+
+// Space is reserved only on xfs, and there only for a file that reaches
+// kReserveFrom; on every other kind of file system the file is written
+// without, as a smaller one everywhere.
+TEST(TextWriter, ReservesSpaceOnlyOnXfsAndOnlyForALargeFile) {
+  const std::string large = TextPastReserveFrom(), small = large.substr(0, kReserveFrom - 1);
+  const struct {
+    RawFileSystem kind;
+    const std::string& text;
+    bool reserves;
+  } cases[] = {
+      {RawFileSystem::kXfs, large, true},    {RawFileSystem::kXfs, small, false},
+      {RawFileSystem::kExt4, large, false},  {RawFileSystem::kBtrfs, large, false},
+      {RawFileSystem::kTmpfs, large, false}, {RawFileSystem::kOther, large, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "kind " << static_cast<int>(c.kind) << ", " << c.text.size() << " bytes");
+    TempDir dir;
+    FaultyFiles faults;
+    faults.fileSystem = c.kind;
+    TextWriter writer;
+    ASSERT_EQ(CreateTextFile(writer, dir.Path("out")), 0);
+    WriteText(writer, c.text);
+    EXPECT_EQ(CloseTextWriter(writer), 0);
+    EXPECT_EQ(faults.reserves > 0, c.reserves);
+    EXPECT_EQ(std::filesystem::file_size(dir.Path("out")), c.text.size());
+  }
+}
+
+#if defined(__linux__)
+// The system tells a file on /dev/shm is on tmpfs, and a large file written
+// there reserves nothing.
+TEST(TextWriter, AFileOnTmpfsIsToldAsSuchAndReservesNothing) {
+  char made[] = "/dev/shm/parvex-test-XXXXXX";
+  ASSERT_NE(mkdtemp(made), nullptr);
+  const std::string path = std::string(made) + "/out";
+  {
+    FaultyFiles faults;
+    RawFile file;
+    ASSERT_EQ(RawOpen(path, RawOpenMode::kWrite, file), 0);
+    EXPECT_EQ(RawFileSystemOf(file), RawFileSystem::kTmpfs);
+    EXPECT_EQ(RawClose(file), 0);
+    const std::string text = TextPastReserveFrom();
+    TextWriter writer;
+    ASSERT_EQ(CreateTextFile(writer, path), 0);
+    WriteText(writer, text);
+    EXPECT_EQ(CloseTextWriter(writer), 0);
+    EXPECT_EQ(faults.reserves, 0);
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(static_cast<size_t>(st.st_size), text.size());
+  }
+  unlink(path.c_str());
+  rmdir(made);
+}
+#endif
 
 // After a failed write the file holds what reached it before the failure; a
 // take-back to a point within that cuts it there exactly, and one past it

@@ -6,6 +6,10 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#endif
 
 #include "platform/posix/system_path.h"
 #include "platform/system_raw_file.h"
@@ -136,6 +140,29 @@ int Reserve(RawFile& file, uint64_t offset, uint64_t bytes) {
 
 int Sync(RawFile& file) {
   return fsync(Descriptor(file)) == 0 ? 0 : errno;
+}
+
+// Told by the number statfs gives for the file system (Linux only).
+RawFileSystem FileSystem(RawFile& file) {
+#if defined(__linux__)
+  struct statfs st;
+  if (fstatfs(Descriptor(file), &st) != 0) return RawFileSystem::kOther;
+  switch (st.f_type) {
+    case EXT4_SUPER_MAGIC:
+      return RawFileSystem::kExt4;
+    case XFS_SUPER_MAGIC:
+      return RawFileSystem::kXfs;
+    case BTRFS_SUPER_MAGIC:
+      return RawFileSystem::kBtrfs;
+    case TMPFS_MAGIC:
+      return RawFileSystem::kTmpfs;
+    default:
+      return RawFileSystem::kOther;
+  }
+#else
+  (void)file;
+  return RawFileSystem::kOther;
+#endif
 }
 
 int Resolve(const std::string& name, RawSaveTarget& target) {

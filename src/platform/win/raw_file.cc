@@ -169,6 +169,11 @@ int Sync(RawFile& file) {
   return FlushFileBuffers(Handle(file)) ? 0 : LastError();
 }
 
+// No Windows file system was measured with and without reserved space.
+RawFileSystem FileSystem(RawFile&) {
+  return RawFileSystem::kOther;
+}
+
 int Resolve(const std::string& name, RawSaveTarget& target) {
   target = RawSaveTarget{FinalPath(name)};
   const std::wstring widePath = WidePath(target.path);
