@@ -124,4 +124,23 @@ TEST(Compressed, DamageIsSaidInTheReadErrorLine) {
   }
 }
 
+// A zstd frame whose window is over 128 MiB is refused, saying what it
+// needs, through each action's own path; one of 128 MiB is read.
+TEST(Compressed, AZstdWindowOver128MiBIsRefusedSayingWhatItNeeds) {
+  if (AllPackings().empty()) GTEST_SKIP() << "built without decompression";
+  const std::string text = Text(1, 3);
+  EXPECT_EQ(RunOn(kSplit, PackZstdWindow(text, 27)).files, RunOn(kSplit, text).files);
+  const std::string what =
+      "games.pgn is zstd-compressed with a window of 256 MiB, more than the 128 MiB Parvex "
+      "decodes: decompress it first";
+  Outcome split = RunOn(kSplit, PackZstdWindow(text, 28));
+  EXPECT_NE(split.output.find("\nTerminating Error: " + what + "\n"), std::string::npos)
+      << split.output;
+  EXPECT_EQ(split.status, 1);
+  EXPECT_TRUE(split.files.empty());
+  Outcome custom = RunOn(kCustomSplit, PackZstdWindow(text, 28));
+  EXPECT_NE(custom.output.find("\n\n " + what + "\n"), std::string::npos) << custom.output;
+  EXPECT_TRUE(custom.files.empty());
+}
+
 }  // namespace
