@@ -26,8 +26,9 @@ Outcome RunAction(uint8_t action, const std::string& source, const FileFault& fa
   dir.Write("source", source);
   dir.Write("after", "after\r\n");
   Settings settings =
-      action == kCombine ? ActionSettings(dir, action, {"source", "after"}, {"Out1.txt"})
-                         : ActionSettings(dir, action, {"source"}, {"Out1.txt", "Out2.txt", "Out3.txt"});
+      action == kCombine
+          ? ActionSettings(dir, action, {"source", "after"}, {"Out1.txt"})
+          : ActionSettings(dir, action, {"source"}, {"Out1.txt", "Out2.txt", "Out3.txt"});
   if (action == kSplit) settings.gamesPerFile = 2;
   FaultyFiles faults;
   faults.Fail(dir.Path("source"), fault);
@@ -41,9 +42,9 @@ Outcome RunAction(uint8_t action, const std::string& source, const FileFault& fa
   size_t at = outcome.output.find(words);
   if (at != std::string::npos) {
     size_t end = outcome.output.find("; ", at);
-    outcome.output.replace(at, end - at,
-                           " A read error (" + std::to_string(kReadFaultError) +
-                               ") occurred while reading " + from);
+    outcome.output.replace(
+        at, end - at,
+        " A read error (" + std::to_string(kReadFaultError) + ") occurred while reading " + from);
   }
   for (int k = 0; k < 3; ++k) outcome.files[k] = dir.Read("Out" + std::to_string(k + 1) + ".txt");
   return outcome;
@@ -65,12 +66,12 @@ TEST(CompressedDamage, EachActionKeepsWhatAFailedReadWhereTheDamagedMemberBegins
     const std::string first = Pack(packing, a), second = Pack(packing, b);
     std::string changed = second;
     changed[changed.size() / 2] ^= 0x40;
-    const std::string cases[] = {first + second + "junk", first + second.substr(0, second.size() - 1),
-                                 first + changed};
+    const std::string cases[] = {first + second + "junk",
+                                 first + second.substr(0, second.size() - 1), first + changed};
     for (size_t i = 0; i < std::size(cases); ++i)
       for (uint8_t action : {kSplit, kCustomSplit, kCombine}) {
-        SCOPED_TRACE(testing::Message() << PackingName(packing) << ", case " << i << ", action "
-                                        << int(action));
+        SCOPED_TRACE(testing::Message()
+                     << PackingName(packing) << ", case " << i << ", action " << int(action));
         // The text before the damage: with bytes after the last member, all of it.
         const std::string text = i == 0 ? a + b : a;
         Outcome plain = RunAction(action, text, {.readAfter = static_cast<long long>(text.size())});
