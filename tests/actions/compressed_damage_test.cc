@@ -16,19 +16,18 @@ namespace {
 struct Outcome {
   std::string output;
   bool done = false;
-  std::string files[3];  // Out1.txt .. Out3.txt
+  std::string files[6];  // Out1.txt .. Out6.txt
 };
 
-// The action from `source` into Out1.txt, Out2.txt and Out3.txt (Combine:
+// The action from `source` into Out1.txt and the names after it (Combine:
 // into Out1.txt, then from "after"), `fault` given to the source's reads.
 Outcome RunAction(uint8_t action, const std::string& source, const FileFault& fault) {
   TempDir dir;
   dir.Write("source", source);
   dir.Write("after", "after\r\n");
-  Settings settings =
-      action == kCombine
-          ? ActionSettings(dir, action, {"source", "after"}, {"Out1.txt"})
-          : ActionSettings(dir, action, {"source"}, {"Out1.txt", "Out2.txt", "Out3.txt"});
+  Settings settings = action == kCombine
+                          ? ActionSettings(dir, action, {"source", "after"}, {"Out1.txt"})
+                          : ActionSettings(dir, action, {"source"}, {"Out1.txt", "+"});
   if (action == kSplit) settings.gamesPerFile = 2;
   FaultyFiles faults;
   faults.Fail(dir.Path("source"), fault);
@@ -46,7 +45,10 @@ Outcome RunAction(uint8_t action, const std::string& source, const FileFault& fa
         at, end - at,
         " A read error (" + std::to_string(kReadFaultError) + ") occurred while reading " + from);
   }
-  for (int k = 0; k < 3; ++k) outcome.files[k] = dir.Read("Out" + std::to_string(k + 1) + ".txt");
+  // The directory's name, which differs from run to run, as "DIR".
+  for (size_t at; (at = outcome.output.find(dir.path)) != std::string::npos;)
+    outcome.output.replace(at, dir.path.size(), "DIR");
+  for (int k = 0; k < 6; ++k) outcome.files[k] = dir.Read("Out" + std::to_string(k + 1) + ".txt");
   return outcome;
 }
 
@@ -78,7 +80,10 @@ TEST(CompressedDamage, EachActionKeepsWhatAFailedReadWhereTheDamagedMemberBegins
         Outcome packed = RunAction(action, cases[i], {});
         EXPECT_FALSE(packed.done);
         EXPECT_EQ(packed.output, plain.output);
-        for (int k = 0; k < 3; ++k) EXPECT_EQ(packed.files[k], plain.files[k]) << k;
+        for (int k = 0; k < 6; ++k) EXPECT_EQ(packed.files[k], plain.files[k]) << k;
+        if (action == kSplit) {  // whole games before the damage are kept
+          EXPECT_NE(packed.files[0], "");
+        }
       }
   }
 }
