@@ -12,6 +12,7 @@
 #include "platform/standard_streams.h"
 #include "text/aligned_bytes.h"
 #include "text/byte_blocks.h"
+#include "text/decode/text_source.h"
 #include "text/line_blocks.h"
 #include "text/read_ahead.h"
 #include "text/worker.h"
@@ -34,7 +35,7 @@ AlignedBytes NewReaderBuffer(size_t capacity) {
 }  // namespace
 
 struct ReaderState {
-  RawFile file;
+  TextSource source;  // the file, and its decoder when it is compressed
   AlignedBytes
       buffer;  // `capacity` bytes read at a time, then 64 that blocks may look past `end` into
   size_t capacity = 0;
@@ -94,7 +95,7 @@ void AskReadAhead(ReaderState& r) {
   }
   {
     std::lock_guard lock(a.mutex);
-    a.file = r.file;
+    a.source = &r.source;
     a.count = r.capacity;
     a.busy = true;
   }
@@ -110,6 +111,10 @@ size_t TakeReadAhead(ReaderState& r) {
   r.readAsked = false;
   std::swap(r.buffer, a.bytes);
   r.error = a.error;
+  if (a.outOfMemory) {  // met here, where the reader's own read would have met it
+    a.outOfMemory = false;
+    throw std::bad_alloc();
+  }
   return a.done;
 }
 
@@ -134,7 +139,7 @@ bool Refill(ReaderState& r, bool mayAskAhead = true) {
   if (r.readAsked)
     n = TakeReadAhead(r);
   else
-    r.error = RawRead(r.file, r.buffer.data(), r.capacity, n);
+    r.error = ReadSourceText(r.source, r.buffer.data(), r.capacity, n);
   if (n == 0) {
     r.fileDone = true;
     return false;
@@ -173,8 +178,7 @@ void TakeLineEnd(ReaderState& r, size_t stop) {
 // Closes the file, keeping the buffer and the thread for the next one.
 void CloseState(ReaderState& r) {
   DropReadAhead(r);
-  // A source's failed close loses nothing of what was read.
-  if (IsOpen(r.file)) (void)RawClose(r.file);
+  CloseTextSource(r.source);
   AlignedBytes buffer = std::move(r.buffer);
   auto ahead = std::move(r.ahead);
   r = ReaderState{};
@@ -206,7 +210,7 @@ int OpenReader(TextReader& reader, size_t bufferSize, Open open) {
   if (reader.state) CloseState(*reader.state);
   PrepareTextReader(reader, bufferSize);  // before the file is opened, which then stays closed
   ReaderState& r = *reader.state;
-  int result = open(r.file);
+  int result = open(r.source);
   if (result != 0) return result;
   r.fastBlocks = FastBlocksHere();
   // The first reader of a run starts its thread only after its first part:
@@ -221,12 +225,12 @@ int OpenReader(TextReader& reader, size_t bufferSize, Open open) {
 
 int OpenTextReader(TextReader& reader, const std::string& path, size_t bufferSize) {
   return OpenReader(reader, bufferSize,
-                    [&](RawFile& file) { return RawOpen(path, RawOpenMode::kRead, file); });
+                    [&](TextSource& source) { return OpenTextSource(source, path); });
 }
 
 int OpenStandardInputReader(TextReader& reader, size_t bufferSize) {
   return OpenReader(reader, bufferSize,
-                    [](RawFile& file) { return OpenStandardStream(StandardStream::kInput, file); });
+                    [](TextSource& source) { return OpenStandardInputSource(source); });
 }
 
 std::string_view ReadLinePiece(TextReader& reader, bool& lineEnded) {
@@ -272,6 +276,10 @@ int ReadError(const TextReader& reader) {
   return reader.state ? reader.state->error : 0;
 }
 
+std::string_view SourceRefusal(const TextReader& reader) {
+  return reader.state ? std::string_view(reader.state->source.refusal) : std::string_view();
+}
+
 bool LastLineCut(const TextReader& reader) {
   return reader.state && reader.state->lineCut;
 }
@@ -291,7 +299,7 @@ std::string_view GatherText(TextReader& reader, size_t count) {
     size_t n = 0;
     // A failure is held until the bytes before it are used up, where the
     // reader would have met it without gathering.
-    r.heldError = RawRead(r.file, r.buffer.data() + r.end, r.capacity - r.end, n);
+    r.heldError = ReadSourceText(r.source, r.buffer.data() + r.end, r.capacity - r.end, n);
     if (n == 0 && r.heldError == 0) r.fileDone = true;
     r.end += n;
     r.block = ~size_t{0};  // the stops of the last block looked at may have changed
@@ -318,5 +326,5 @@ void CloseTextReader(TextReader& reader) {
 }
 
 FileIdentity IdentityOfReader(const TextReader& reader) {
-  return reader.state ? IdentityOfOpen(reader.state->file) : FileIdentity{};
+  return reader.state ? IdentityOfOpen(reader.state->source.file) : FileIdentity{};
 }

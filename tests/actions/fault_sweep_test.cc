@@ -14,9 +14,10 @@
 // Each is run as the screen runs its settings and, again, as the command
 // line runs the same action from its options.
 //
-// The sources are about 2.5 MiB and the program's own mebibyte buffers are
-// used, so the read-ahead and write-behind threads are at work; every run is
-// made a second time with one processor only, where they are not.
+// The sources are plain, or compressed of each kind the build decodes (their
+// reads failing in their turn). The sources are about 2.5 MiB and the program's own mebibyte
+// buffers are used, so the read-ahead and write-behind threads are at work; every run is made a
+// second time with one processor only, where they are not.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -34,6 +35,7 @@
 #include "settings/settings.h"
 #include "support/faulty_files.h"
 #include "support/harness.h"
+#include "support/packing.h"
 #include "support/sweep.h"
 
 namespace {
@@ -42,7 +44,8 @@ enum class Action { kSplitNew, kSplitOverwrite, kSplitAppend, kCombine, kCustomS
 
 struct Kind {
   RawCall call;
-  bool ofSources;  // the calls on the sources; otherwise those on the destinations
+  bool ofSources;    // the calls on the sources; otherwise those on the destinations
+  int packing = -1;  // the sources compressed, as AllPackings()[packing] (-1: plain)
 };
 
 const char* ActionName(Action a) {
@@ -107,12 +110,15 @@ const char* CallName(RawCall c) {
 void PrintTo(Action a, std::ostream* os) {
   *os << ActionName(a);
 }
+std::string PackingPart(const Kind& k) {
+  return k.packing < 0 ? "" : PackingName(AllPackings()[k.packing]);
+}
 const char* FilesName(const Kind& k) {
   if (k.call == RawCall::kIdentityOfStream) return "Console";
   return k.ofSources ? "Source" : "Destination";
 }
 void PrintTo(const Kind& k, std::ostream* os) {
-  *os << FilesName(k) << CallName(k.call);
+  *os << PackingPart(k) << FilesName(k) << CallName(k.call);
 }
 
 // The directory queries and identities, which give no result code.
@@ -369,7 +375,11 @@ std::map<std::string, std::string> DestinationBytes(const TempDir& dir, const Sc
 // seen, wherever a failure falls.
 void SweepEachCall(Action action, Kind kind, bool commandLine) {
   TempDir dir;
-  const Scenario s = MakeScenario(action, dir);
+  Scenario s = MakeScenario(action, dir);
+  // Compressed sources: the decoders' reads fail in their turn, and the
+  // destinations hold what the text gives.
+  if (kind.packing >= 0)
+    for (auto& [name, bytes] : s.sources) bytes = Pack(AllPackings()[kind.packing], bytes);
   ASSERT_LE(s.destinations.size(), 5u);
   int calls = 0, callsInPlace = 0;
   const Outcome clean = RunOnce(dir, s, action, kind, 0, &calls, commandLine);
@@ -422,7 +432,8 @@ TEST_P(CommandLineFaultSweep, EachCallFailsInItsTurn) {
 
 std::string CaseName(const testing::TestParamInfo<std::tuple<Action, Kind>>& info) {
   const auto& [action, kind] = info.param;
-  return std::string(ActionName(action)) + FilesName(kind) + CallName(kind.call);
+  return std::string(ActionName(action)) + PackingPart(kind) + FilesName(kind) +
+         CallName(kind.call);
 }
 
 std::vector<Kind> AllKinds() {
@@ -434,6 +445,8 @@ std::vector<Kind> AllKinds() {
           RawCall::kIsOrdinary, RawCall::kKind, RawCall::kIdentity, RawCall::kIdentityOfOpen})
       kinds.push_back({call, ofSources});
   kinds.push_back({RawCall::kIdentityOfStream, false});  // the console's streams have no name
+  for (int packing = 0; packing < static_cast<int>(AllPackings().size()); ++packing)
+    kinds.push_back({RawCall::kRead, true, packing});
   return kinds;
 }
 
