@@ -49,8 +49,14 @@ struct Member {
   bool zip64 = false;       // sizes and offset in zip64 extra fields
 };
 
-// The archive of `members`, with the zip64 end records when `zip64End`.
-std::string Archive(const std::vector<Member>& members, bool zip64End = false) {
+// How an archive ends: by the end record alone, or with the zip64 record
+// and its locator before it, whose values count when the end record's hold
+// their largest values, or stand in both.
+enum class Ending { kPlain, kZip64, kZip64AndPlain };
+
+// The archive of `members`.
+std::string Archive(const std::vector<Member>& members, Ending ending = Ending::kPlain) {
+  const bool zip64End = ending != Ending::kPlain, full = ending == Ending::kZip64;
   std::string out, directory;
   for (const Member& m : members) {
     std::string data = m.method == kZipDeflated ? Deflate(m.text) : m.text;
@@ -129,10 +135,10 @@ std::string Archive(const std::vector<Member>& members, bool zip64End = false) {
   }
   out += "PK\x05\x06"s;
   Put(out, 0, 4);
-  Put(out, zip64End ? 0xFFFF : members.size(), 2);
-  Put(out, zip64End ? 0xFFFF : members.size(), 2);
-  Put(out, zip64End ? 0xFFFFFFFF : directory.size(), 4);
-  Put(out, zip64End ? 0xFFFFFFFF : directoryAt, 4);
+  Put(out, full ? 0xFFFF : members.size(), 2);
+  Put(out, full ? 0xFFFF : members.size(), 2);
+  Put(out, full ? 0xFFFFFFFF : directory.size(), 4);
+  Put(out, full ? 0xFFFFFFFF : directoryAt, 4);
   Put(out, 0, 2);
   return out;
 }
@@ -277,11 +283,13 @@ TEST(ZipDecoder, ReadsTheOneFileStoredOrDeflatedWithOrWithoutDirectories) {
                              [](const Member& m) { return !m.name.ends_with("/"); });
     ExpectText(Archive(c.members), file->text, c.what);
   }
-  ExpectText(Archive({{"games.pgn", text, kZipDeflated, 0, false, true}}, true), text,
+  ExpectText(Archive({{"games.pgn", text, kZipDeflated, 0, false, true}}, Ending::kZip64), text,
              "zip64 end records");
-  ExpectText(
-      Archive({{"d/", "", kZipStored}, {"d/games.pgn", text, kZipStored, 0, false, true}}, true),
-      text, "zip64 end records, stored, after a directory");
+  ExpectText(Archive({{"games.pgn", text, kZipDeflated, 0, true}}, Ending::kZip64AndPlain), text,
+             "zip64 end records beside the plain one");
+  ExpectText(Archive({{"d/", "", kZipStored}, {"d/games.pgn", text, kZipStored, 0, false, true}},
+                     Ending::kZip64),
+             text, "zip64 end records, stored, after a directory");
 }
 
 TEST(ZipDecoder, ReadsAStoredFileWithADataDescriptorOnlyWhenItSeeks) {
@@ -346,7 +354,7 @@ TEST(ZipDecoder, AChangedByteOrACutAnywhereIsDamageOrRefusedNeverOtherText) {
       Archive({{"g.pgn", text, kZipStored}}),
       Archive({{"g.pgn", text}}),
       Archive({{"d/", "", kZipStored}, {"d/g.pgn", text, kZipDeflated, 0, true}}),
-      Archive({{"g.pgn", text, kZipDeflated, 0, false, true}}, true),
+      Archive({{"g.pgn", text, kZipDeflated, 0, false, true}}, Ending::kZip64),
   };
   int damaged = 0, refused = 0, whole = 0;
   for (const std::string& archive : archives) {

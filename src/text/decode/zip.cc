@@ -138,13 +138,19 @@ DecodeStep ReadDirectory(ZipState& z, CompressedInput& input) {
   if (!found) return FailedStep(kDamagedData);
   uint64_t endAt = tailAt + *found;
   ZipEnd end = ReadZipEnd(bytes.substr(*found));
+  // A zip64 locator before the end record leads to the zip64 record, whose
+  // values count, whether or not the end record's hold their largest values.
   uint64_t directoryEnd = endAt;
-  if (end.wantsZip64) {
-    if (endAt < kZip64LocatorSize) return FailedStep(kDamagedData);
+  std::optional<uint64_t> recordAt;
+  if (endAt >= kZip64LocatorSize) {
     if (int error = BytesAt(w, endAt - kZip64LocatorSize, kZip64LocatorSize, bytes))
       return FailedStep(error);
-    std::optional<uint64_t> recordAt = ReadZip64Locator(bytes);
-    if (!recordAt || *recordAt > endAt - kZip64LocatorSize - kZip64EndSize)
+    recordAt = ReadZip64Locator(bytes);
+  }
+  if (end.wantsZip64 && !recordAt) return FailedStep(kDamagedData);
+  if (recordAt) {
+    if (endAt < kZip64LocatorSize + kZip64EndSize ||
+        *recordAt > endAt - kZip64LocatorSize - kZip64EndSize)
       return FailedStep(kDamagedData);
     if (int error = BytesAt(w, *recordAt, kZip64EndSize, bytes)) return FailedStep(error);
     if (!ReadZip64End(bytes, end)) return FailedStep(kDamagedData);
@@ -379,7 +385,7 @@ DecodeStep ReadRecords(ZipState& z, CompressedInput& input) {
         return FailedStep(error);
       int after = Need(input, 1);
       if (after != 0 && after != kCutData) return FailedStep(after);
-      uint64_t entries = end.wantsZip64 ? z.zip64Entries : end.entries;
+      uint64_t entries = z.zip64Entries != kAny || end.wantsZip64 ? z.zip64Entries : end.entries;
       if (after == 0 || end.spanned || entries != z.centrals || z.locals != z.centrals ||
           z.files != z.centralFiles)
         return FailedStep(kDamagedData);
