@@ -2,146 +2,19 @@
 // central directory) and from one that does not, as a pipe (by the local
 // headers): the one file's text, the refusals, and damage wherever it is.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "support/zip_archives.h"
 #include "text/decode/decoder.h"
 #include "text/decode/zip_records.h"
 
 namespace {
 
 using namespace std::string_literals;
-
-void Put(std::string& s, uint64_t value, int width) {
-  for (int i = 0; i < width; ++i) s += static_cast<char>(value >> (8 * i) & 0xFF);
-}
-
-std::string Deflate(const std::string& text) {
-  z_stream z{};
-  EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
-  std::string out(deflateBound(&z, text.size()), '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  z.avail_in = static_cast<uInt>(text.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
-
-uint32_t Crc(const std::string& text) {
-  return static_cast<uint32_t>(
-      crc32(0, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size())));
-}
-
-// One entry of an archive made here.
-struct Member {
-  std::string name;
-  std::string text;
-  uint16_t method = kZipDeflated;  // other than 0 and 8: the text stored, under that method
-  uint16_t flags = 0;
-  bool descriptor = false;  // sizes and CRC after the data only
-  bool zip64 = false;       // sizes and offset in zip64 extra fields
-};
-
-// How an archive ends: by the end record alone, or with the zip64 record
-// and its locator before it, whose values count when the end record's hold
-// their largest values, or stand in both.
-enum class Ending { kPlain, kZip64, kZip64AndPlain };
-
-// The archive of `members`.
-std::string Archive(const std::vector<Member>& members, Ending ending = Ending::kPlain) {
-  const bool zip64End = ending != Ending::kPlain, full = ending == Ending::kZip64;
-  std::string out, directory;
-  for (const Member& m : members) {
-    std::string data = m.method == kZipDeflated ? Deflate(m.text) : m.text;
-    uint16_t flags = m.flags | (m.descriptor ? kZipDescriptor : 0);
-    uint32_t crc = Crc(m.text);
-    uint64_t offset = out.size();
-    std::string local = "PK\x03\x04"s;
-    Put(local, m.zip64 ? 45 : 20, 2);
-    Put(local, flags, 2);
-    Put(local, m.method, 2);
-    Put(local, 0, 2);
-    Put(local, 0x21, 2);
-    Put(local, m.descriptor ? 0 : crc, 4);
-    Put(local, m.zip64 ? 0xFFFFFFFF : m.descriptor ? 0 : data.size(), 4);
-    Put(local, m.zip64 ? 0xFFFFFFFF : m.descriptor ? 0 : m.text.size(), 4);
-    Put(local, m.name.size(), 2);
-    Put(local, m.zip64 ? 20 : 0, 2);
-    local += m.name;
-    if (m.zip64) {
-      Put(local, 1, 2);
-      Put(local, 16, 2);
-      Put(local, m.descriptor ? 0 : m.text.size(), 8);
-      Put(local, m.descriptor ? 0 : data.size(), 8);
-    }
-    out += local + data;
-    if (m.descriptor) {
-      out += "PK\x07\x08"s;
-      Put(out, crc, 4);
-      Put(out, data.size(), m.zip64 ? 8 : 4);
-      Put(out, m.text.size(), m.zip64 ? 8 : 4);
-    }
-    directory += "PK\x01\x02"s;
-    Put(directory, 0x031E, 2);
-    Put(directory, m.zip64 ? 45 : 20, 2);
-    Put(directory, flags, 2);
-    Put(directory, m.method, 2);
-    Put(directory, 0, 2);
-    Put(directory, 0x21, 2);
-    Put(directory, crc, 4);
-    Put(directory, m.zip64 ? 0xFFFFFFFF : data.size(), 4);
-    Put(directory, m.zip64 ? 0xFFFFFFFF : m.text.size(), 4);
-    Put(directory, m.name.size(), 2);
-    Put(directory, m.zip64 ? 28 : 0, 2);
-    Put(directory, 0, 2);  // comment
-    Put(directory, 0, 2);  // disk
-    Put(directory, 0, 2);
-    Put(directory, 0, 4);
-    Put(directory, m.zip64 ? 0xFFFFFFFF : offset, 4);
-    directory += m.name;
-    if (m.zip64) {
-      Put(directory, 1, 2);
-      Put(directory, 24, 2);
-      Put(directory, m.text.size(), 8);
-      Put(directory, data.size(), 8);
-      Put(directory, offset, 8);
-    }
-  }
-  uint64_t directoryAt = out.size();
-  out += directory;
-  if (zip64End) {
-    uint64_t recordAt = out.size();
-    out += "PK\x06\x06"s;
-    Put(out, 44, 8);
-    Put(out, 45, 2);
-    Put(out, 45, 2);
-    Put(out, 0, 4);
-    Put(out, 0, 4);
-    Put(out, members.size(), 8);
-    Put(out, members.size(), 8);
-    Put(out, directory.size(), 8);
-    Put(out, directoryAt, 8);
-    out += "PK\x06\x07"s;
-    Put(out, 0, 4);
-    Put(out, recordAt, 8);
-    Put(out, 1, 4);
-  }
-  out += "PK\x05\x06"s;
-  Put(out, 0, 4);
-  Put(out, full ? 0xFFFF : members.size(), 2);
-  Put(out, full ? 0xFFFF : members.size(), 2);
-  Put(out, full ? 0xFFFFFFFF : directory.size(), 4);
-  Put(out, full ? 0xFFFFFFFF : directoryAt, 4);
-  Put(out, 0, 2);
-  return out;
-}
 
 // The file the decoder reads: the bytes of an archive, read `piece` bytes a
 // call at most (0: as many as asked). One that cannot seek is as a pipe: no
@@ -402,7 +275,7 @@ TEST(ZipRecords, FindsTheEndRecordThatEndsTheFilePastAMarkInItsComment) {
   std::string end = "PK\x05\x06"s + std::string(16, '\0');
   std::string comment = "xxPK\x05\x06yy";
   std::string tail = "junk" + end;
-  Put(tail, comment.size(), 2);
+  PutNumber(tail, comment.size(), 2);
   tail += comment;
   EXPECT_EQ(FindZipEnd(tail), std::optional<size_t>(4));
   EXPECT_EQ(FindZipEnd(tail + "z"), std::nullopt);
