@@ -36,6 +36,7 @@ struct ZipState : DecoderState {
   z_stream stream{};
   // Without seeking: what the records read so far hold.
   uint64_t locals = 0, files = 0, centrals = 0, centralFiles = 0, zip64Entries = kAny;
+  ZipEntry file;  // the one file as read: its central header must say the same
   std::string what;
   ~ZipState() override { inflateEnd(&stream); }
 };
@@ -340,6 +341,7 @@ DecodeStep DecodeData(ZipState& z, CompressedInput& input, char* into, size_t co
       if (z.crc != z.entry.crc || z.packed != z.entry.packedSize || z.written != z.entry.size)
         return FailedStep(kDamagedData);
       z.phase = z.seeking ? Phase::kChecked : Phase::kRecords;
+      if (z.kept) z.file = z.entry;
     }
     // From a file that seeks, the archive was checked before; without
     // seeking the text is checked once the records after it are read.
@@ -368,7 +370,10 @@ DecodeStep ReadRecords(ZipState& z, CompressedInput& input) {
         return FailedStep(kDamagedData);
       ConsumeInput(input, size);
       ++z.centrals;
-      if (!e.directory) ++z.centralFiles;
+      if (!e.directory && ++z.centralFiles == 1 &&
+          (e.crc != z.file.crc || e.size != z.file.size || e.packedSize != z.file.packedSize ||
+           e.method != z.file.method))
+        return FailedStep(kDamagedData);
     } else if (mark == kZip64EndMark) {
       if (int error = Need(input, kZip64EndSize)) return FailedStep(error);
       ZipEnd end;
