@@ -23,13 +23,22 @@ struct Source {
   std::string bytes;
   bool seeks = true;
   size_t piece = 0;
+  int failCall = 0;  // the decoder's read (at an offset or not) that fails, from 1; 0: none
   size_t pos = 0;
+  int calls = 0;
 };
 Source* source = nullptr;
 
 constexpr int kNoSeekError = 29;
+constexpr int kReadFault = 5;
+
+bool FailsNow() {
+  return ++source->calls == source->failCall;
+}
 
 int Read(RawFile&, void* buffer, size_t count, size_t& done) {
+  done = 0;
+  if (FailsNow()) return kReadFault;
   done = std::min(count, source->bytes.size() - source->pos);
   if (source->piece != 0) done = std::min(done, source->piece);
   std::memcpy(buffer, source->bytes.data() + source->pos, done);
@@ -43,6 +52,7 @@ int Size(RawFile&, uint64_t& bytes) {
 int ReadAt(RawFile&, uint64_t offset, void* buffer, size_t count, size_t& done) {
   done = 0;
   if (!source->seeks) return kNoSeekError;
+  if (FailsNow()) return kReadFault;
   if (offset >= source->bytes.size()) return 0;
   done = std::min<uint64_t>(count, source->bytes.size() - offset);
   if (source->piece != 0) done = std::min(done, source->piece);
@@ -59,7 +69,8 @@ struct Outcome {
   bool ended = false;
 };
 
-Outcome Decode(const std::string& archive, bool seeks, size_t piece = 0, size_t count = 1000) {
+Outcome Decode(const std::string& archive, bool seeks, size_t piece = 0, size_t count = 1000,
+               int failCall = 0) {
   Source s{archive, seeks, piece};
   source = &s;
   RawFileCalls calls = SystemRawFileCalls();
@@ -74,6 +85,8 @@ Outcome Decode(const std::string& archive, bool seeks, size_t piece = 0, size_t 
   std::string first(std::min<size_t>(LongestFormatStart(), archive.size()), '\0');
   for (size_t got = 0, done = 1; got < first.size() && done > 0; got += done)
     EXPECT_EQ(RawRead(file, first.data() + got, first.size() - got, done), 0);
+  s.failCall = failCall;  // counted from the decoder's first call
+  s.calls = 0;
   const DecoderFormat* format = FormatOfStart(first);
   if (format == nullptr || format->name != "zip") {
     outcome.what = "not taken for a zip";
@@ -260,6 +273,30 @@ TEST(ZipDecoder, AChangedByteOrACutAnywhereIsDamageOrRefusedNeverOtherText) {
   EXPECT_GT(damaged, 1000);
   EXPECT_GT(refused, 0);
   EXPECT_GT(whole, 0);
+}
+
+// A read failing at each call in turn: that read's error ends the text, and
+// no text before it has passed a check it did not pass.
+TEST(ZipDecoder, AReadFailingAtEveryCallIsThatReadsError) {
+  const std::string text = Games(30);
+  for (const std::string& archive :
+       {Archive({{"d/", "", kZipStored}, {"d/g.pgn", text}}),
+        Archive({{"g.pgn", text, kZipStored, 0, false, true}}, Ending::kZip64AndPlain),
+        Archive({{"g.pgn", text, kZipDeflated, 0, true}})}) {
+    for (bool seeks : {true, false}) {
+      for (int call = 1;; ++call) {
+        Outcome o = Decode(archive, seeks, 7, 1000, call);
+        if (o.ended) {
+          EXPECT_EQ(o.text, text);
+          EXPECT_GT(call, 10) << "only " << call << " calls";
+          break;
+        }
+        EXPECT_EQ(o.error, kReadFault) << "call " << call << (seeks ? ", seeking" : "");
+        EXPECT_TRUE(text.starts_with(o.checked)) << "call " << call;
+        ASSERT_LT(call, 100000);
+      }
+    }
+  }
 }
 
 TEST(ZipDecoder, BytesAfterTheEndRecordAreDamage) {
