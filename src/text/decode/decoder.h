@@ -25,6 +25,17 @@ inline bool IsDecodeError(int error) {
   return error == kDamagedData || error == kCutData || error == kRefusedData;
 }
 
+// What one of the codes above means, as the read-error line says it after
+// the source's name; empty for any other code.
+inline std::string_view DecodeErrorMeaning(int error) {
+  switch (error) {
+    case kDamagedData: return "its compressed data is damaged";
+    case kCutData: return "its compressed data is damaged: it ends too soon";
+    case kRefusedData: return "its compressed data needs more memory than Parvex gives";
+    default: return {};
+  }
+}
+
 // What one call of a decoder gives.
 struct DecodeStep {
   size_t done = 0;        // bytes of text written
