@@ -33,7 +33,7 @@ const std::vector<Kind> kKinds = {
      " is xz-compressed" + kDecompress, true},
     {"\x28\xB5\x2F\xFD\x24\x00"s, " is zstd-compressed" + kDecompress, true},
     {"\x50\x2A\x4D\x18\x04\x00\x00\x00\x00\x00\x00\x00"s, " is zstd-compressed" + kDecompress, true},
-    {"PK\x03\x04\x14\x00"s, " is a zip archive" + kDecompress},
+    {"PK\x03\x04\x14\x00"s, " is a zip archive" + kDecompress, true},
     {"games.pgn"s + std::string(248, '\0') + "ustar\x00" "00"s, " is a tar archive, not text: unpack it first"},
     {"7z\xBC\xAF\x27\x1C\x00\x04"s, " is a 7z archive" + kDecompress},
     {"\xFF\xFE[\x00"
