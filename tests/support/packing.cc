@@ -86,6 +86,22 @@ std::string PackXz(std::string_view text) {
 
 }  // namespace
 
+std::string PackZstdWindow(std::string_view text, int windowLog) {
+  ZSTD_CCtx* c = ZSTD_createCCtx();
+  ZSTD_CCtx_setParameter(c, ZSTD_c_windowLog, windowLog);
+  ZSTD_CCtx_setParameter(c, ZSTD_c_contentSizeFlag, 0);
+  std::string out(ZSTD_compressBound(text.size()) + 64, '\0');
+  ZSTD_inBuffer in{text.data(), text.size(), 0};
+  ZSTD_outBuffer to{out.data(), out.size(), 0};
+  // Fed in two steps, so that the frame's size is not known when its header is written.
+  ZSTD_compressStream2(c, &to, &in, ZSTD_e_continue);
+  size_t left = ZSTD_compressStream2(c, &to, &in, ZSTD_e_end);
+  ZSTD_freeCCtx(c);
+  if (ZSTD_isError(left) || left != 0) throw std::runtime_error("ZSTD_compressStream2");
+  out.resize(to.pos);
+  return out;
+}
+
 std::string Pack(Packing packing, std::string_view text) {
   switch (packing) {
     case Packing::kGzip: return PackGzip(text);
@@ -97,6 +113,9 @@ std::string Pack(Packing packing, std::string_view text) {
 }
 #else
 std::string Pack(Packing, std::string_view) {
+  throw std::logic_error("built without decompression");
+}
+std::string PackZstdWindow(std::string_view, int) {
   throw std::logic_error("built without decompression");
 }
 #endif

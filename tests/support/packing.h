@@ -19,5 +19,9 @@ std::string PackingName(Packing packing);
 // with its checksum, xz's stream with CRC64).
 std::string Pack(Packing packing, std::string_view text);
 
+// `text` as one zstd frame whose header asks for a window of 2^windowLog
+// bytes, however short the text.
+std::string PackZstdWindow(std::string_view text, int windowLog);
+
 // A zstd skippable frame holding `payload`.
 std::string SkippableFrame(std::string_view payload);

@@ -15,23 +15,12 @@ size_t GiveHeld(TextSource& s, char* into, size_t count) {
   return n;
 }
 
-// Makes room after the held text: the buffer grows, up to kHeldText, only
-// when a member's text fills it. False when it may grow no more.
+// Makes room after the held text, moving it to the buffer's start. False
+// when the text held fills the buffer.
 bool RoomToHold(TextSource& s) {
   if (s.heldEnd < s.heldSize) return true;
-  if (s.heldPos > 0) {  // what was handed on makes room
-    std::memmove(s.held.get(), s.held.get() + s.heldPos, s.heldEnd - s.heldPos);
-    s.heldEnd -= s.heldPos;
-    s.releasedEnd -= s.heldPos;
-    s.heldPos = 0;
-    return true;
-  }
-  if (s.heldSize >= kHeldText) return false;
-  size_t size = std::min(kHeldText, std::max(size_t{256} << 10, s.heldSize * 2));
-  std::unique_ptr<char[]> bigger(new char[size]);
-  std::memcpy(bigger.get(), s.held.get() + s.heldPos, s.heldEnd - s.heldPos);
-  s.held = std::move(bigger);
-  s.heldSize = size;
+  if (s.heldPos == 0) return false;
+  std::memmove(s.held.get(), s.held.get() + s.heldPos, s.heldEnd - s.heldPos);
   s.heldEnd -= s.heldPos;
   s.releasedEnd -= s.heldPos;
   s.heldPos = 0;
@@ -92,6 +81,13 @@ int OpenTextSource(TextSource& source, const std::string& path) {
   if (source.format == nullptr) {
     source.start = std::move(start);
     return 0;
+  }
+  // Made here, on the thread that opens, as the reader's own buffer is: the
+  // thread that reads ahead allocates nothing of its own. Its pages are
+  // touched only as text is held.
+  if (source.heldSize != kHeldText) {
+    source.held.reset(new char[kHeldText]);
+    source.heldSize = kHeldText;
   }
   StartInput(source.input, source.file, start);
   if (source.startEnded) source.input.fileEnded = true;

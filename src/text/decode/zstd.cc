@@ -63,7 +63,12 @@ DecodeStep LookAtFrame(ZstdState& z, CompressedInput& input, bool& ended) {
       z.atFrameStart = false;
       return {};
     }
-    if (!ReadMoreInput(input)) return FailedStep(input.error != 0 ? input.error : kCutData);
+    if (!ReadMoreInput(input)) {
+      if (input.error != 0) return FailedStep(input.error);
+      if (!UnreadInput(input).empty()) return FailedStep(kCutData);  // a header cut short
+      ended = true;
+      return EndStep();
+    }
   }
 }
 
