@@ -27,13 +27,16 @@ struct SourceRun {
   std::vector<std::string> files;  // the bytes of each of `names`
 };
 
-// The program's run with `source` as games.pgn.
-SourceRun RunWith(ActionKind action, const std::string& source) {
+// The program's run with `source` as games.pgn, on one processor (the
+// source decoded in place) or not (on the reader's thread).
+SourceRun RunWith(ActionKind action, const std::string& source, bool oneProcessor = false) {
   TempDir dir;
   SaveInDirectory(dir, SourceSettings(action));
   dir.Write("games.pgn", source);
   dir.Write("more.pgn", "[Event \"more\"]\r\n");
-  SourceRun run{RunParvex(dir, {}, "\n\n"), dir.List(), {}};
+  RunOptions options;
+  options.oneProcessor = oneProcessor;
+  SourceRun run{RunParvex(dir, {}, "\n\n", options), dir.List(), {}};
   for (const std::string& name : run.names) run.files.push_back(dir.Read(name));
   return run;
 }
@@ -53,14 +56,17 @@ TEST(ZipSource, EachActionReadsAOneFileArchiveAsTheFileItHolds) {
     SourceRun plain = RunWith(action, text);
     ASSERT_EQ(plain.result.status, 0) << plain.result.output;
     for (const auto& [what, archive] : archives) {
-      const std::string where = std::to_string(action) + ", " + what;
-      SourceRun zipped = RunWith(action, archive);
-      EXPECT_EQ(zipped.result.output, plain.result.output) << where;
-      EXPECT_EQ(zipped.result.status, 0) << where;
-      ASSERT_EQ(zipped.names, plain.names) << where;
-      for (size_t i = 0; i < plain.names.size(); ++i) {
-        if (plain.names[i] == "games.pgn") continue;
-        EXPECT_EQ(zipped.files[i], plain.files[i]) << where << ": " << plain.names[i];
+      for (bool one : {false, true}) {
+        const std::string where =
+            std::to_string(action) + ", " + what + (one ? ", one processor" : "");
+        SourceRun zipped = RunWith(action, archive, one);
+        EXPECT_EQ(zipped.result.output, plain.result.output) << where;
+        EXPECT_EQ(zipped.result.status, 0) << where;
+        ASSERT_EQ(zipped.names, plain.names) << where;
+        for (size_t i = 0; i < plain.names.size(); ++i) {
+          if (plain.names[i] == "games.pgn") continue;
+          EXPECT_EQ(zipped.files[i], plain.files[i]) << where << ": " << plain.names[i];
+        }
       }
     }
   }
