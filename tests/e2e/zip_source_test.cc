@@ -9,6 +9,9 @@
 #include "support/preset.h"
 #include "support/zip_archives.h"
 
+// Only a build that decodes zip has them.
+#ifdef PARVEX_COMPRESSED
+
 namespace {
 
 // `action` from games.pgn (Combine: games.pgn, then more.pgn, into All.txt).
@@ -90,3 +93,5 @@ TEST(ZipSource, AnArchiveOfTwoFilesIsRefusedWithTheirNumber) {
 }
 
 }  // namespace
+
+#endif  // PARVEX_COMPRESSED

@@ -1,6 +1,9 @@
 #include "support/zip_archives.h"
 
 #include <gtest/gtest.h>
+
+// Only a build that decodes zip has zlib.
+#ifdef PARVEX_COMPRESSED
 #include <zlib.h>
 
 using namespace std::string_literals;
@@ -120,3 +123,5 @@ std::string Archive(const std::vector<Member>& members, Ending ending) {
   PutNumber(out, 0, 2);
   return out;
 }
+
+#endif  // PARVEX_COMPRESSED

@@ -12,6 +12,9 @@
 #include "text/decode/decoder.h"
 #include "text/decode/zip_records.h"
 
+// Only a build that decodes zip has them.
+#ifdef PARVEX_COMPRESSED
+
 namespace {
 
 using namespace std::string_literals;
@@ -190,6 +193,14 @@ TEST(ZipDecoder, ReadsAStoredFileWithADataDescriptorOnlyWhenItSeeks) {
             " is a zip archive whose stored file gives its size only after it, which cannot be "
             "read without seeking: unpack it first");
   EXPECT_EQ(streamed.text, "");
+  // After the first file, such a file ends the count: there are more files.
+  const std::string two =
+      Archive({{"a.pgn", text}, {"b.pgn", text, kZipStored, 0, true}, {"c.pgn", text}});
+  EXPECT_EQ(Decode(two, true).what, " is a zip archive of 3 files, not of one: unpack it first");
+  Outcome counted = Decode(two, false);
+  EXPECT_EQ(counted.error, kRefusedData);
+  EXPECT_EQ(counted.what, " is a zip archive of more than one file: unpack it first");
+  EXPECT_EQ(counted.checked, "");
 }
 
 TEST(ZipDecoder, RefusesAnArchiveOfOtherThanOneFileOrAFileItCannotUnpack) {
@@ -321,3 +332,5 @@ TEST(ZipRecords, FindsTheEndRecordThatEndsTheFilePastAMarkInItsComment) {
 }
 
 }  // namespace
+
+#endif  // PARVEX_COMPRESSED

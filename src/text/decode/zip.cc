@@ -225,7 +225,7 @@ DecodeStep ReadLocal(ZipState& z, CompressedInput& input) {
   } else if (z.descriptor && e.method == kZipStored && e.directory) {
     e.packedSize = e.size = 0;  // a directory holds no data, whatever comes after it
     z.sizeKnown = true;
-  } else if (z.descriptor && e.method != kZipDeflated) {
+  } else if (z.descriptor && (e.method != kZipDeflated || (e.flags & kZipEncrypted) != 0)) {
     // Where this entry ends only its descriptor says; nothing after it can be counted.
     if (z.files > 1) return Refuse(z, " is a zip archive of more than one file: unpack it first");
     return FailedStep(kDamagedData);
