@@ -17,6 +17,6 @@ std::string NotTextRefusal(std::string_view name, std::string_view start);
 
 // The same for the source `reader` has just opened, from its first bytes,
 // however many reads they take; also the line that refuses a compressed
-// source whose decoder needs more than Parvex gives, before any text. When it may be text, a UTF-8 byte-order mark
-// at its start is passed over, so that its text begins after it.
+// source whose decoder needs more than Parvex gives, before any text. When it may be text, a UTF-8
+// byte-order mark at its start is passed over, so that its text begins after it.
 std::string CheckSourceStart(std::string_view name, TextReader& reader);

@@ -16,15 +16,15 @@
 struct ReadAhead {
   std::mutex mutex;
   std::condition_variable changed;
-  AlignedBytes bytes;   // the buffer read into
+  AlignedBytes bytes;            // the buffer read into
   TextSource* source = nullptr;  // the file read from (and decoded)
-  size_t count = 0;     // bytes asked for
-  bool busy = false;    // a read is in hand
-  bool ending = false;  // the thread is to end when idle
-  size_t done = 0;      // the bytes the last read gave
-  int error = 0;        // its result code
-  bool outOfMemory = false;  // it failed for want of memory
-  std::thread thread;   // not running when it could not be started
+  size_t count = 0;              // bytes asked for
+  bool busy = false;             // a read is in hand
+  bool ending = false;           // the thread is to end when idle
+  size_t done = 0;               // the bytes the last read gave
+  int error = 0;                 // its result code
+  bool outOfMemory = false;      // it failed for want of memory
+  std::thread thread;            // not running when it could not be started
 };
 
 struct ReadAheadEnd {

@@ -16,18 +16,18 @@ namespace {
 struct Outcome {
   std::string output;
   bool done = false;
-  std::string files[3];  // Out1.txt .. Out3.txt
+  std::string files[6];  // Out1.txt .. Out6.txt
 };
 
-// The action from `source` into Out1.txt, Out2.txt and Out3.txt (Combine:
+// The action from `source` into Out1.txt and the names after it (Combine:
 // into Out1.txt, then from "after"), `fault` given to the source's reads.
 Outcome RunAction(uint8_t action, const std::string& source, const FileFault& fault) {
   TempDir dir;
   dir.Write("source", source);
   dir.Write("after", "after\r\n");
-  Settings settings =
-      action == kCombine ? ActionSettings(dir, action, {"source", "after"}, {"Out1.txt"})
-                         : ActionSettings(dir, action, {"source"}, {"Out1.txt", "Out2.txt", "Out3.txt"});
+  Settings settings = action == kCombine
+                          ? ActionSettings(dir, action, {"source", "after"}, {"Out1.txt"})
+                          : ActionSettings(dir, action, {"source"}, {"Out1.txt", "+"});
   if (action == kSplit) settings.gamesPerFile = 2;
   FaultyFiles faults;
   faults.Fail(dir.Path("source"), fault);
@@ -41,11 +41,14 @@ Outcome RunAction(uint8_t action, const std::string& source, const FileFault& fa
   size_t at = outcome.output.find(words);
   if (at != std::string::npos) {
     size_t end = outcome.output.find("; ", at);
-    outcome.output.replace(at, end - at,
-                           " A read error (" + std::to_string(kReadFaultError) +
-                               ") occurred while reading " + from);
+    outcome.output.replace(
+        at, end - at,
+        " A read error (" + std::to_string(kReadFaultError) + ") occurred while reading " + from);
   }
-  for (int k = 0; k < 3; ++k) outcome.files[k] = dir.Read("Out" + std::to_string(k + 1) + ".txt");
+  // The directory's name, which differs from run to run, as "DIR".
+  for (size_t at; (at = outcome.output.find(dir.path)) != std::string::npos;)
+    outcome.output.replace(at, dir.path.size(), "DIR");
+  for (int k = 0; k < 6; ++k) outcome.files[k] = dir.Read("Out" + std::to_string(k + 1) + ".txt");
   return outcome;
 }
 
@@ -65,19 +68,22 @@ TEST(CompressedDamage, EachActionKeepsWhatAFailedReadWhereTheDamagedMemberBegins
     const std::string first = Pack(packing, a), second = Pack(packing, b);
     std::string changed = second;
     changed[changed.size() / 2] ^= 0x40;
-    const std::string cases[] = {first + second + "junk", first + second.substr(0, second.size() - 1),
-                                 first + changed};
+    const std::string cases[] = {first + second + "junk",
+                                 first + second.substr(0, second.size() - 1), first + changed};
     for (size_t i = 0; i < std::size(cases); ++i)
       for (uint8_t action : {kSplit, kCustomSplit, kCombine}) {
-        SCOPED_TRACE(testing::Message() << PackingName(packing) << ", case " << i << ", action "
-                                        << int(action));
+        SCOPED_TRACE(testing::Message()
+                     << PackingName(packing) << ", case " << i << ", action " << int(action));
         // The text before the damage: with bytes after the last member, all of it.
         const std::string text = i == 0 ? a + b : a;
         Outcome plain = RunAction(action, text, {.readAfter = static_cast<long long>(text.size())});
         Outcome packed = RunAction(action, cases[i], {});
         EXPECT_FALSE(packed.done);
         EXPECT_EQ(packed.output, plain.output);
-        for (int k = 0; k < 3; ++k) EXPECT_EQ(packed.files[k], plain.files[k]) << k;
+        for (int k = 0; k < 6; ++k) EXPECT_EQ(packed.files[k], plain.files[k]) << k;
+        if (action == kSplit) {  // whole games before the damage are kept
+          EXPECT_NE(packed.files[0], "");
+        }
       }
   }
 }

@@ -9,9 +9,9 @@
 // and may pass unreported.
 //
 // The sources are plain, or compressed of each kind the build decodes (their
-// reads failing in their turn). The sources are about 2.5 MiB and the program's own mebibyte buffers are
-// used, so the read-ahead and write-behind threads are at work; every run is
-// made a second time with one processor only, where they are not.
+// reads failing in their turn). The sources are about 2.5 MiB and the program's own mebibyte
+// buffers are used, so the read-ahead and write-behind threads are at work; every run is made a
+// second time with one processor only, where they are not.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -35,7 +35,7 @@ enum class Action { kSplitNew, kSplitOverwrite, kSplitAppend, kCombine, kCustomS
 
 struct Kind {
   RawCall call;
-  bool ofSources;  // the calls on the sources; otherwise those on the destinations
+  bool ofSources;    // the calls on the sources; otherwise those on the destinations
   int packing = -1;  // the sources compressed, as AllPackings()[packing] (-1: plain)
 };
 
@@ -457,8 +457,7 @@ TEST_P(FaultSweep, EachCallFailsInItsTurn) {
 std::string CaseName(const testing::TestParamInfo<std::tuple<Action, Kind>>& info) {
   const auto& [action, kind] = info.param;
   return std::string(ActionName(action)) + PackingPart(kind) +
-         (kind.ofSources ? "Source" : "Destination") +
-         CallName(kind.call);
+         (kind.ofSources ? "Source" : "Destination") + CallName(kind.call);
 }
 
 std::vector<Kind> AllKinds() {

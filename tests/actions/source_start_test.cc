@@ -30,7 +30,7 @@ bool RunInProcess(Console& console, const Settings& settings, const TempDir& dir
 TEST(SourceStartDeathTest, ReadInPiecesASourceThatIsNotTextIsRefusedByEveryAction) {
   struct Kind {
     std::string start;
-    std::string refusal;  // after the source's name
+    std::string refusal;   // after the source's name
     bool decoded = false;  // read, when the build decompresses: then refused inside an xz file
   };
   const Kind kinds[] = {

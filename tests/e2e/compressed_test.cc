@@ -72,15 +72,17 @@ TEST(Compressed, EachKindIsReadByEveryActionAsTheTextItHolds) {
         {"no text", Pack(packing, empty), empty},
     };
     if (packing == Packing::kGzip)
-      cases.push_back({"zero bytes after the last member", Pack(packing, a) + std::string(300, '\0'), a});
+      cases.push_back(
+          {"zero bytes after the last member", Pack(packing, a) + std::string(300, '\0'), a});
     if (packing == Packing::kXz)
-      cases.push_back({"stream padding", Pack(packing, a) + std::string(8, '\0') + Pack(packing, b) +
-                                              std::string(4, '\0'),
-                       a + b});
+      cases.push_back(
+          {"stream padding",
+           Pack(packing, a) + std::string(8, '\0') + Pack(packing, b) + std::string(4, '\0'),
+           a + b});
     if (packing == Packing::kZstd)  // as a parallel compressor writes them
-      cases.push_back({"skippable frames", SkippableFrame("\x10\x00\x00\x00") + Pack(packing, a) +
-                                               SkippableFrame("") + Pack(packing, b) +
-                                               SkippableFrame("skip"),
+      cases.push_back({"skippable frames",
+                       SkippableFrame("\x10\x00\x00\x00") + Pack(packing, a) + SkippableFrame("") +
+                           Pack(packing, b) + SkippableFrame("skip"),
                        a + b});
     for (const Case& c : cases)
       for (ActionKind action : kActions) {
@@ -116,8 +118,8 @@ TEST(Compressed, DamageIsSaidInTheReadErrorLine) {
         SCOPED_TRACE(Describe(action, packing, c.what));
         Outcome packed = RunOn(action, c.source);
         const std::string name = action == kCombine ? "Trial01.txt" : "games.pgn";
-        const std::string line = "\n A read error occurred while reading " + name + ": " +
-                                 c.meaning + "; ";
+        const std::string line =
+            "\n A read error occurred while reading " + name + ": " + c.meaning + "; ";
         EXPECT_NE(packed.output.find(line), std::string::npos) << packed.output;
         EXPECT_EQ(packed.status, 1);
       }

@@ -2,8 +2,8 @@
 // archive or UTF-16 or UTF-32 text is refused by its first bytes, each action
 // through its own path for a source it cannot read, and so is the text of a
 // compressed file that begins so (a kind the build decodes is refused only
-// there); the same bytes further on are text like any other. A UTF-8 byte-order mark at the very start is not
-// text: it is not copied.
+// there); the same bytes further on are text like any other. A UTF-8 byte-order mark at the very
+// start is not text: it is not copied.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -32,9 +32,13 @@ const std::vector<Kind> kKinds = {
      "7zXZ\x00\x00\x04"s,
      " is xz-compressed" + kDecompress, true},
     {"\x28\xB5\x2F\xFD\x24\x00"s, " is zstd-compressed" + kDecompress, true},
-    {"\x50\x2A\x4D\x18\x04\x00\x00\x00\x00\x00\x00\x00"s, " is zstd-compressed" + kDecompress, true},
+    {"\x50\x2A\x4D\x18\x04\x00\x00\x00\x00\x00\x00\x00"s, " is zstd-compressed" + kDecompress,
+     true},
     {"PK\x03\x04\x14\x00"s, " is a zip archive" + kDecompress, true},
-    {"games.pgn"s + std::string(248, '\0') + "ustar\x00" "00"s, " is a tar archive, not text: unpack it first"},
+    {"games.pgn"s + std::string(248, '\0') +
+         "ustar\x00"
+         "00"s,
+     " is a tar archive, not text: unpack it first"},
     {"7z\xBC\xAF\x27\x1C\x00\x04"s, " is a 7z archive" + kDecompress},
     {"\xFF\xFE[\x00"
      "E\x00"s,
@@ -67,38 +71,39 @@ std::string Preset(const TempDir& dir, ActionKind action) {
 TEST(NotText, SplitAndCustomSplitRefuseItBeforeAnyDestination) {
   for (ActionKind action : {kSplit, kCustomSplit}) {
     for (const Kind& kind : kKinds)
-    for (const std::string& form : Forms(kind, kind.start + "\r\n<<\r\n1. e4 1-0\r\n")) {
-      const std::string what = std::to_string(action) + kind.refusal + " " + std::to_string(form.size());
-      TempDir dir;
-      const std::string start = Preset(dir, action);
-      dir.Write("games.pgn", form);
-      RunResult run = RunParvex(dir, {}, "\n\n");
-      const std::string refusal =
-          action == kSplit
-              ? "\nTerminating Error: games.pgn" + kind.refusal + "\nPress Enter to Halt..."
-              : "\n\n games.pgn" + kind.refusal + "\n\n Done. Press Enter... ";
-      EXPECT_EQ(run.output, start + refusal) << what;
-      EXPECT_EQ(run.status, 1) << what;
-      EXPECT_EQ(dir.List(), (std::vector<std::string>{"Parvex.INI", "games.pgn"})) << what;
-    }
+      for (const std::string& form : Forms(kind, kind.start + "\r\n<<\r\n1. e4 1-0\r\n")) {
+        const std::string what =
+            std::to_string(action) + kind.refusal + " " + std::to_string(form.size());
+        TempDir dir;
+        const std::string start = Preset(dir, action);
+        dir.Write("games.pgn", form);
+        RunResult run = RunParvex(dir, {}, "\n\n");
+        const std::string refusal =
+            action == kSplit
+                ? "\nTerminating Error: games.pgn" + kind.refusal + "\nPress Enter to Halt..."
+                : "\n\n games.pgn" + kind.refusal + "\n\n Done. Press Enter... ";
+        EXPECT_EQ(run.output, start + refusal) << what;
+        EXPECT_EQ(run.status, 1) << what;
+        EXPECT_EQ(dir.List(), (std::vector<std::string>{"Parvex.INI", "games.pgn"})) << what;
+      }
   }
 }
 
 // The sources before it stay in the destination; the later ones are not read.
 TEST(NotText, CombineStopsAtItWithTheSourcesBeforeItInTheDestination) {
   for (const Kind& kind : kKinds)
-  for (const std::string& form : Forms(kind, kind.start + "\n")) {
-    TempDir dir;
-    const std::string start = Preset(dir, kCombine);  // Trial01.txt .. Trial02.txt into Trial.txt
-    dir.Write("Trial01.txt", "one\n");
-    dir.Write("Trial02.txt", form);
-    RunResult run = RunParvex(dir, {}, "\n\n");
-    EXPECT_EQ(run.output, start + "\n 2 lines written to Trial.txt\n\n Trial02.txt" + kind.refusal +
-                              "\n\n Done. Press Enter... ")
-        << kind.refusal;
-    EXPECT_EQ(run.status, 1) << kind.refusal;
-    EXPECT_EQ(dir.Read("Trial.txt"), "\r\none\r\n") << kind.refusal;
-  }
+    for (const std::string& form : Forms(kind, kind.start + "\n")) {
+      TempDir dir;
+      const std::string start = Preset(dir, kCombine);  // Trial01.txt .. Trial02.txt into Trial.txt
+      dir.Write("Trial01.txt", "one\n");
+      dir.Write("Trial02.txt", form);
+      RunResult run = RunParvex(dir, {}, "\n\n");
+      EXPECT_EQ(run.output, start + "\n 2 lines written to Trial.txt\n\n Trial02.txt" +
+                                kind.refusal + "\n\n Done. Press Enter... ")
+          << kind.refusal;
+      EXPECT_EQ(run.status, 1) << kind.refusal;
+      EXPECT_EQ(dir.Read("Trial.txt"), "\r\none\r\n") << kind.refusal;
+    }
 }
 
 // Only the file's start counts: a signature further on, a file shorter than

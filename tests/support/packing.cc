@@ -19,10 +19,14 @@ std::vector<Packing> AllPackings() {
 
 std::string PackingName(Packing packing) {
   switch (packing) {
-    case Packing::kGzip: return "gzip";
-    case Packing::kZstd: return "zstd";
-    case Packing::kBzip2: return "bzip2";
-    case Packing::kXz: return "xz";
+    case Packing::kGzip:
+      return "gzip";
+    case Packing::kZstd:
+      return "zstd";
+    case Packing::kBzip2:
+      return "bzip2";
+    case Packing::kXz:
+      return "xz";
   }
   return "?";
 }
@@ -77,8 +81,7 @@ std::string PackXz(std::string_view text) {
   size_t size = 0;
   if (lzma_easy_buffer_encode(1, LZMA_CHECK_CRC64, nullptr,
                               reinterpret_cast<const uint8_t*>(text.data()), text.size(),
-                              reinterpret_cast<uint8_t*>(out.data()), &size,
-                              out.size()) != LZMA_OK)
+                              reinterpret_cast<uint8_t*>(out.data()), &size, out.size()) != LZMA_OK)
     throw std::runtime_error("lzma_easy_buffer_encode");
   out.resize(size);
   return out;
@@ -104,10 +107,14 @@ std::string PackZstdWindow(std::string_view text, int windowLog) {
 
 std::string Pack(Packing packing, std::string_view text) {
   switch (packing) {
-    case Packing::kGzip: return PackGzip(text);
-    case Packing::kZstd: return PackZstd(text);
-    case Packing::kBzip2: return PackBzip2(text);
-    case Packing::kXz: return PackXz(text);
+    case Packing::kGzip:
+      return PackGzip(text);
+    case Packing::kZstd:
+      return PackZstd(text);
+    case Packing::kBzip2:
+      return PackBzip2(text);
+    case Packing::kXz:
+      return PackXz(text);
   }
   return {};
 }

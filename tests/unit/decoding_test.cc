@@ -51,8 +51,9 @@ TEST(DamageSweep, EachKindCutOrChangedAtEveryPosition) {
                                    both = ReferenceLines(kFirst + kSecond);
     for (size_t at = 0; at < source.size(); ++at) {
       for (bool cut : {true, false}) {
-        SCOPED_TRACE(testing::Message() << PackingName(packing) << (cut ? ", cut at " : ", changed at ")
-                                        << at << " of " << source.size());
+        SCOPED_TRACE(testing::Message()
+                     << PackingName(packing) << (cut ? ", cut at " : ", changed at ") << at
+                     << " of " << source.size());
         std::string damaged = source;
         if (cut)
           damaged.resize(at);

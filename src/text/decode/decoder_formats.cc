@@ -15,11 +15,7 @@ namespace {
 
 const DecoderFormat* const kFormats[] = {
 #ifdef PARVEX_COMPRESSED
-    &kGzipFormat,
-    &kZstdFormat,
-    &kBzip2Format,
-    &kXzFormat,
-    &kZipFormat,
+    &kGzipFormat, &kZstdFormat, &kBzip2Format, &kXzFormat, &kZipFormat,
 #endif
     nullptr,  // so that the table is never empty
 };

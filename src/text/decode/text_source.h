@@ -33,7 +33,7 @@ struct TextSource {
   size_t heldPos = 0;
   size_t heldEnd = 0;
   size_t releasedEnd = 0;
-  bool streaming = false;      // the member or frame in hand is handed on as it decodes
+  bool streaming = false;       // the member or frame in hand is handed on as it decodes
   bool uncheckedGiven = false;  // text not yet checked has been handed on
   bool ended = false;           // no more text (the data ended, or failed)
   int error = 0;                // what ended it, when it failed
