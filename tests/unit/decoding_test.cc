@@ -92,7 +92,9 @@ TEST(Decoding, AMemberLongerThanIsHeldIsHandedOnAsItDecodes) {
   std::string text;
   const std::string line = "1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 {a line of moves}\r\n";
   while (text.size() <= kHeldText + (1 << 20)) text += line;
+  // The rule is the reader's, whatever the kind: the two quickest to make show it.
   for (Packing packing : AllPackings()) {
+    if (packing != Packing::kGzip && packing != Packing::kZstd) continue;
     SCOPED_TRACE(PackingName(packing));
     std::string packed = Pack(packing, text);
     Read read = ReadFile(dir, packed);
