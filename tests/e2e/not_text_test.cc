@@ -34,7 +34,7 @@ const std::vector<Kind> kKinds = {
     {"\x28\xB5\x2F\xFD\x24\x00"s, " is zstd-compressed" + kDecompress, true},
     {"\x50\x2A\x4D\x18\x04\x00\x00\x00\x00\x00\x00\x00"s, " is zstd-compressed" + kDecompress,
      true},
-    {"PK\x03\x04\x14\x00"s, " is a zip archive" + kDecompress},
+    {"PK\x03\x04\x14\x00"s, " is a zip archive" + kDecompress, true},
     {"games.pgn"s + std::string(248, '\0') +
          "ustar\x00"
          "00"s,

@@ -8,13 +8,14 @@ extern const DecoderFormat kGzipFormat;
 extern const DecoderFormat kZstdFormat;
 extern const DecoderFormat kBzip2Format;
 extern const DecoderFormat kXzFormat;
+extern const DecoderFormat kZipFormat;
 #endif
 
 namespace {
 
 const DecoderFormat* const kFormats[] = {
 #ifdef PARVEX_COMPRESSED
-    &kGzipFormat, &kZstdFormat, &kBzip2Format, &kXzFormat,
+    &kGzipFormat, &kZstdFormat, &kBzip2Format, &kXzFormat, &kZipFormat,
 #endif
     nullptr,  // so that the table is never empty
 };
