@@ -17,19 +17,12 @@ if(NOT PARVEX_MINGW_LIBS)
   endif()
 endif()
 set(ENV{PARVEX_MINGW_LIBS} ${PARVEX_MINGW_LIBS})
-if(NOT CMAKE_IN_TRY_COMPILE AND NOT (DEFINED PARVEX_COMPRESSED AND NOT PARVEX_COMPRESSED)
-    AND NOT EXISTS ${PARVEX_MINGW_LIBS}/lib/libzstd.a)
-  message(FATAL_ERROR "The Windows build links libzstd, libbz2 and liblzma built for MinGW, "
-    "and ${PARVEX_MINGW_LIBS} has none: make them with `.ci/mingw-libs BUILD` for the build "
-    "tree BUILD, or name their prefix with -DPARVEX_MINGW_LIBS=, or configure with "
-    "-DPARVEX_COMPRESSED=OFF.")
-endif()
 set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32 ${PARVEX_MINGW_LIBS})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-# Read after project(): static libraries only (see the file).
+# Read after project(): static libraries only, and the prefix checked (see the file).
 set(CMAKE_PROJECT_INCLUDE ${CMAKE_CURRENT_LIST_DIR}/mingw-w64-static.cmake)
 # Test discovery and ctest start the .exe files through wine, by a script
 # that starts one again only when wine failed to start it (see wine-run).
