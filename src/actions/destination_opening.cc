@@ -9,6 +9,7 @@
 #include "platform/interruption.h"
 #include "platform/waits.h"
 #include "settings/settings.h"
+#include "text/decode/decoder.h"
 
 namespace {
 
@@ -163,6 +164,12 @@ void ReportWriteFailure(Console& console, std::string_view name, int error) {
 
 void ReportReadFailure(Console& console, std::string_view source, int error,
                        std::string_view consequence) {
+  if (IsDecodeError(error)) {
+    WriteMessageLine(console, " A read error occurred while reading " + std::string(source) + ": " +
+                                  std::string(DecodeErrorMeaning(error)) + "; " +
+                                  std::string(consequence));
+    return;
+  }
   WriteMessageLine(console, " A read error (" + std::to_string(error) +
                                 ") occurred while reading " + std::string(source) + "; " +
                                 std::string(consequence));

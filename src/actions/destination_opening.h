@@ -82,6 +82,9 @@ void ReportWriteFailure(Console& console, std::string_view name, int error);
 
 // Writes, on a line of its own, " A read error (", the error, ") occurred
 // while reading ", the source's name, "; " and what that means for the run.
+// A compressed source's damage (text/decode/decoder.h) is said in words:
+// " A read error occurred while reading NAME: its compressed data is
+// damaged; " and what that means.
 void ReportReadFailure(Console& console, std::string_view source, int error,
                        std::string_view consequence);
 

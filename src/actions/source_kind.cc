@@ -11,10 +11,13 @@ using namespace std::string_view_literals;
 
 constexpr std::string_view kUtf16 = " is UTF-16 text, not UTF-8: save it as UTF-8";
 constexpr std::string_view kUtf32 = " is UTF-32 text, not UTF-8: save it as UTF-8";
+// The kinds this build decodes never come here but as the text of another.
 constexpr Signature kSignatures[] = {
     {"\x1F\x8B"sv, " is gzip-compressed, not text: decompress it first"},
     {"\xFD\x37\x7A\x58\x5A\x00"sv, " is xz-compressed, not text: decompress it first"},
     {"\x28\xB5\x2F\xFD"sv, " is zstd-compressed, not text: decompress it first"},
+    // The skippable frame that a parallel compressor writes first.
+    {"\x50\x2A\x4D\x18"sv, " is zstd-compressed, not text: decompress it first"},
     {"\x50\x4B\x03\x04"sv, " is a zip archive, not text: decompress it first"},
     {"\x37\x7A\xBC\xAF\x27\x1C"sv, " is a 7z archive, not text: decompress it first"},
     // UTF-32's little-endian mark begins with UTF-16's, so it is looked for first.
@@ -32,6 +35,12 @@ static_assert([] {
   return true;
 }());
 
+// A tar archive: "ustar" at byte 257 of its first header. It is looked for
+// in what the first read brought (a whole buffer, but for a file that the
+// system gives in pieces), never waited for.
+constexpr size_t kTarMarkAt = 257;
+constexpr std::string_view kTarMark = "ustar"sv;
+
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF"sv;
 
 // bzip2: "BZh", the block size as a digit from 1 to 9, then the magic of the
@@ -46,6 +55,9 @@ bool IsBzip2(std::string_view start) {
 }  // namespace
 
 std::string NotTextRefusal(std::string_view name, std::string_view start) {
+  if (start.size() >= kTarMarkAt + kTarMark.size() &&
+      start.substr(kTarMarkAt, kTarMark.size()) == kTarMark)
+    return std::string(name).append(" is a tar archive, not text: unpack it first");
   if (IsBzip2(start))
     return std::string(name).append(" is bzip2-compressed, not text: decompress it first");
   for (const Signature& s : kSignatures)
@@ -55,6 +67,8 @@ std::string NotTextRefusal(std::string_view name, std::string_view start) {
 
 std::string CheckSourceStart(std::string_view name, TextReader& reader) {
   std::string_view start = GatherText(reader, kLongestStart);
+  if (start.empty() && !SourceRefusal(reader).empty())
+    return std::string(name).append(SourceRefusal(reader));
   std::string refusal = NotTextRefusal(name, start);
   if (refusal.empty() && start.starts_with(kUtf8Mark)) ConsumeText(reader, kUtf8Mark.size());
   return refusal;

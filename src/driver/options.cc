@@ -50,7 +50,11 @@ constexpr std::string_view kVersion =
     "parvex " PARVEX_VERSION
     "\n"
     "Copyright (c) 2026 The Parvex authors\n"
-    "MIT licence: free to use, change and pass on; no warranty.\n";
+    "MIT licence: free to use, change and pass on; no warranty.\n"
+#ifndef PARVEX_COMPRESSED
+    "Built without decompression: gzip, zstd, bzip2 and xz sources are refused.\n"
+#endif
+    ;
 
 // The usage text for Windows' users: its paths, its README.txt and the codes
 // a program ends with there.

@@ -1,5 +1,7 @@
 #include "text/read_ahead.h"
 
+#include <new>
+
 #include "text/worker.h"
 
 void ReadAheadLoop(ReadAhead& a) {
@@ -7,14 +9,21 @@ void ReadAheadLoop(ReadAhead& a) {
   for (;;) {
     a.changed.wait(lock, [&] { return a.busy || a.ending; });
     if (!a.busy) return;
-    RawFile file = a.file;
+    TextSource& source = *a.source;
     char* into = a.bytes.data();
     size_t count = a.count, done = 0;
+    int error = 0;
+    bool outOfMemory = false;
     lock.unlock();
-    int error = RawRead(file, into, count, done);
+    try {
+      error = ReadSourceText(source, into, count, done);
+    } catch (const std::bad_alloc&) {
+      outOfMemory = true;  // the reader meets it when it takes the read
+    }
     lock.lock();
     a.done = done;
     a.error = error;
+    a.outOfMemory = outOfMemory;
     a.busy = false;
     a.changed.notify_all();
   }

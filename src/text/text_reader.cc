@@ -11,6 +11,7 @@
 #include "platform/raw_file.h"
 #include "text/aligned_bytes.h"
 #include "text/byte_blocks.h"
+#include "text/decode/text_source.h"
 #include "text/line_blocks.h"
 #include "text/read_ahead.h"
 #include "text/worker.h"
@@ -33,7 +34,7 @@ AlignedBytes NewReaderBuffer(size_t capacity) {
 }  // namespace
 
 struct ReaderState {
-  RawFile file;
+  TextSource source;  // the file, and its decoder when it is compressed
   AlignedBytes
       buffer;  // `capacity` bytes read at a time, then 64 that blocks may look past `end` into
   size_t capacity = 0;
@@ -93,7 +94,7 @@ void AskReadAhead(ReaderState& r) {
   }
   {
     std::lock_guard lock(a.mutex);
-    a.file = r.file;
+    a.source = &r.source;
     a.count = r.capacity;
     a.busy = true;
   }
@@ -109,6 +110,10 @@ size_t TakeReadAhead(ReaderState& r) {
   r.readAsked = false;
   std::swap(r.buffer, a.bytes);
   r.error = a.error;
+  if (a.outOfMemory) {  // met here, where the reader's own read would have met it
+    a.outOfMemory = false;
+    throw std::bad_alloc();
+  }
   return a.done;
 }
 
@@ -133,7 +138,7 @@ bool Refill(ReaderState& r, bool mayAskAhead = true) {
   if (r.readAsked)
     n = TakeReadAhead(r);
   else
-    r.error = RawRead(r.file, r.buffer.data(), r.capacity, n);
+    r.error = ReadSourceText(r.source, r.buffer.data(), r.capacity, n);
   if (n == 0) {
     r.fileDone = true;
     return false;
@@ -172,8 +177,7 @@ void TakeLineEnd(ReaderState& r, size_t stop) {
 // Closes the file, keeping the buffer and the thread for the next one.
 void CloseState(ReaderState& r) {
   DropReadAhead(r);
-  // A source's failed close loses nothing of what was read.
-  if (IsOpen(r.file)) (void)RawClose(r.file);
+  CloseTextSource(r.source);
   AlignedBytes buffer = std::move(r.buffer);
   auto ahead = std::move(r.ahead);
   r = ReaderState{};
@@ -201,7 +205,7 @@ int OpenTextReader(TextReader& reader, const std::string& path, size_t bufferSiz
   if (reader.state) CloseState(*reader.state);
   PrepareTextReader(reader, bufferSize);  // before the file is opened, which then stays closed
   ReaderState& r = *reader.state;
-  int result = RawOpen(path, RawOpenMode::kRead, r.file);
+  int result = OpenTextSource(r.source, path);
   if (result != 0) return result;
   r.fastBlocks = FastBlocksHere();
   // The first reader of a run starts its thread only after its first part:
@@ -255,6 +259,10 @@ int ReadError(const TextReader& reader) {
   return reader.state ? reader.state->error : 0;
 }
 
+std::string_view SourceRefusal(const TextReader& reader) {
+  return reader.state ? std::string_view(reader.state->source.refusal) : std::string_view();
+}
+
 bool LastLineCut(const TextReader& reader) {
   return reader.state && reader.state->lineCut;
 }
@@ -274,7 +282,7 @@ std::string_view GatherText(TextReader& reader, size_t count) {
     size_t n = 0;
     // A failure is held until the bytes before it are used up, where the
     // reader would have met it without gathering.
-    r.heldError = RawRead(r.file, r.buffer.data() + r.end, r.capacity - r.end, n);
+    r.heldError = ReadSourceText(r.source, r.buffer.data() + r.end, r.capacity - r.end, n);
     if (n == 0 && r.heldError == 0) r.fileDone = true;
     r.end += n;
     r.block = ~size_t{0};  // the stops of the last block looked at may have changed
@@ -301,5 +309,5 @@ void CloseTextReader(TextReader& reader) {
 }
 
 FileIdentity IdentityOfReader(const TextReader& reader) {
-  return reader.state ? IdentityOfOpen(reader.state->file) : FileIdentity{};
+  return reader.state ? IdentityOfOpen(reader.state->source.file) : FileIdentity{};
 }

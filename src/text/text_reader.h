@@ -51,6 +51,11 @@ bool AtEndOfText(const TextReader& reader);
 // The result code of a failed read of the file (0 while none failed).
 int ReadError(const TextReader& reader);
 
+// When a compressed source was refused by its decoder (it needs more
+// memory than Parvex gives), what it needs, as the end of a line after the
+// source's name; otherwise empty. The read error is then kRefusedData.
+std::string_view SourceRefusal(const TextReader& reader);
+
 // True when that failed read fell within a line: the last line given was cut
 // short by it, not ended.
 bool LastLineCut(const TextReader& reader);

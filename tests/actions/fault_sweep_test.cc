@@ -8,9 +8,10 @@
 // source's failed close and a refused reservation of disk space lose nothing
 // and may pass unreported.
 //
-// The sources are about 2.5 MiB and the program's own mebibyte buffers are
-// used, so the read-ahead and write-behind threads are at work; every run is
-// made a second time with one processor only, where they are not.
+// The sources are plain, or compressed of each kind the build decodes (their
+// reads failing in their turn). The sources are about 2.5 MiB and the program's own mebibyte
+// buffers are used, so the read-ahead and write-behind threads are at work; every run is made a
+// second time with one processor only, where they are not.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -26,6 +27,7 @@
 #include "settings/settings.h"
 #include "support/faulty_files.h"
 #include "support/harness.h"
+#include "support/packing.h"
 
 namespace {
 
@@ -33,7 +35,8 @@ enum class Action { kSplitNew, kSplitOverwrite, kSplitAppend, kCombine, kCustomS
 
 struct Kind {
   RawCall call;
-  bool ofSources;  // the calls on the sources; otherwise those on the destinations
+  bool ofSources;    // the calls on the sources; otherwise those on the destinations
+  int packing = -1;  // the sources compressed, as AllPackings()[packing] (-1: plain)
 };
 
 const char* ActionName(Action a) {
@@ -86,8 +89,11 @@ const char* CallName(RawCall c) {
 void PrintTo(Action a, std::ostream* os) {
   *os << ActionName(a);
 }
+std::string PackingPart(const Kind& k) {
+  return k.packing < 0 ? "" : PackingName(AllPackings()[k.packing]);
+}
 void PrintTo(const Kind& k, std::ostream* os) {
-  *os << (k.ofSources ? "Source" : "Destination") << CallName(k.call);
+  *os << PackingPart(k) << (k.ofSources ? "Source" : "Destination") << CallName(k.call);
 }
 
 bool IsSplit(Action a) {
@@ -409,7 +415,11 @@ std::map<std::string, std::string> DestinationBytes(const TempDir& dir, const Sc
 TEST_P(FaultSweep, EachCallFailsInItsTurn) {
   const auto [action, kind] = GetParam();
   TempDir dir;
-  const Scenario s = MakeScenario(action, dir);
+  Scenario s = MakeScenario(action, dir);
+  // Compressed sources: the decoders' reads fail in their turn, and the
+  // destinations hold what the text gives.
+  if (kind.packing >= 0)
+    for (auto& [name, bytes] : s.sources) bytes = Pack(AllPackings()[kind.packing], bytes);
   ASSERT_LE(s.destinations.size(), 5u);
   int calls = 0, callsInPlace = 0;
   ExpectCleanRun(dir, s, RunOnce(dir, s, action, kind, 0, &calls));
@@ -446,8 +456,8 @@ TEST_P(FaultSweep, EachCallFailsInItsTurn) {
 
 std::string CaseName(const testing::TestParamInfo<std::tuple<Action, Kind>>& info) {
   const auto& [action, kind] = info.param;
-  return std::string(ActionName(action)) + (kind.ofSources ? "Source" : "Destination") +
-         CallName(kind.call);
+  return std::string(ActionName(action)) + PackingPart(kind) +
+         (kind.ofSources ? "Source" : "Destination") + CallName(kind.call);
 }
 
 std::vector<Kind> AllKinds() {
@@ -456,6 +466,8 @@ std::vector<Kind> AllKinds() {
     for (RawCall call : {RawCall::kOpen, RawCall::kRead, RawCall::kReadAt, RawCall::kSize,
                          RawCall::kWrite, RawCall::kTruncate, RawCall::kClose, RawCall::kReserve})
       kinds.push_back({call, ofSources});
+  for (int packing = 0; packing < static_cast<int>(AllPackings().size()); ++packing)
+    kinds.push_back({RawCall::kRead, true, packing});
   return kinds;
 }
 

@@ -29,6 +29,7 @@
 #include "driver/program.h"
 #include "settings/settings.h"
 #include "support/harness.h"
+#include "support/packing.h"
 
 // GCC sees the frees below inlined where memory comes from operator new.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -459,6 +460,13 @@ TEST_P(MemorySweep, EachAllocationOfASmallRunFailsInItsTurn) {
   Sweep(dir, SplitScenario(dir, true, 5, 0, 2));
   Sweep(dir, CombineScenario(dir, 12, 0));
   Sweep(dir, CustomSplitScenario(dir, 8, 0));
+  // A compressed source: its decoder's allocations fail in their turn too.
+  for (Packing packing : AllPackings()) {
+    Scenario packed = SplitScenario(dir, false, 5, 0, 2);
+    for (auto& [name, bytes] : packed.sources) bytes = Pack(packing, bytes);
+    SCOPED_TRACE(PackingName(packing));
+    Sweep(dir, packed);
+  }
   delete one;
 }
 

@@ -1,13 +1,15 @@
 // A source's first bytes decide whether it is text however few of them each
 // read brings, as some file systems give a file a byte a call: every action
 // refuses a compressed file and passes over a UTF-8 byte-order mark that its
-// reads bring in pieces.
+// reads bring in pieces, and so does its decoder when the source is
+// compressed.
 #include <gtest/gtest.h>
 
 #include "driver/program.h"
 #include "settings/settings.h"
 #include "support/faulty_files.h"
 #include "support/harness.h"
+#include "support/packing.h"
 
 namespace {
 
@@ -28,19 +30,21 @@ bool RunInProcess(Console& console, const Settings& settings, const TempDir& dir
 TEST(SourceStartDeathTest, ReadInPiecesASourceThatIsNotTextIsRefusedByEveryAction) {
   struct Kind {
     std::string start;
-    std::string refusal;  // after the source's name
+    std::string refusal;   // after the source's name
+    bool decoded = false;  // read, when the build decompresses: then refused inside an xz file
   };
   const Kind kinds[] = {
       {"\x1F\x8B\x08\x00\x00\x00\x00\x00\x00\x03"s,
-       " is gzip-compressed, not text: decompress it first"},
-      {"BZh91AY&SY\x00\x01"s, " is bzip2-compressed, not text: decompress it first"},
+       " is gzip-compressed, not text: decompress it first", true},
+      {"BZh91AY&SY\x00\x01"s, " is bzip2-compressed, not text: decompress it first", true},
       {"\xFF\xFE\x00\x00[\x00\x00\x00"s, " is UTF-32 text, not UTF-8: save it as UTF-8"},
   };
   for (const Kind& kind : kinds) {
     for (size_t piece : {1, 3}) {
       SCOPED_TRACE(testing::Message() << kind.refusal << ", " << piece << " bytes a read");
       TempDir dir;
-      dir.Write("source", kind.start + "\r\n1. e4 1-0\r\n");
+      const std::string text = kind.start + "\r\n1. e4 1-0\r\n";
+      dir.Write("source", kind.decoded && !AllPackings().empty() ? Pack(Packing::kXz, text) : text);
       const std::string refusal = dir.Path("source") + kind.refusal;
       EXPECT_EXIT(
           {

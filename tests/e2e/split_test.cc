@@ -313,8 +313,10 @@ TEST(Split, AnyAddressSpaceThatHoldsTheProgramHoldsItsRun) {
       } else {
         EXPECT_EQ(completedFrom, 0)
             << "failed after a run in " << completedFrom << " MiB completed";
-        // Not even the program fits (the loader's 127), or it ends for want of memory.
-        if (run.status != 127) {
+        // Not even the program fits (the loader's 127, or the C++ runtime's abort
+        // when it finds no room for its first exception, with the compression
+        // libraries loaded), or it ends for want of memory.
+        if (run.status != 127 && !RuntimeFoundNoRoom(run)) {
           EXPECT_EQ(run.status, 1);
           EXPECT_NE(run.output.find(" Not enough memory: the program ends here"), std::string::npos)
               << run.output;

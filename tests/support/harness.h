@@ -42,6 +42,13 @@ struct RunResult {
   bool interrupted = false;  // given the signal of RunOptions, before it ended by itself
 };
 
+// True when a run in a small address space ended before it began: the C++
+// runtime found no room for the first exception it threw, and aborted.
+inline bool RuntimeFoundNoRoom(const RunResult& run) {
+  return run.status == 134 &&
+         run.output.find("terminate called without an active exception") != std::string::npos;
+}
+
 // How the program's surroundings differ from a plain run.
 struct RunOptions {
   // With 0 or more, no file the program writes can grow past that many

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <thread>
 
+#include "text/decode/decoder.h"
 #include "text/text_reader.h"
 #include "text/text_writer.h"
 #if !defined(_WIN32)
@@ -270,24 +271,21 @@ TEST(TextReader, ReadsThatGiveFewBytesAtATimeChangeNothing) {
 
 // A file's first bytes are gathered from as many reads as they take, up to
 // the count asked, the buffer's size or the end of the file; its lines are
-// the same.
+// the same. The first read of a plain file gives what was read on open to
+// know its format, and what one read after it brings.
 TEST(TextReader, TheFirstBytesAreGatheredHoweverFewEachReadGives) {
   TempDir dir;
-  const std::string bytes = "\x1F\x8B\x08 gz\r\nmore\r\n";
+  const std::string bytes = "\x1F\x8C\x08 gz\r\nmore\r\n";
   dir.Write("f", bytes);
   dir.Write("short", "ab\r");
   struct Case {
     const char* file;
     size_t piece, bufferSize;
-    std::string gathered;
   };
   const Case cases[] = {
-      {"f", 1, 1 << 20, bytes.substr(0, 10)},
-      {"f", 3, 1 << 20, bytes.substr(0, 12)},
-      {"f", 0, 1 << 20, bytes},  // one read brings it all
-      {"f", 1, 4, bytes.substr(0, 4)},
-      {"short", 1, 1 << 20, "ab\r"},
+      {"f", 1, 1 << 20}, {"f", 3, 1 << 20}, {"f", 0, 1 << 20}, {"f", 1, 4}, {"short", 1, 1 << 20},
   };
+  const size_t peek = LongestFormatStart();
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message()
                  << c.file << ", " << c.piece << " bytes a read, a buffer of " << c.bufferSize);
@@ -295,10 +293,14 @@ TEST(TextReader, TheFirstBytesAreGatheredHoweverFewEachReadGives) {
     faults.Fail(dir.Path(c.file), {.readPiece = c.piece});
     TextReader reader;
     ASSERT_EQ(OpenTextReader(reader, dir.Path(c.file), c.bufferSize), 0);
-    if (c.piece != 0) {
-      EXPECT_EQ(BufferedText(reader).size(), c.piece);  // what the first read brought
-    }
-    EXPECT_EQ(GatherText(reader, 10), c.gathered);
+    const std::string file = dir.Read(c.file);
+    const size_t piece = c.piece != 0 ? c.piece : file.size();  // 0: one read brings it all
+    size_t first = std::min({file.size(), c.bufferSize, peek + piece});
+    EXPECT_EQ(BufferedText(reader).size(), first);  // what the first read brought
+    size_t gathered = first;
+    while (gathered < 10 && gathered < c.bufferSize && gathered < file.size())
+      gathered = std::min({gathered + piece, c.bufferSize, file.size()});
+    EXPECT_EQ(GatherText(reader, 10), file.substr(0, gathered));
     EXPECT_EQ(ReadRest(reader), ReferenceLines(dir.Read(c.file)));
     EXPECT_EQ(ReadError(reader), 0);
     CloseTextReader(reader);

@@ -14,8 +14,8 @@
 inline constexpr size_t kInputBlock = 256 << 10;
 
 struct CompressedInput {
-  RawFile* file = nullptr;         // the open file (a format that seeks may use RawReadAt, RawSize)
-  std::unique_ptr<char[]> bytes;   // kInputBlock bytes, of which [pos, end) are unread
+  RawFile* file = nullptr;        // the open file (a format that seeks may use RawReadAt, RawSize)
+  std::unique_ptr<char[]> bytes;  // kInputBlock bytes, of which [pos, end) are unread
   size_t pos = 0;
   size_t end = 0;
   bool fileEnded = false;  // a read gave no bytes: nothing follows the unread ones

@@ -16,13 +16,29 @@
 
 // Result codes of a decoder, beside the system's error values of a failed
 // read (which are positive): each ends the text where it stands.
-inline constexpr int kDamagedData = -2901;   // a check failed, or bytes the format does not allow
-inline constexpr int kCutData = -2902;       // the file ends within a member or frame
-inline constexpr int kRefusedData = -2903;   // it needs more than Parvex gives (see DecodeStep::what)
+inline constexpr int kDamagedData = -2901;  // a check failed, or bytes the format does not allow
+inline constexpr int kCutData = -2902;      // the file ends within a member or frame
+inline constexpr int kRefusedData =
+    -2903;  // it needs more than Parvex gives (see DecodeStep::what)
 
 // True for the codes above.
 inline bool IsDecodeError(int error) {
   return error == kDamagedData || error == kCutData || error == kRefusedData;
+}
+
+// What one of the codes above means, as the read-error line says it after
+// the source's name; empty for any other code.
+inline std::string_view DecodeErrorMeaning(int error) {
+  switch (error) {
+    case kDamagedData:
+      return "its compressed data is damaged";
+    case kCutData:
+      return "its compressed data is damaged: it ends too soon";
+    case kRefusedData:
+      return "its compressed data needs more memory than Parvex gives";
+    default:
+      return {};
+  }
 }
 
 // What one call of a decoder gives.

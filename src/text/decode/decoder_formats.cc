@@ -14,10 +14,7 @@ namespace {
 
 const DecoderFormat* const kFormats[] = {
 #ifdef PARVEX_COMPRESSED
-    &kGzipFormat,
-    &kZstdFormat,
-    &kBzip2Format,
-    &kXzFormat,
+    &kGzipFormat, &kZstdFormat, &kBzip2Format, &kXzFormat,
 #endif
     nullptr,  // so that the table is never empty
 };

@@ -72,7 +72,8 @@ DecodeStep DecodeGzip(DecoderState& state, CompressedInput& input, char* into, s
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
     z.avail_in = static_cast<uInt>(std::min<size_t>(bytes.size(), 1u << 30));
     int result = inflate(&z, Z_NO_FLUSH);
-    ConsumeInput(input, static_cast<size_t>(reinterpret_cast<const char*>(z.next_in) - bytes.data()));
+    ConsumeInput(input,
+                 static_cast<size_t>(reinterpret_cast<const char*>(z.next_in) - bytes.data()));
     size_t done = static_cast<size_t>(reinterpret_cast<char*>(z.next_out) - into);
     if (result == Z_STREAM_END) {
       g.inMember = false;

@@ -84,7 +84,8 @@ DecodeStep DecodeXz(DecoderState& state, CompressedInput& input, char* into, siz
     }
     if (result == LZMA_MEM_ERROR) throw std::bad_alloc();
     if (result == LZMA_MEMLIMIT_ERROR) {
-      x.what = " is xz-compressed and needs " + std::to_string((lzma_memusage(&z) + (1 << 20) - 1) >> 20) +
+      x.what = " is xz-compressed and needs " +
+               std::to_string((lzma_memusage(&z) + (1 << 20) - 1) >> 20) +
                " MiB to decode, more than the 256 MiB Parvex gives: decompress it first";
       return FailedStep(kRefusedData, x.what);
     }

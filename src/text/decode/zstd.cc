@@ -28,7 +28,8 @@ bool StartsFrame(std::string_view start) {
                    static_cast<unsigned char>(start[1]) << 8 |
                    static_cast<unsigned char>(start[2]) << 16 |
                    static_cast<unsigned>(static_cast<unsigned char>(start[3])) << 24;
-  return magic == ZSTD_MAGICNUMBER || (magic & ZSTD_MAGIC_SKIPPABLE_MASK) == ZSTD_MAGIC_SKIPPABLE_START;
+  return magic == ZSTD_MAGICNUMBER ||
+         (magic & ZSTD_MAGIC_SKIPPABLE_MASK) == ZSTD_MAGIC_SKIPPABLE_START;
 }
 
 std::unique_ptr<DecoderState> StartZstd() {
@@ -55,15 +56,19 @@ DecodeStep LookAtFrame(ZstdState& z, CompressedInput& input, bool& ended) {
     if (ZSTD_isError(result)) return FailedStep(kDamagedData);  // not a frame: bytes after the last
     if (result == 0) {
       if (header.frameType == ZSTD_frame && header.windowSize > kLargestWindow) {
-        z.what = " is zstd-compressed with a window of " +
-                 std::to_string(header.windowSize >> 20) +
+        z.what = " is zstd-compressed with a window of " + std::to_string(header.windowSize >> 20) +
                  " MiB, more than the 128 MiB Parvex decodes: decompress it first";
         return FailedStep(kRefusedData, z.what);
       }
       z.atFrameStart = false;
       return {};
     }
-    if (!ReadMoreInput(input)) return FailedStep(input.error != 0 ? input.error : kCutData);
+    if (!ReadMoreInput(input)) {
+      if (input.error != 0) return FailedStep(input.error);
+      if (!UnreadInput(input).empty()) return FailedStep(kCutData);  // a header cut short
+      ended = true;
+      return EndStep();
+    }
   }
 }
 
