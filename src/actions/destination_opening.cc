@@ -179,8 +179,7 @@ bool PlanQuietSplitOpening(Console& console, const std::string& name, uint8_t ou
 }
 
 void ProtectOpenedFiles(ProtectedFiles& protectedFiles, TextWriter& destination) {
-  for (const FileIdentity& id : FilesOpened(destination))
-    AddIdentity(protectedFiles.written, id);
+  for (const FileIdentity& id : FilesOpened(destination)) AddIdentity(protectedFiles.written, id);
 }
 
 void ReportWrittenEarlier(Console& console, std::string_view name) {
