@@ -68,8 +68,10 @@ TEST(FailedWrite, StopsEveryActionAtOnce) {
       // fourth hand-on, when at most five mebibytes were read, and one ahead.
       // So the bound with threads follows the writer's count of write buffers
       // (kWriteBuffers, 4, kept in the writer's source): change it with that.
+      // One read more comes first: the look at the source's first bytes
+      // that tells whether it is compressed.
       constexpr int kWriteBuffers = 4;
-      EXPECT_LE(sourceReads, oneProcessor ? 3 : kWriteBuffers + 3);
+      EXPECT_LE(sourceReads, 1 + (oneProcessor ? 3 : kWriteBuffers + 3));
       EXPECT_EQ(dir.Read("Out.txt"), "");
     }
   });
