@@ -143,6 +143,16 @@ TEST(Compressed, AZstdWindowOver128MiBIsRefusedSayingWhatItNeeds) {
   Outcome custom = RunOn(kCustomSplit, PackZstdWindow(text, 28));
   EXPECT_NE(custom.output.find("\n\n " + what + "\n"), std::string::npos) << custom.output;
   EXPECT_TRUE(custom.files.empty());
+  // After earlier text, the read-error line says it.
+  for (ActionKind action : kActions) {
+    SCOPED_TRACE(action);
+    Outcome later = RunOn(action, Pack(Packing::kZstd, text) + PackZstdWindow(text, 28));
+    const std::string name = action == kCombine ? "Trial01.txt" : "games.pgn";
+    const std::string line = "\n A read error occurred while reading " + name + ": it" +
+                             what.substr(std::string("games.pgn").size()) + "; ";
+    EXPECT_NE(later.output.find(line), std::string::npos) << later.output;
+    EXPECT_EQ(later.status, 1);
+  }
 }
 
 }  // namespace

@@ -96,6 +96,7 @@ bool ChangeDestination(Console& console, SplitRun& run, const RunRequest& reques
     return false;
   }
   HoldReport(run.destination, written, true);
+  NoteTextHolder(run.holders, {run.destinationName, run.batchText, run.wholeGamesText}, run.source);
   run.earlier.push_back({run.destinationName, run.openWord});
   ChangeTextFile(run.destination, name, append);
   run.destinationName = std::move(name);
@@ -170,11 +171,16 @@ bool Split(Console& console, SplitRun& run, const RunRequest& request) {
     written = WriteGameBatch(console, run, request);
   } while (written && !run.endOfSource);
   int readError = ReadError(run.source);
+  const std::string refusal(SourceRefusal(run.source));
+  if (written && readError != 0)
+    ReportDamagedHolders(console, run.holders,
+                         {run.destinationName, run.batchText, run.wholeGamesText}, run.source,
+                         SourceName(request, 0));
   CloseTextReader(run.source);
   if (!written) return false;  // reported with how far the run got
   if (readError != 0) {
     ReportReadFailure(console, SourceName(request, 0), readError,
-                      "the games after it were not written");
+                      "the games after it were not written", refusal);
     return false;
   }
   if (!request.quiet)
