@@ -17,7 +17,10 @@ void OpenSplitSource(Console& console, SplitRun& run, const RunRequest& request)
   if (opened != 0) FatalError(console, "could not open " + name);
   std::string refusal = CheckSourceStart(name, run.source);
   if (!refusal.empty()) FatalError(console, refusal);
+  // A named source whose identity cannot be taken could not be kept from
+  // being a destination: it is not read. (A pipe on standard input may have none.)
   FileIdentity id = IdentityOfReader(run.source);
+  if (!id.exists && request.standardInputSource != 0) FatalError(console, "could not open " + name);
   if (std::string_view what = ConsoleFileOf(console, id); !what.empty())
     FatalError(console, name + " is not read: it is " + std::string(what));
   run.protectedFiles.sources.push_back(id);
