@@ -66,11 +66,13 @@ TEST(Compressed, EachKindIsReadByEveryActionAsTheTextItHolds) {
     };
     std::vector<Case> cases = {
         {"one member", Pack(packing, a), a},
-        {"two members", Pack(packing, a) + Pack(packing, b), a + b},
-        {"an empty member between", Pack(packing, a) + Pack(packing, empty) + Pack(packing, b),
-         a + b},
         {"no text", Pack(packing, empty), empty},
     };
+    if (ReadsInTurn(packing)) {
+      cases.push_back({"two members", Pack(packing, a) + Pack(packing, b), a + b});
+      cases.push_back({"an empty member between",
+                       Pack(packing, a) + Pack(packing, empty) + Pack(packing, b), a + b});
+    }
     if (packing == Packing::kGzip)
       cases.push_back(
           {"zero bytes after the last member", Pack(packing, a) + std::string(300, '\0'), a});
@@ -107,12 +109,16 @@ TEST(Compressed, DamageIsSaidInTheReadErrorLine) {
     struct Case {
       std::string what, source, meaning;
     };
-    const Case cases[] = {
-        {"bytes after the last member", first + "garbage\n", "its compressed data is damaged"},
-        {"a cut member", first + second.substr(0, second.size() - 3),
-         "its compressed data is damaged: it ends too soon"},
-        {"one byte changed", first + changed, "its compressed data is damaged"},
+    std::vector<Case> cases = {
+        {"one byte changed", ReadsInTurn(packing) ? first + changed : changed,
+         "its compressed data is damaged"},
     };
+    if (ReadsInTurn(packing)) {  // a zip archive holds one file
+      cases.push_back(
+          {"bytes after the last member", first + "garbage\n", "its compressed data is damaged"});
+      cases.push_back({"a cut member", first + second.substr(0, second.size() - 3),
+                       "its compressed data is damaged: it ends too soon"});
+    }
     for (const Case& c : cases)
       for (ActionKind action : kActions) {
         SCOPED_TRACE(Describe(action, packing, c.what));
