@@ -8,10 +8,12 @@ bool HoldsTextFrom(const TextHolder& holder, uint64_t offset) {
 
 }  // namespace
 
-void NoteTextHolder(std::deque<TextHolder>& holders, TextHolder holder, const TextReader& source) {
+void NoteTextHolder(std::deque<TextHolder>& holders, const std::string& name, uint64_t textStart,
+                    uint64_t textEnd, const TextReader& source) {
   const uint64_t unchecked = UncheckedTextFrom(source);
   while (!holders.empty() && !HoldsTextFrom(holders.front(), unchecked)) holders.pop_front();
-  if (HoldsTextFrom(holder, unchecked)) holders.push_back(std::move(holder));
+  if (HoldsTextFrom({{}, textStart, textEnd}, unchecked))
+    holders.push_back({name, textStart, textEnd});
 }
 
 void ReportDamagedHolders(Console& console, const std::deque<TextHolder>& holders,

@@ -19,9 +19,11 @@ struct TextHolder {
   uint64_t textEnd = 0;
 };
 
-// Notes `holder`, dropping the holders (it too) whose text can no longer
-// turn out damaged: all of it lies before UncheckedTextFrom(source).
-void NoteTextHolder(std::deque<TextHolder>& holders, TextHolder holder, const TextReader& source);
+// Notes that `name` holds the source's text from `textStart` to `textEnd`,
+// dropping the holders (it too, then copying nothing) whose text can no
+// longer turn out damaged: all of it lies before UncheckedTextFrom(source).
+void NoteTextHolder(std::deque<TextHolder>& holders, const std::string& name, uint64_t textStart,
+                    uint64_t textEnd, const TextReader& source);
 
 // After a failed read of `source`: writes " NAME holds damaged text from
 // SOURCE" on a line of its own for each of `holders`, then `current`, that

@@ -195,7 +195,7 @@ bool CollectLines(Console& console, LineRun& run, bool pieces) {
   }
   // A piece keeps all its text, up to the signal line that ended it.
   if (pieces)
-    NoteTextHolder(run.holders, {run.destinationName, run.pieceText, TextOffset(run.source)},
+    NoteTextHolder(run.holders, run.destinationName, run.pieceText, TextOffset(run.source),
                    run.source);
   return true;
 }

@@ -99,7 +99,6 @@ bool ChangeDestination(Console& console, SplitRun& run, const RunRequest& reques
     return false;
   }
   HoldReport(run.destination, written, true);
-  NoteTextHolder(run.holders, {run.destinationName, run.batchText, run.wholeGamesText}, run.source);
   run.earlier.push_back({run.destinationName, run.openWord});
   ChangeTextFile(run.destination, name, append);
   run.destinationName = std::move(name);
@@ -130,6 +129,8 @@ bool WriteGameBatch(Console& console, SplitRun& run, const RunRequest& request) 
   ReadGameBatch(run, static_cast<int>(request.gamesPerFile));
   size_t written = GameCount(run.games);
   if (!run.endOfSource && ReadError(run.source) == 0 && WriterError(run.destination) == 0) {
+    // The batch is whole, however the next destination is opened.
+    NoteTextHolder(run.holders, run.destinationName, run.batchText, run.wholeGamesText, run.source);
     // The file before this one is closed by now, most often long since: its
     // completion line comes out before the next batch is read.
     SettleEarlierFiles(run.destination);
