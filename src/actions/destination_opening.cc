@@ -205,7 +205,12 @@ void ReportWriteFailure(Console& console, std::string_view name, int error) {
 }
 
 void ReportReadFailure(Console& console, std::string_view source, int error,
-                       std::string_view consequence) {
+                       std::string_view consequence, std::string_view refusal) {
+  if (error == kRefusedData && !refusal.empty()) {
+    WriteMessageLine(console, " A read error occurred while reading " + std::string(source) +
+                                  ": it" + std::string(refusal) + "; " + std::string(consequence));
+    return;
+  }
   if (IsDecodeError(error)) {
     WriteMessageLine(console, " A read error occurred while reading " + std::string(source) + ": " +
                                   std::string(DecodeErrorMeaning(error)) + "; " +

@@ -105,9 +105,11 @@ void ReportWriteFailure(Console& console, std::string_view name, int error);
 // while reading ", the source's name, "; " and what that means for the run.
 // A compressed source's damage (text/decode/decoder.h) is said in words:
 // " A read error occurred while reading NAME: its compressed data is
-// damaged; " and what that means.
+// damaged; " and what that means. A decoder's refusal (SourceRefusal) is
+// said as what it needs: " A read error occurred while reading NAME: it is
+// zstd-compressed with a window of ...; " and what that means.
 void ReportReadFailure(Console& console, std::string_view source, int error,
-                       std::string_view consequence);
+                       std::string_view consequence, std::string_view refusal = {});
 
 // Called where a run catches a failed allocation: stops `destination` where
 // it stands (AbandonTextWriter) and frees `source`, which gives their memory

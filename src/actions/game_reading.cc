@@ -66,13 +66,19 @@ void ReadGameBatch(SplitRun& run, int count) {
   // that the scan leaves is read here, in pieces, under the same rules.
   bool inGame = false;
   run.wholeGamesEnd = WrittenSoFar(run.destination);
+  run.batchText = run.wholeGamesText = TextOffset(run.source);
   while (run.games.count < count && !run.endOfSource && WriterError(run.destination) == 0) {
     GameScan scan{count - run.games.count, inGame};
     size_t written;
     char* room = WriteRoom(run.destination, kGameScanRoom);
     const uint64_t before = WrittenSoFar(run.destination);
     bool took = ScanGames(run.source, scan, room, written);
-    if (scan.endedAt != nullptr) run.wholeGamesEnd = before + (scan.endedAt - room);
+    // The scan may have taken lines past the game's end: its text end is
+    // where the scan stopped.
+    if (scan.endedAt != nullptr) {
+      run.wholeGamesEnd = before + (scan.endedAt - room);
+      run.wholeGamesText = TextOffset(run.source);
+    }
     Wrote(run.destination, written);
     CountGames(run, count - run.games.count - scan.gamesLeft);
     inGame = scan.inGame;
@@ -86,6 +92,7 @@ void ReadGameBatch(SplitRun& run, int count) {
       WriteLineEnd(run.destination);  // the empty line that follows every game
       CountGames(run, 1);
       run.wholeGamesEnd = WrittenSoFar(run.destination);
+      run.wholeGamesText = TextOffset(run.source);
       inGame = false;
     }
   }
@@ -95,5 +102,6 @@ void ReadGameBatch(SplitRun& run, int count) {
     WriteLineEnd(run.destination);
     CountGames(run, 1);
     run.wholeGamesEnd = WrittenSoFar(run.destination);
+    run.wholeGamesText = TextOffset(run.source);
   }
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "actions/damaged_text.h"
 #include "actions/destination_opening.h"
 #include "text/text_reader.h"
 #include "text/text_writer.h"
@@ -38,11 +39,14 @@ struct SplitRun {
   size_t usedNames = 0;      // the request's destinations taken as names
   GameTable games;
   TextReader source;
-  TextWriter destination;       // open while a batch is read into it
-  uint64_t wholeGamesEnd = 0;   // what the destination was given up to its last whole game
-  std::string destinationName;  // the destination now written; empty at the start
-  std::string openWord;         // "writing" or "appending"
-  bool endOfSource = false;     // the last line of the source has been read
+  TextWriter destination;          // open while a batch is read into it
+  uint64_t wholeGamesEnd = 0;      // what the destination was given up to its last whole game
+  uint64_t batchText = 0;          // the source's text offset where the batch began
+  uint64_t wholeGamesText = 0;     // ... and where its last whole game ended, or past it
+  std::deque<TextHolder> holders;  // the destinations before it that may hold damaged text
+  std::string destinationName;     // the destination now written; empty at the start
+  std::string openWord;            // "writing" or "appending"
+  bool endOfSource = false;        // the last line of the source has been read
   ProtectedFiles protectedFiles;
   // The mark of the destination just closed, which names it on an
   // interruption or a failed allocation until its completion line is out.

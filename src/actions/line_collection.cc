@@ -118,6 +118,7 @@ void EndTable(LineRun& run) {
   table.lineCount = 0;
   table.lastLineEmpty = false;
   table.start = WrittenSoFar(run.destination);
+  run.tableText = TextOffset(run.source);
 }
 
 // The early flush of a full table, which does not wait for its write; the
@@ -138,6 +139,7 @@ bool CollectLines(Console& console, LineRun& run, bool pieces) {
   if (pieces && !run.signalText.empty())
     plain.refusedFirst = static_cast<uint8_t>(run.signalText[0]);
   table.start = WrittenSoFar(run.destination);
+  run.pieceText = run.tableText = TextOffset(run.source);
   AddEmptyLine(table);  // the empty line above the stretch's text
   while (!run.endOfSource) {
     // A failed write stops the run at once: reported (false) after the
@@ -184,11 +186,17 @@ bool CollectLines(Console& console, LineRun& run, bool pieces) {
     // when they cannot be taken back, the file is named as incomplete.
     if (int taken = TakeBackTo(run.destination, table.start); taken != 0)
       ReportWriteFailure(console, run.destinationName, taken);
+    ReportDamagedHolders(console, run.holders, {run.destinationName, run.pieceText, run.tableText},
+                         run.source, run.sourceName);
     ReportReadFailure(console, run.sourceName, ReadError(run.source),
-                      run.destinationName + " is incomplete");
+                      run.destinationName + " is incomplete", SourceRefusal(run.source));
     run.readFailed = true;
     return false;
   }
+  // A piece keeps all its text, up to the signal line that ended it.
+  if (pieces)
+    NoteTextHolder(run.holders, run.destinationName, run.pieceText, TextOffset(run.source),
+                   run.source);
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <deque>
 #include <string>
 
+#include "actions/damaged_text.h"
 #include "platform/console.h"
 #include "text/text_reader.h"
 #include "text/text_writer.h"
@@ -53,8 +54,11 @@ struct LineRun {
     std::string openWord;
   };
   std::deque<EarlierDestination> earlier;
-  bool readFailed = false;  // the run stopped at a read failure of the source, reported
-  bool quiet = false;       // the " N lines ..." reports are left out
+  uint64_t pieceText = 0;          // the source's text offset where the stretch began
+  uint64_t tableText = 0;          // ... and where the last table handed on ended
+  std::deque<TextHolder> holders;  // Custom Split: earlier pieces that may hold damaged text
+  bool readFailed = false;         // the run stopped at a read failure of the source, reported
+  bool quiet = false;              // the " N lines ..." reports are left out
 };
 
 // Gathers one whole source into the table (endOfSource starts afresh), with

@@ -51,6 +51,11 @@ struct ReaderState {
   bool lineCut = false;     // that read failed within a line, which it cut short
   int heldError = 0;        // a read failed in GatherText, met when the bytes before it run out
   bool fastBlocks = false;  // see FastBlocksChosen
+  uint64_t textBefore = 0;  // text offset of the buffer's first byte
+  // See UncheckedTextFrom and DamagedTextFrom; taken from the source only
+  // where no read ahead runs.
+  uint64_t uncheckedFrom = 0;
+  uint64_t damagedFrom = kNoDamagedText;
   // After a full buffer (of at least kReadAheadSize) the next part of the
   // file is read ahead, by a thread kept from file to file; a shorter file
   // is read in place.
@@ -123,16 +128,27 @@ void DropReadAhead(ReaderState& r) {
   if (r.readAsked) TakeReadAhead(r);
 }
 
+// Notes, after a read into the buffer that gave `n` bytes, from where the
+// text may yet turn out damaged, and from where it did when it failed.
+void NoteChecks(ReaderState& r, size_t n) {
+  const TextSource& s = r.source;
+  r.uncheckedFrom = s.streaming || s.uncheckedGiven ? s.uncheckedFrom : r.textBefore + n;
+  if ((r.error == kDamagedData || r.error == kCutData) && s.uncheckedGiven)
+    r.damagedFrom = s.uncheckedFrom;
+}
+
 // Replaces the buffer's content by the next bytes of the file. False when
 // there are none (or the read failed). After a full buffer the next is read
 // ahead, unless `mayAskAhead` is false.
 bool Refill(ReaderState& r, bool mayAskAhead = true) {
+  r.textBefore += r.end;
   r.pos = r.end = 0;
   r.block = ~size_t{0};
   if (r.fileDone) return false;
   if (r.heldError != 0) {
     r.error = r.heldError;
     r.fileDone = true;
+    NoteChecks(r, 0);
     return false;
   }
   size_t n = 0;
@@ -140,6 +156,7 @@ bool Refill(ReaderState& r, bool mayAskAhead = true) {
     n = TakeReadAhead(r);
   else
     r.error = ReadSourceText(r.source, r.buffer.data(), r.capacity, n);
+  NoteChecks(r, n);
   if (n == 0) {
     r.fileDone = true;
     return false;
@@ -323,6 +340,18 @@ void ChooseFastBlocks(TextReader& reader, bool fast) {
 
 void CloseTextReader(TextReader& reader) {
   if (reader.state) CloseState(*reader.state);
+}
+
+uint64_t TextOffset(const TextReader& reader) {
+  return reader.state ? reader.state->textBefore + reader.state->pos : 0;
+}
+
+uint64_t UncheckedTextFrom(const TextReader& reader) {
+  return reader.state ? reader.state->uncheckedFrom : 0;
+}
+
+uint64_t DamagedTextFrom(const TextReader& reader) {
+  return reader.state ? reader.state->damagedFrom : kNoDamagedText;
 }
 
 FileIdentity IdentityOfReader(const TextReader& reader) {

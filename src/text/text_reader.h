@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -59,6 +60,19 @@ int ReadError(const TextReader& reader);
 // memory than Parvex gives), what it needs, as the end of a line after the
 // source's name; otherwise empty. The read error is then kRefusedData.
 std::string_view SourceRefusal(const TextReader& reader);
+
+// Where the text stands: the bytes of text read (given and consumed) so far.
+uint64_t TextOffset(const TextReader& reader);
+
+// A compressed source hands on the text of a long member or frame before
+// its check (see text/decode/text_source.h). When that check fails, the text
+// from DamagedTextFrom on is damaged; kNoDamagedText when no text given was.
+inline constexpr uint64_t kNoDamagedText = ~uint64_t{0};
+uint64_t DamagedTextFrom(const TextReader& reader);
+
+// The text offset before which no damage can yet be found: the text before
+// it has passed its checks (or needs none). Known as of the last read.
+uint64_t UncheckedTextFrom(const TextReader& reader);
 
 // True when that failed read fell within a line: the last line given was cut
 // short by it, not ended.

@@ -65,6 +65,7 @@ std::string Games(int first, int count) {
 TEST(CompressedDamage, EachActionKeepsWhatAFailedReadWhereTheDamagedMemberBeginsKeeps) {
   const std::string a = Games(1, 3), b = Games(4, 3);
   for (Packing packing : AllPackings()) {
+    if (!ReadsInTurn(packing)) continue;  // one zip file: its damage keeps none (DamageSweep)
     const std::string first = Pack(packing, a), second = Pack(packing, b);
     std::string changed = second;
     changed[changed.size() / 2] ^= 0x40;

@@ -244,7 +244,8 @@ Scenario MakeScenario(Action action, const TempDir& dir) {
 // destination's truncate may also come at its close, and its run returns).
 bool EndsTheProgram(Action action, Kind kind) {
   if (!IsSplit(action)) return false;
-  if (kind.ofSources) return kind.call == RawCall::kOpen;
+  // A source without its identity is refused as one that cannot be opened.
+  if (kind.ofSources) return kind.call == RawCall::kOpen || kind.call == RawCall::kIdentityOfOpen;
   return kind.call == RawCall::kOpen || kind.call == RawCall::kSize ||
          kind.call == RawCall::kReadAt || kind.call == RawCall::kTruncate;
 }

@@ -66,11 +66,13 @@ TEST(Compressed, EachKindIsReadByEveryActionAsTheTextItHolds) {
     };
     std::vector<Case> cases = {
         {"one member", Pack(packing, a), a},
-        {"two members", Pack(packing, a) + Pack(packing, b), a + b},
-        {"an empty member between", Pack(packing, a) + Pack(packing, empty) + Pack(packing, b),
-         a + b},
         {"no text", Pack(packing, empty), empty},
     };
+    if (ReadsInTurn(packing)) {
+      cases.push_back({"two members", Pack(packing, a) + Pack(packing, b), a + b});
+      cases.push_back({"an empty member between",
+                       Pack(packing, a) + Pack(packing, empty) + Pack(packing, b), a + b});
+    }
     if (packing == Packing::kGzip)
       cases.push_back(
           {"zero bytes after the last member", Pack(packing, a) + std::string(300, '\0'), a});
@@ -107,12 +109,16 @@ TEST(Compressed, DamageIsSaidInTheReadErrorLine) {
     struct Case {
       std::string what, source, meaning;
     };
-    const Case cases[] = {
-        {"bytes after the last member", first + "garbage\n", "its compressed data is damaged"},
-        {"a cut member", first + second.substr(0, second.size() - 3),
-         "its compressed data is damaged: it ends too soon"},
-        {"one byte changed", first + changed, "its compressed data is damaged"},
+    std::vector<Case> cases = {
+        {"one byte changed", ReadsInTurn(packing) ? first + changed : changed,
+         "its compressed data is damaged"},
     };
+    if (ReadsInTurn(packing)) {  // a zip archive holds one file
+      cases.push_back(
+          {"bytes after the last member", first + "garbage\n", "its compressed data is damaged"});
+      cases.push_back({"a cut member", first + second.substr(0, second.size() - 3),
+                       "its compressed data is damaged: it ends too soon"});
+    }
     for (const Case& c : cases)
       for (ActionKind action : kActions) {
         SCOPED_TRACE(Describe(action, packing, c.what));
@@ -143,6 +149,16 @@ TEST(Compressed, AZstdWindowOver128MiBIsRefusedSayingWhatItNeeds) {
   Outcome custom = RunOn(kCustomSplit, PackZstdWindow(text, 28));
   EXPECT_NE(custom.output.find("\n\n " + what + "\n"), std::string::npos) << custom.output;
   EXPECT_TRUE(custom.files.empty());
+  // After earlier text, the read-error line says it.
+  for (ActionKind action : kActions) {
+    SCOPED_TRACE(action);
+    Outcome later = RunOn(action, Pack(Packing::kZstd, text) + PackZstdWindow(text, 28));
+    const std::string name = action == kCombine ? "Trial01.txt" : "games.pgn";
+    const std::string line = "\n A read error occurred while reading " + name + ": it" +
+                             what.substr(std::string("games.pgn").size()) + "; ";
+    EXPECT_NE(later.output.find(line), std::string::npos) << later.output;
+    EXPECT_EQ(later.status, 1);
+  }
 }
 
 }  // namespace

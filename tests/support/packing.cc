@@ -9,9 +9,11 @@
 
 #include <stdexcept>
 
+#include "support/zip_archives.h"
+
 std::vector<Packing> AllPackings() {
 #ifdef PARVEX_COMPRESSED
-  return {Packing::kGzip, Packing::kZstd, Packing::kBzip2, Packing::kXz};
+  return {Packing::kGzip, Packing::kZstd, Packing::kBzip2, Packing::kXz, Packing::kZip};
 #else
   return {};
 #endif
@@ -27,6 +29,8 @@ std::string PackingName(Packing packing) {
       return "bzip2";
     case Packing::kXz:
       return "xz";
+    case Packing::kZip:
+      return "zip";
   }
   return "?";
 }
@@ -115,6 +119,8 @@ std::string Pack(Packing packing, std::string_view text) {
       return PackBzip2(text);
     case Packing::kXz:
       return PackXz(text);
+    case Packing::kZip:
+      return Archive({{"games.pgn", std::string(text)}});
   }
   return {};
 }

@@ -46,7 +46,11 @@ const std::string kSecond = "[Event \"b\"]\n\n1. d4 d5 0-1\n\n";
 TEST(DamageSweep, EachKindCutOrChangedAtEveryPosition) {
   TempDir dir;
   for (Packing packing : AllPackings()) {
-    const std::string first = Pack(packing, kFirst), source = first + Pack(packing, kSecond);
+    // A zip archive holds one file: both texts in it, whose damage keeps none.
+    const bool inTurn = ReadsInTurn(packing);
+    const std::string first = inTurn ? Pack(packing, kFirst) : std::string();
+    const std::string source =
+        inTurn ? first + Pack(packing, kSecond) : Pack(packing, kFirst + kSecond);
     const std::vector<std::string> none = ReferenceLines(""), one = ReferenceLines(kFirst),
                                    both = ReferenceLines(kFirst + kSecond);
     for (size_t at = 0; at < source.size(); ++at) {
@@ -65,7 +69,7 @@ TEST(DamageSweep, EachKindCutOrChangedAtEveryPosition) {
           EXPECT_EQ(read.error, 0);
           continue;
         }
-        if (cut && at == first.size()) {  // one whole member
+        if (inTurn && cut && at == first.size()) {  // one whole member
           EXPECT_EQ(read.lines, one);
           EXPECT_EQ(read.error, 0);
           continue;
@@ -75,6 +79,8 @@ TEST(DamageSweep, EachKindCutOrChangedAtEveryPosition) {
         }
         if (read.error == 0) {
           EXPECT_EQ(read.lines, both);
+        } else if (!inTurn) {
+          EXPECT_EQ(read.lines, none);
         } else if (at >= first.size()) {
           EXPECT_EQ(read.lines, one);
         } else {

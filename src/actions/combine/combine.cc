@@ -25,7 +25,8 @@ struct CombineRun {
 // then saying why. So is a source that turns out to be the destination
 // itself (it did not exist when the destination was opened, or is another
 // name for it): reading it would copy the destination into itself; and so is
-// a file of the console, which console text reaches or which holds the answers.
+// a file of the console, which console text reaches or which holds the answers,
+// and one whose identity cannot be taken (as one that cannot be opened).
 bool OpenCombineSource(Console& console, CombineRun& run, const std::string& name,
                        bool standardInput, std::string& refusal) {
   run.copy.sourceName = name;
@@ -34,6 +35,12 @@ bool OpenCombineSource(Console& console, CombineRun& run, const std::string& nam
     return false;
   refusal = CheckSourceStart(name, run.copy.source);
   FileIdentity id = IdentityOfReader(run.copy.source);
+  // A named source without its identity could not be told apart from the
+  // destination. (A pipe on standard input may have none.)
+  if (refusal.empty() && !id.exists && !standardInput) {
+    CloseTextReader(run.copy.source);
+    return false;
+  }
   std::string_view what = SameFile(id, run.destinationIdentity) ? "the destination of this run"
                                                                 : ConsoleFileOf(console, id);
   if (refusal.empty() && what.empty()) return true;
@@ -72,6 +79,12 @@ bool Combine(Console& console, const RunRequest& request, CombineRun& run) {
     }
   }
   run.destinationIdentity = IdentityOfWriter(copy.destination);
+  // Without its identity no source could be told apart from it.
+  if (!request.toStandardOutput && !run.destinationIdentity.exists) {
+    (void)CloseTextWriter(copy.destination);
+    WriteMessageLine(console, " Could not create " + copy.destinationName);
+    return false;
+  }
 
   for (run.sourceIndex = 1; run.sourceIndex <= run.sourceCount; ++run.sourceIndex) {
     const size_t index = run.sourceIndex - 1;

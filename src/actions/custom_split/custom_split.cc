@@ -32,7 +32,11 @@ bool OpenPieceSource(Console& console, CustomSplitRun& run, const RunRequest& re
   FileIdentity id = IdentityOfReader(run.copy.source);
   if (std::string_view what = ConsoleFileOf(console, id); refusal.empty() && !what.empty())
     refusal = run.copy.sourceName + " is not read: it is " + std::string(what);
-  if (!refusal.empty()) {
+  // A named source without its identity could not be kept from being a
+  // destination: it is refused as one that cannot be opened. (A pipe on
+  // standard input may have none.)
+  const bool named = request.standardInputSource != 0;
+  if (!refusal.empty() || (!id.exists && named)) {
     CloseTextReader(run.copy.source);
     return false;
   }

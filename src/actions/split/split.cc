@@ -17,7 +17,10 @@ void OpenSplitSource(Console& console, SplitRun& run, const RunRequest& request)
   if (opened != 0) FatalError(console, "could not open " + name);
   std::string refusal = CheckSourceStart(name, run.source);
   if (!refusal.empty()) FatalError(console, refusal);
+  // A named source whose identity cannot be taken could not be kept from
+  // being a destination: it is not read. (A pipe on standard input may have none.)
   FileIdentity id = IdentityOfReader(run.source);
+  if (!id.exists && request.standardInputSource != 0) FatalError(console, "could not open " + name);
   if (std::string_view what = ConsoleFileOf(console, id); !what.empty())
     FatalError(console, name + " is not read: it is " + std::string(what));
   run.protectedFiles.sources.push_back(id);
@@ -126,6 +129,8 @@ bool WriteGameBatch(Console& console, SplitRun& run, const RunRequest& request) 
   ReadGameBatch(run, static_cast<int>(request.gamesPerFile));
   size_t written = GameCount(run.games);
   if (!run.endOfSource && ReadError(run.source) == 0 && WriterError(run.destination) == 0) {
+    // The batch is whole, however the next destination is opened.
+    NoteTextHolder(run.holders, run.destinationName, run.batchText, run.wholeGamesText, run.source);
     // The file before this one is closed by now, most often long since: its
     // completion line comes out before the next batch is read.
     SettleEarlierFiles(run.destination);
@@ -170,11 +175,16 @@ bool Split(Console& console, SplitRun& run, const RunRequest& request) {
     written = WriteGameBatch(console, run, request);
   } while (written && !run.endOfSource);
   int readError = ReadError(run.source);
+  const std::string refusal(SourceRefusal(run.source));
+  if (written && readError != 0)
+    ReportDamagedHolders(console, run.holders,
+                         {run.destinationName, run.batchText, run.wholeGamesText}, run.source,
+                         SourceName(request, 0));
   CloseTextReader(run.source);
   if (!written) return false;  // reported with how far the run got
   if (readError != 0) {
     ReportReadFailure(console, SourceName(request, 0), readError,
-                      "the games after it were not written");
+                      "the games after it were not written", refusal);
     return false;
   }
   if (!request.quiet)

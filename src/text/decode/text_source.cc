@@ -108,7 +108,9 @@ int StartTextSource(TextSource& source) {
   return 0;
 }
 
-int ReadSourceText(TextSource& s, char* into, size_t count, size_t& done) {
+namespace {
+
+int ReadSourceTextOnce(TextSource& s, char* into, size_t count, size_t& done) {
   done = 0;
   if (s.format == nullptr) return ReadPlain(s, into, count, done);
   for (;;) {
@@ -121,15 +123,20 @@ int ReadSourceText(TextSource& s, char* into, size_t count, size_t& done) {
       DecodeStep step = s.format->decode(*s.decoder, s.input, into, count);
       NoteStepEnd(s, step);
       done = step.done;
-      if (done > 0) s.uncheckedGiven = !step.checked;
+      if (step.checked)
+        s.uncheckedGiven = false;
+      else if (done > 0)
+        s.uncheckedGiven = true;
       if (step.checked) s.streaming = false;
       if (done > 0 || s.ended) return done > 0 ? 0 : s.error;
       continue;
     }
     if (!RoomToHold(s)) {
       // A member too long to hold: its text is handed on as it decodes.
+      // All text released before it has been given: its own begins here.
       s.streaming = true;
       s.uncheckedGiven = true;
+      s.uncheckedFrom = s.textGiven;
       s.releasedEnd = s.heldEnd;
       continue;
     }
@@ -141,6 +148,14 @@ int ReadSourceText(TextSource& s, char* into, size_t count, size_t& done) {
     // Text not checked when the data fails is never handed on.
     if (s.ended) s.heldEnd = s.releasedEnd;
   }
+}
+
+}  // namespace
+
+int ReadSourceText(TextSource& s, char* into, size_t count, size_t& done) {
+  int result = ReadSourceTextOnce(s, into, count, done);
+  s.textGiven += done;
+  return result;
 }
 
 void CloseTextSource(TextSource& source) {

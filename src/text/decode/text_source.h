@@ -35,6 +35,8 @@ struct TextSource {
   size_t releasedEnd = 0;
   bool streaming = false;       // the member or frame in hand is handed on as it decodes
   bool uncheckedGiven = false;  // text not yet checked has been handed on
+  uint64_t textGiven = 0;       // bytes of text handed on so far
+  uint64_t uncheckedFrom = 0;   // where the text of the member handed on as it decodes begins
   bool ended = false;           // no more text (the data ended, or failed)
   int error = 0;                // what ended it, when it failed
   std::string refusal;          // with kRefusedData: what the decoder said it needs
