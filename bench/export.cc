@@ -114,25 +114,35 @@ std::vector<Game> ReadGames(int count, char** files) {
   return games;
 }
 
-const char* const kSyllables[] = {"ka", "zu", "mir", "tor", "ven", "lo", "dra", "gon", "sil", "var",
-                                  "ne", "bex", "qui", "ro", "fan", "tis", "mo", "ul", "yan", "pek",
-                                  "sha", "dow", "kni", "ght", "ber", "lin", "ox", "ide", "pa", "wn"};
+const char* const kSyllables[] = {"ka",  "zu",  "mir", "tor", "ven", "lo",  "dra", "gon",
+                                  "sil", "var", "ne",  "bex", "qui", "ro",  "fan", "tis",
+                                  "mo",  "ul",  "yan", "pek", "sha", "dow", "kni", "ght",
+                                  "ber", "lin", "ox",  "ide", "pa",  "wn"};
 const char* const kOpenings[] = {
-    "Sicilian Defense", "French Defense", "Caro-Kann Defense", "Italian Game", "Ruy Lopez",
-    "Queen's Gambit Declined", "King's Indian Defense", "English Opening", "Scandinavian Defense",
-    "Pirc Defense", "Slav Defense", "Nimzo-Indian Defense", "Philidor Defense", "Scotch Game",
-    "Van't Kruijs Opening", "Bishop's Opening", "Dutch Defense", "Owen Defense", "Modern Defense",
-    "Four Knights Game"};
-const char* const kVariations[] = {"", ": Main Line", ": Exchange Variation", ": Accepted",
-                                   ": Declined", ": Closed", ": Open", ": Classical Variation",
-                                   ": Advance Variation", ": Fianchetto Variation"};
+    "Sicilian Defense",      "French Defense",   "Caro-Kann Defense",
+    "Italian Game",          "Ruy Lopez",        "Queen's Gambit Declined",
+    "King's Indian Defense", "English Opening",  "Scandinavian Defense",
+    "Pirc Defense",          "Slav Defense",     "Nimzo-Indian Defense",
+    "Philidor Defense",      "Scotch Game",      "Van't Kruijs Opening",
+    "Bishop's Opening",      "Dutch Defense",    "Owen Defense",
+    "Modern Defense",        "Four Knights Game"};
+const char* const kVariations[] = {"",
+                                   ": Main Line",
+                                   ": Exchange Variation",
+                                   ": Accepted",
+                                   ": Declined",
+                                   ": Closed",
+                                   ": Open",
+                                   ": Classical Variation",
+                                   ": Advance Variation",
+                                   ": Fianchetto Variation"};
 struct Control {
   int base, increment;
   const char* kind;
 };
-const Control kControls[] = {{60, 0, "Bullet"},     {120, 1, "Bullet"},  {180, 0, "Blitz"},
-                             {180, 2, "Blitz"},     {300, 0, "Blitz"},   {300, 3, "Blitz"},
-                             {600, 0, "Rapid"},     {600, 5, "Rapid"},   {900, 10, "Rapid"},
+const Control kControls[] = {{60, 0, "Bullet"},     {120, 1, "Bullet"}, {180, 0, "Blitz"},
+                             {180, 2, "Blitz"},     {300, 0, "Blitz"},  {300, 3, "Blitz"},
+                             {600, 0, "Rapid"},     {600, 5, "Rapid"},  {900, 10, "Rapid"},
                              {1800, 0, "Classical"}};
 
 std::string Name(Random& r) {
@@ -141,7 +151,8 @@ std::string Name(Random& r) {
   for (int i = 0; i < parts; ++i) name += kSyllables[r.Below(30)];
   name[0] = static_cast<char>(name[0] - 'a' + 'A');
   if (r.Below(3) == 0) name += std::to_string(r.Below(2000));
-  if (r.Below(5) == 0) name.insert(static_cast<size_t>(r.Below(static_cast<int>(name.size()))), "_");
+  if (r.Below(5) == 0)
+    name.insert(static_cast<size_t>(r.Below(static_cast<int>(name.size()))), "_");
   return name;
 }
 
@@ -190,9 +201,10 @@ int main(int argc, char** argv) {
     std::string white_diff = "+" + std::to_string(diff), black_diff = "-" + std::to_string(diff);
     if (g.result == "0-1") std::swap(white_diff, black_diff);
     if (g.result == "1/2-1/2") white_diff = black_diff = std::to_string(r.Below(3) - 1);
-    std::string eco = g.eco.size() == 3 ? g.eco
-                                        : std::string(1, static_cast<char>('A' + r.Below(5))) +
-                                              std::to_string(r.Below(10)) + std::to_string(r.Below(10));
+    std::string eco = g.eco.size() == 3
+                          ? g.eco
+                          : std::string(1, static_cast<char>('A' + r.Below(5))) +
+                                std::to_string(r.Below(10)) + std::to_string(r.Below(10));
     std::ostringstream s;
     s << "[Event \"Rated " << c.kind << " game\"]\n"
       << "[Site \"https://games.example.org/";
@@ -202,7 +214,8 @@ int main(int argc, char** argv) {
     }
     char date[16], clock[16];
     std::snprintf(date, sizeof date, "2026.12.%02d", day);
-    std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", daytime / 3600, daytime / 60 % 60, daytime % 60);
+    std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", daytime / 3600, daytime / 60 % 60,
+                  daytime % 60);
     s << "\"]\n[Date \"" << date << "\"]\n[Round \"-\"]\n"
       << "[White \"" << players[static_cast<size_t>(w)] << "\"]\n"
       << "[Black \"" << players[static_cast<size_t>(b)] << "\"]\n"
@@ -222,8 +235,10 @@ int main(int argc, char** argv) {
     int left[2] = {c.base, c.base};
     for (size_t m = 0; m < g.moves.size(); ++m) {
       int side = static_cast<int>(m % 2);
-      if (side == 0) s << m / 2 + 1 << ". ";
-      else s << m / 2 + 1 << "... ";
+      if (side == 0)
+        s << m / 2 + 1 << ". ";
+      else
+        s << m / 2 + 1 << "... ";
       int spent = r.Below(left[side] / 12 + 2);
       left[side] = left[side] - spent + c.increment;
       if (left[side] < 0) left[side] = 0;
