@@ -192,3 +192,38 @@ report() {  # place style cores action parvex-result other-result target
   printf '%-5s %-5s %-4s %-24s %7.3f (%4.2f +%5.2f) %7.3f %6s %6s %-7s %8d\n' "$1" "$2" "$3" "$4" \
     "$pt" "$pu" "$ps" "$ct" "$r" "$7" "$verdict" $((pm >> 10))
 }
+
+# Makes `file` (kept from an earlier run when it is large enough): text shaped
+# like a monthly export of a big game server, at least `bytes` bytes, made by
+# bench/export.cc from the corpus games. The same size gives the same text, and
+# a smaller file holds the first games of a larger one.
+make_export() {  # file bytes
+  local tool=$data/export
+  if [[ ! -x $tool || $repo/bench/export.cc -nt $tool ]]; then
+    "${CXX:-c++}" -O2 -std=c++17 -o "$tool" "$repo/bench/export.cc"
+  fi
+  [[ -s $1 && $(stat -L -c %s "$1") -ge $2 && $1 -nt $tool ]] && return
+  "$tool" "$2" "$1" "$corpus"/*.pgn
+}
+
+# Prints the name of `text` packed as `kind` (zst gz bz2 xz zip), made beside
+# it by the usual tool of the kind when it is missing or older than the text:
+# zst by the parallel zstd compressor (skippable frames giving each frame's
+# size), gz by pigz, xz by xz on every core (blocks), zip by zip (deflated).
+make_packed() {  # text kind
+  local text=$1 packed=$1.$2 cores
+  cores=$(nproc)
+  if [[ ! -s $packed || $packed -ot $text ]]; then
+    rm -f "$packed"
+    case $2 in
+      zst) pzstd -q -p "$cores" -c "$text" >"$packed.part" ;;
+      gz) pigz -p "$cores" -c "$text" >"$packed.part" ;;
+      bz2) bzip2 -c "$text" >"$packed.part" ;;
+      xz) xz -T "$cores" -c "$text" >"$packed.part" ;;
+      zip) (cd "$(dirname "$text")" && rm -f "$packed.part" && zip -q -j "$packed.part" "$(basename "$text")") ;;
+      *) echo "unknown kind $2 (zst gz bz2 xz zip)" >&2; exit 1 ;;
+    esac
+    mv "$packed.part" "$packed"
+  fi
+  echo "$packed"
+}
