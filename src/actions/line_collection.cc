@@ -140,6 +140,8 @@ bool CollectLines(Console& console, LineRun& run, bool pieces) {
   table.start = WrittenSoFar(run.destination);
   AddEmptyLine(table);  // the empty line above the stretch's text
   while (!run.endOfSource) {
+    NoteProgress(run.progress, run.readBefore + SourceBytesRead(run.source),
+                 run.linesWritten + table.lineCount);
     // A failed write stops the run at once: reported (false) after the
     // tables written before it.
     if (WriterError(run.destination) != 0) return ReportWrittenTables(console, run, true);

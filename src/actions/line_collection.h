@@ -9,6 +9,7 @@
 #include <deque>
 #include <string>
 
+#include "console/progress_line.h"
 #include "platform/console.h"
 #include "text/text_reader.h"
 #include "text/text_writer.h"
@@ -55,6 +56,8 @@ struct LineRun {
   std::deque<EarlierDestination> earlier;
   bool readFailed = false;  // the run stopped at a read failure of the source, reported
   bool quiet = false;       // the " N lines ..." reports are left out
+  ProgressLine* progress = nullptr;  // the run's progress line; none: not shown
+  uint64_t readBefore = 0;           // the bytes of the sources before this one, read
 };
 
 // Gathers one whole source into the table (endOfSource starts afresh), with

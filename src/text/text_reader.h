@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -87,6 +88,10 @@ void ConsumeText(TextReader& reader, size_t count);
 // both builds on the same input; a build the processor lacks is never set.
 bool FastBlocksChosen(const TextReader& reader);
 void ChooseFastBlocks(TextReader& reader, bool fast);
+
+// The bytes of the file read so far, up to the last refill of the buffer:
+// for a compressed file its compressed bytes. Cheap: a counter.
+uint64_t SourceBytesRead(const TextReader& reader);
 
 void CloseTextReader(TextReader& reader);
 
