@@ -146,6 +146,7 @@ void ConsoleClear(Console& console) {
 }
 
 void ConsoleExit(Console& console, int status) {
+  BeforeText(console);  // a line kept in place is cleared, however the run ends
   ConsoleFlush(console);
   RestoreConsoleWindowGeometry();
   std::exit(status);
