@@ -54,8 +54,8 @@ struct LineRun {
     std::string openWord;
   };
   std::deque<EarlierDestination> earlier;
-  bool readFailed = false;  // the run stopped at a read failure of the source, reported
-  bool quiet = false;       // the " N lines ..." reports are left out
+  bool readFailed = false;           // the run stopped at a read failure of the source, reported
+  bool quiet = false;                // the " N lines ..." reports are left out
   ProgressLine* progress = nullptr;  // the run's progress line; none: not shown
   uint64_t readBefore = 0;           // the bytes of the sources before this one, read
 };
