@@ -81,6 +81,7 @@ void ReadGameBatch(SplitRun& run, int count) {
     }
     Wrote(run.destination, written);
     CountGames(run, count - run.games.count - scan.gamesLeft);
+    NoteProgress(run.progress, SourceBytesRead(run.source), static_cast<uint64_t>(run.totalGames));
     inGame = scan.inGame;
     if (took) {
       if (AtEndOfText(run.source)) run.endOfSource = true;

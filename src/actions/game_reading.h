@@ -13,6 +13,7 @@
 
 #include "actions/damaged_text.h"
 #include "actions/destination_opening.h"
+#include "console/progress_line.h"
 #include "text/text_reader.h"
 #include "text/text_writer.h"
 
@@ -34,7 +35,7 @@ inline void ClearGames(GameTable& games) {
 
 // The state of one Split run.
 struct SplitRun {
-  int32_t totalGames = 0;    // games read so far
+  int64_t totalGames = 0;    // games read so far: a command-line run may pass 2^31
   int64_t gamesWritten = 0;  // games in destinations completed so far
   size_t usedNames = 0;      // the request's destinations taken as names
   GameTable games;
@@ -62,6 +63,7 @@ struct SplitRun {
   bool changed = false;     // the destination now written was named by a change of file
   bool nameChosen = false;  // the next destination's name is chosen already: `nextName`
   std::string nextName;
+  ProgressLine* progress = nullptr;  // the run's progress line; none: not shown
 };
 
 // The game-end rule, held here alone. A line ends a game when its last

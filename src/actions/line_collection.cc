@@ -142,6 +142,8 @@ bool CollectLines(Console& console, LineRun& run, bool pieces) {
   run.pieceText = run.tableText = TextOffset(run.source);
   AddEmptyLine(table);  // the empty line above the stretch's text
   while (!run.endOfSource) {
+    NoteProgress(run.progress, run.readBefore + SourceBytesRead(run.source),
+                 run.linesWritten + table.lineCount);
     // A failed write stops the run at once: reported (false) after the
     // tables written before it.
     if (WriterError(run.destination) != 0) return ReportWrittenTables(console, run, true);

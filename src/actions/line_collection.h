@@ -10,6 +10,7 @@
 #include <string>
 
 #include "actions/damaged_text.h"
+#include "console/progress_line.h"
 #include "platform/console.h"
 #include "text/text_reader.h"
 #include "text/text_writer.h"
@@ -54,11 +55,13 @@ struct LineRun {
     std::string openWord;
   };
   std::deque<EarlierDestination> earlier;
-  uint64_t pieceText = 0;          // the source's text offset where the stretch began
-  uint64_t tableText = 0;          // ... and where the last table handed on ended
-  std::deque<TextHolder> holders;  // Custom Split: earlier pieces that may hold damaged text
-  bool readFailed = false;         // the run stopped at a read failure of the source, reported
-  bool quiet = false;              // the " N lines ..." reports are left out
+  uint64_t pieceText = 0;            // the source's text offset where the stretch began
+  uint64_t tableText = 0;            // ... and where the last table handed on ended
+  std::deque<TextHolder> holders;    // Custom Split: earlier pieces that may hold damaged text
+  bool readFailed = false;           // the run stopped at a read failure of the source, reported
+  bool quiet = false;                // the " N lines ..." reports are left out
+  ProgressLine* progress = nullptr;  // the run's progress line; none: not shown
+  uint64_t readBefore = 0;           // the bytes of the sources before this one, read
 };
 
 // Gathers one whole source into the table (endOfSource starts afresh), with

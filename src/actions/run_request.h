@@ -9,6 +9,8 @@
 
 #include "settings/settings.h"
 
+struct ProgressLine;
+
 // An output option no settings record holds: a destination that exists is
 // never touched; the run stops at it with a line telling which option to give.
 inline constexpr uint8_t kRefuseExisting = 4;
@@ -38,6 +40,9 @@ struct RunRequest {
   // The completion lines (" Completed ...", " N lines written to ...") and
   // the total line are left out; every line of a failure or stop stays.
   bool quiet = false;
+  // The command line's progress line on a terminal, which the run updates
+  // as it reads; none (the screen's runs, -q): nothing is shown.
+  ProgressLine* progress = nullptr;
 };
 
 // The most games a file a request may ask for.

@@ -33,12 +33,22 @@ std::string Duration(uint64_t seconds) {
   return std::to_string(seconds / 3600) + ":" + two(seconds / 60 % 60) + ":" + two(seconds % 60);
 }
 
+// The line's own writes, made without the console's hook, which would clear
+// it first.
+struct OwnWrites {
+  explicit OwnWrites(Console& c) : console(c), hook(c.beforeText) { c.beforeText = nullptr; }
+  ~OwnWrites() { console.beforeText = hook; }
+  Console& console;
+  void (*hook)(void*);
+};
+
 void Draw(ProgressLine& line) {
   std::string text =
       ProgressText(line.read, line.size, line.written, line.unit, line.elapsed, line.width);
   line.drawnAt = line.elapsed;
   if (text == line.shown) return;
   Console& console = *line.console;
+  OwnWrites own(console);
   ConsoleCarriageReturn(console);
   ConsoleWrite(console, text);
   // Blanks over what is left of a longer text before it.
@@ -101,6 +111,7 @@ void UpdateProgress(ProgressLine& line, uint64_t read, uint64_t written) {
 void ClearProgress(ProgressLine& line) {
   if (line.console == nullptr || line.shown.empty()) return;
   Console& console = *line.console;
+  OwnWrites own(console);
   ConsoleCarriageReturn(console);
   ConsoleWrite(console, std::string(line.shown.size(), ' '));
   ConsoleCarriageReturn(console);

@@ -41,6 +41,13 @@ void StartProgress(ProgressLine& line, Console& console, uint64_t size, std::str
 // was last drawn (or cleared and not yet drawn again). Reads the clock once:
 // cheap enough to call for every block the run reads.
 void UpdateProgress(ProgressLine& line, uint64_t read, uint64_t written);
+// As UpdateProgress, only when `read` differs from the bytes last given (or
+// never, with no line): a run may call it for every block of lines it takes,
+// and the clock is read once a refill of the source's buffer.
+inline void NoteProgress(ProgressLine* line, uint64_t read, uint64_t written) {
+  if (line != nullptr && line->console != nullptr && read != line->read)
+    UpdateProgress(*line, read, written);
+}
 // Clears the line, the cursor left at its first column, so that a report
 // line can be written there; the next update that is due draws it again.
 void ClearProgress(ProgressLine& line);

@@ -14,7 +14,20 @@ Console ScriptedConsole(std::string_view typed) {
   return console;
 }
 
+namespace {
+
+void BeforeText(Console& console) {
+  if (console.beforeText == nullptr) return;
+  auto hook = console.beforeText;
+  console.beforeText = nullptr;
+  hook(console.beforeTextContext);
+  console.beforeText = hook;
+}
+
+}  // namespace
+
 void ConsoleWrite(Console& console, std::string_view text) {
+  BeforeText(console);
   // A control character in a name could make the terminal act on it.
   if (HoldsControlCharacter(text))
     console.output.append(ShownText(text));
@@ -23,6 +36,7 @@ void ConsoleWrite(Console& console, std::string_view text) {
 }
 
 void ConsoleEndLine(Console& console) {
+  BeforeText(console);
   console.output.append(console.lineEnd);
   ConsoleFlush(console);  // every finished line is on the screen at once
 }
@@ -118,6 +132,7 @@ std::string ConsoleReadAnswer(Console& console, size_t maxChars) {
 }
 
 void ConsoleBell(Console& console) {
+  BeforeText(console);
   console.output.push_back('\a');
   ConsoleFlush(console);
 }
@@ -131,6 +146,7 @@ void ConsoleClear(Console& console) {
 }
 
 void ConsoleExit(Console& console, int status) {
+  BeforeText(console);  // a line kept in place is cleared, however the run ends
   ConsoleFlush(console);
   RestoreConsoleWindowGeometry();
   std::exit(status);

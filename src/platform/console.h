@@ -37,6 +37,12 @@ struct Console {
   // away, or another failure, which `writeFailure` describes.
   ConsoleWrites writes = ConsoleWrites::kAllWritten;
   std::string writeFailure;
+  // Called before any text, line end or bell is put out, and at ConsoleExit,
+  // when set: a line kept up to date in place clears itself there, so that
+  // nothing is ever written over it and no end leaves it standing. The
+  // hook's own writes do not call it again.
+  void (*beforeText)(void* context) = nullptr;
+  void* beforeTextContext = nullptr;
 };
 
 // The program's console: standard input and output. A closed output does

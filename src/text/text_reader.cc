@@ -61,6 +61,9 @@ struct ReaderState {
   // is read in place.
   std::unique_ptr<ReadAhead, ReadAheadEnd> ahead;
   bool readAsked = false;  // the thread is reading, or has read, the next part
+  // The file's bytes read up to the last read taken (by this thread, so that
+  // it is never looked at while the read-ahead thread reads).
+  uint64_t fileRead = 0;
 };
 
 namespace {
@@ -157,6 +160,7 @@ bool Refill(ReaderState& r, bool mayAskAhead = true) {
   else
     r.error = ReadSourceText(r.source, r.buffer.data(), r.capacity, n);
   NoteChecks(r, n);
+  r.fileRead = SourceFileBytesRead(r.source);
   if (n == 0) {
     r.fileDone = true;
     return false;
@@ -319,6 +323,7 @@ std::string_view GatherText(TextReader& reader, size_t count) {
     r.heldError = ReadSourceText(r.source, r.buffer.data() + r.end, r.capacity - r.end, n);
     if (n == 0 && r.heldError == 0) r.fileDone = true;
     r.end += n;
+    r.fileRead = SourceFileBytesRead(r.source);
     r.block = ~size_t{0};  // the stops of the last block looked at may have changed
   }
   return BufferedText(reader);
@@ -336,6 +341,10 @@ bool FastBlocksChosen(const TextReader& reader) {
 
 void ChooseFastBlocks(TextReader& reader, bool fast) {
   if (reader.state) reader.state->fastBlocks = fast && FastBlocksHere();
+}
+
+uint64_t SourceBytesRead(const TextReader& reader) {
+  return reader.state ? reader.state->fileRead : 0;
 }
 
 void CloseTextReader(TextReader& reader) {

@@ -102,6 +102,10 @@ void ConsumeText(TextReader& reader, size_t count);
 bool FastBlocksChosen(const TextReader& reader);
 void ChooseFastBlocks(TextReader& reader, bool fast);
 
+// The bytes of the file read so far, up to the last refill of the buffer:
+// for a compressed file its compressed bytes. Cheap: a counter.
+uint64_t SourceBytesRead(const TextReader& reader);
+
 void CloseTextReader(TextReader& reader);
 
 // The identity of the open file (exists false when none is open).

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/harness.h"
+#include "support/packing.h"
 #include "support/preset.h"
 
 namespace {
@@ -411,6 +412,43 @@ TEST(CommandLine, ATerminatingErrorIsOneLine) {
             "Terminating Error: binary.pgn is UTF-16 text, not UTF-8: save it as UTF-8\n");
   EXPECT_EQ(notText.status, 1);
   EXPECT_EQ(dir.List(), (std::vector<std::string>{"binary.pgn", "games.pgn"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Off a terminal (standard error a pipe or a file) the progress line never
+// writes a byte: each action's report is exactly its lines.
+TEST(CommandLine, NoProgressIsWrittenOffATerminal) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {{"-s", "3", "-f", "games.pgn"},
+       " Completed writing 3 games to games01.pgn\n Completed writing 1 games to games02.pgn\n"
+       "\n Total games written: 4\n"},
+      {{"-c", "-f", "-o", "all.pgn", "games.pgn", "games.pgn.gz"},
+       "\n 16 lines written to all.pgn\n 16 lines written to all.pgn\n"},
+      {{"--custom-split", "-f", "-o", "m01.txt", "marked.txt"},
+       "\n 2 lines written to m01.txt\n 5 lines written to m02.txt\n 4 lines written to m03.txt\n"},
+  };
+  TempDir dir;
+  dir.Write("games.pgn", kGames);
+  dir.Write("marked.txt", kMarked);
+  dir.Write("games.pgn.gz", Pack(Packing::kGzip, kGames));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    RunResult piped = Cli(dir, c.args);
+    EXPECT_EQ(piped.errors, c.errors);
+    EXPECT_EQ(piped.status, 0);
+    RunOptions toFile;
+    toFile.errorFile = "errors.txt";
+    RunResult filed = RunParvex(dir, c.args, "", toFile);
+    EXPECT_EQ(WithoutCarriageReturns(dir.Read("errors.txt")), c.errors);
+    EXPECT_EQ(filed.status, 0);
+  }
 }
 
 }  // namespace

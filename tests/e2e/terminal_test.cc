@@ -10,6 +10,12 @@
 
 #include "support/harness.h"
 
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 TEST(Terminal, UnderwriteLineStandsUnderTheName) {
@@ -62,3 +68,70 @@ TEST(Terminal, UnderwriteLineStandsUnderTheName) {
 }
 
 }  // namespace
+
+#if !defined(_WIN32)
+namespace {
+
+// A FIFO in `dir` that the test holds open for reading and writing, so that
+// parvex's shell opens it without waiting and the run reads what the test
+// writes, then waits for more until the test closes it.
+struct HeldFifo {
+  HeldFifo(const TempDir& dir, const std::string& name) {
+    std::string path = dir.Path(name);
+    if (mkfifo(path.c_str(), 0600) == 0) fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  }
+  ~HeldFifo() { Close(); }
+  void Write(const std::string& bytes) const {
+    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  void Close() {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+  int fd = -1;
+};
+
+const std::string kGame = "[Event \"e\"]\n\n1.e4 e5 1-0\n";
+
+// Drawn as the run starts, while it waits for its source; cleared before the
+// report lines, which stand at the first column of a clean transcript.
+TEST(Terminal, TheCommandLineDrawsItsProgressAndClearsIt) {
+  TempDir dir;
+  HeldFifo fifo(dir, "in.fifo");
+  ASSERT_GE(fifo.fd, 0);
+  fifo.Write(kGame);
+  Terminal terminal(dir.path, {"-s", "1", "-"}, false, "in.fifo");
+  if (!terminal.Started()) GTEST_SKIP() << terminal.Reason();
+  ASSERT_TRUE(terminal.WaitFor(" B read, ")) << terminal.Screen();
+  fifo.Close();
+  EXPECT_EQ(terminal.WaitForExit(), 0) << terminal.Screen();
+  std::vector<std::string> lines = terminal.Lines();
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  const std::vector<std::string> transcript = {" Completed writing 1 games to games01.pgn", "",
+                                               " Total games written: 1", "[exit 0]"};
+  EXPECT_EQ(lines, transcript) << terminal.Screen();
+  EXPECT_EQ(dir.Read("games01.pgn"), "\r\n[Event \"e\"]\r\n\r\n1.e4 e5 1-0\r\n\r\n");
+}
+
+// With -q nothing of it is drawn: the data the run has written to the
+// terminal stands alone while the run waits for more of its source.
+TEST(Terminal, QuietNeverDrawsTheProgressLine) {
+  TempDir dir;
+  dir.Write("one.txt", "marker line\n");
+  HeldFifo fifo(dir, "in.fifo");
+  ASSERT_GE(fifo.fd, 0);
+  Terminal terminal(dir.path, {"-q", "-c", "one.txt", "-"}, false, "in.fifo");
+  if (!terminal.Started()) GTEST_SKIP() << terminal.Reason();
+  ASSERT_TRUE(terminal.WaitFor("marker line")) << terminal.Screen();
+  EXPECT_EQ(terminal.Screen().find(" read"), std::string::npos) << terminal.Screen();
+  fifo.Write("last line\n");
+  fifo.Close();
+  EXPECT_EQ(terminal.WaitForExit(), 0) << terminal.Screen();
+  std::vector<std::string> lines = terminal.Lines();
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  const std::vector<std::string> transcript = {"", "", "marker line", "", "last line", "[exit 0]"};
+  EXPECT_EQ(lines, transcript) << terminal.Screen();
+}
+
+}  // namespace
+#endif

@@ -13,9 +13,10 @@ class Terminal {
  public:
   // Starts parvex with `args` in `directory`, on a screen 100 columns wide.
   // `inTestConsole` (Windows only): parvex shares the console window the test
-  // process has set up, in place of a new one of its own.
+  // process has set up, in place of a new one of its own. `inputFrom`
+  // (POSIX only): standard input is this file of `directory`, not the terminal.
   Terminal(const std::string& directory, const std::vector<std::string>& args = {},
-           bool inTestConsole = false);
+           bool inTestConsole = false, const std::string& inputFrom = {});
   ~Terminal();
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;

@@ -43,10 +43,13 @@ TEST(IsGameEnd, NeedsAResultAtTheEndOutsideAnOpenComment) {
 // first that ends a game, or with the batch.
 using Batches = std::vector<std::vector<std::string>>;
 
-Batches ReadBatches(const std::string& source, int count, int32_t* total = nullptr) {
+// `total`, when given, is the run's count of games read before the source,
+// and then the count after it.
+Batches ReadBatches(const std::string& source, int count, int64_t* total = nullptr) {
   TempDir dir;
   dir.Write("games.pgn", source);
   SplitRun run;
+  if (total) run.totalGames = *total;
   EXPECT_EQ(OpenTextReader(run.source, dir.Path("games.pgn")), 0);
   Batches batches;
   do {
@@ -134,12 +137,21 @@ TEST(ReadGameBatch, NeverCutsALongLineOrAGame) {
 TEST(ReadGameBatch, TakesACountPastTheScreensRange) {
   std::string source;
   for (int i = 0; i < 20001; ++i) source += "g\r\n*\r\n";
-  int32_t total = 0;
+  int64_t total = 0;
   Batches batches = ReadBatches(source, 20000, &total);
   ASSERT_EQ(batches.size(), 2u);
   EXPECT_EQ(batches[0].size(), 20000u);
   EXPECT_EQ(batches[1], (std::vector<std::string>{"g|*"}));
   EXPECT_EQ(total, 20001);
+}
+
+// A command-line run may read more games than 32 bits count: the total goes
+// on past them.
+TEST(ReadGameBatch, CountsTheTotalPastThirtyTwoBits) {
+  int64_t total = INT32_MAX - 1;
+  Batches batches = ReadBatches("a\n1-0\n\nb\n0-1\n\nc\n*\n", 2, &total);
+  ASSERT_EQ(batches.size(), 2u);
+  EXPECT_EQ(total, int64_t{INT32_MAX} + 2);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "support/faulty_files.h"
 #include "support/harness.h"
 #include "support/line_reading.h"
+#include "support/packing.h"
 #include "support/reference_lines.h"
 
 namespace {
@@ -855,5 +856,31 @@ TEST(TextFilesDeathTest, ReadAndWriteInPlaceWhenNoThreadCanBeStarted) {
   EXPECT_EQ(dir.Read("out"), text);
 }
 #endif
+
+}  // namespace
+
+namespace {
+
+// The bytes read are the file's own: a compressed file's compressed bytes,
+// all of them once its text is read to the end; none before the open.
+TEST(SourceBytesRead, CountsTheFilesOwnBytes) {
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += "line " + std::to_string(i) + "\n";
+  std::vector<std::string> files = {text};
+  for (Packing packing : AllPackings()) files.push_back(Pack(packing, text));
+  for (const std::string& bytes : files) {
+    TempDir dir;
+    dir.Write("source", bytes);
+    TextReader reader;
+    EXPECT_EQ(SourceBytesRead(reader), 0u);
+    ASSERT_EQ(OpenTextReader(reader, dir.Path("source"), 4096), 0);
+    EXPECT_LE(SourceBytesRead(reader), bytes.size());
+    size_t lines = 0;
+    for (bool ended = false; !AtEndOfText(reader); lines += ended) ReadLinePiece(reader, ended);
+    EXPECT_EQ(lines, 20000u);
+    EXPECT_EQ(SourceBytesRead(reader), bytes.size());
+    CloseTextReader(reader);
+  }
+}
 
 }  // namespace

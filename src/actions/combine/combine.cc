@@ -54,6 +54,7 @@ bool OpenCombineSource(Console& console, CombineRun& run, const std::string& nam
 bool Combine(Console& console, const RunRequest& request, CombineRun& run) {
   LineRun& copy = run.copy;
   copy.quiet = request.quiet;
+  copy.progress = request.progress;
   run.sourceCount = request.sources.size();
   for (size_t i = 0; i < request.sources.size(); ++i)
     run.protectedFiles.sources.push_back(static_cast<int>(i) == request.standardInputSource
@@ -97,6 +98,7 @@ bool Combine(Console& console, const RunRequest& request, CombineRun& run) {
       return false;
     }
     bool copied = CollectSourceLines(console, copy) && FlushLineTable(console, copy);
+    copy.readBefore += SourceBytesRead(copy.source);
     CloseTextReader(copy.source);
     if (!copied) {
       // The failure reported names the destination already.

@@ -92,6 +92,7 @@ bool CustomSplit(Console& console, const RunRequest& request, CustomSplitRun& ru
   LineRun& copy = run.copy;
   copy.signalText = request.signal;
   copy.quiet = request.quiet;
+  copy.progress = request.progress;
   std::string refusal;
   if (!OpenPieceSource(console, run, request, refusal)) {
     WriteMessageLine(console,

@@ -196,6 +196,7 @@ bool Split(Console& console, SplitRun& run, const RunRequest& request) {
 
 bool RunSplit(Console& console, const RunRequest& request) {
   SplitRun run;
+  run.progress = request.progress;
   try {
     return Split(console, run, request);
   } catch (const std::bad_alloc&) {

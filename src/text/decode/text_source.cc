@@ -43,6 +43,7 @@ int ReadPlain(TextSource& s, char* into, size_t count, size_t& done) {
   size_t first = std::min(count, s.start.size() - s.startGiven);
   std::memcpy(into, s.start.data() + s.startGiven, first);
   s.startGiven += first;
+  s.plainGiven += first;
   done = first;
   if (first == count) return 0;
   if (s.startError != 0) return first > 0 ? 0 : s.startError;
@@ -50,6 +51,7 @@ int ReadPlain(TextSource& s, char* into, size_t count, size_t& done) {
   size_t more = 0;
   int result = RawRead(s.file, into + first, count - first, more);
   done += more;
+  s.plainGiven += more;
   if (result != 0 && done > 0) {  // met on the next read, after the bytes before it
     s.startError = result;
     return 0;

@@ -40,6 +40,7 @@ struct TextSource {
   bool ended = false;           // no more text (the data ended, or failed)
   int error = 0;                // what ended it, when it failed
   std::string refusal;          // with kRefusedData: what the decoder said it needs
+  uint64_t plainGiven = 0;      // a plain file's bytes handed on so far
 };
 
 // Opens `path` (a regular file, as RawOpen kRead) and picks its format from
@@ -59,6 +60,12 @@ struct TextSource {
 // the text. Returns 0, or the result code of a failed read or one of a
 // decoder's codes (decoder.h), after which it gives no more.
 [[nodiscard]] int ReadSourceText(TextSource& source, char* into, size_t count, size_t& done);
+
+// The bytes of the file itself read so far: for a compressed file its
+// compressed bytes, so that they can be set against the file's size.
+inline uint64_t SourceFileBytesRead(const TextSource& source) {
+  return source.format != nullptr ? source.input.taken : source.plainGiven;
+}
 
 // Closes the file (a failed close is of no consequence to a source) and
 // frees the decoder.

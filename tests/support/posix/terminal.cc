@@ -35,7 +35,8 @@ bool HaveDesktop() {
   return false;
 }
 
-Terminal::Terminal(const std::string& directory, const std::vector<std::string>& args, bool) {
+Terminal::Terminal(const std::string& directory, const std::vector<std::string>& args, bool,
+                   const std::string& inputFrom) {
   int status = -1;
   Shell("tmux -V 2>/dev/null", &status);
   if (status != 0) {
@@ -46,6 +47,7 @@ Terminal::Terminal(const std::string& directory, const std::vector<std::string>&
   socket_ = "parvex-test-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
   std::string program = ParvexBinary();
   for (const std::string& a : args) program += " '" + a + "'";
+  if (!inputFrom.empty()) program += " <" + inputFrom;
   // The status line is printed when the program ends, and the pane stays.
   Tmux(socket_, "new-session -d -s main -x 100 -y 60 -c '" + directory + "' \"sh -c '" + program +
                     "; echo [exit \\$?]; sleep 600'\"");

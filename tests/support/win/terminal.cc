@@ -50,7 +50,7 @@ bool HaveDesktop() {
 }
 
 Terminal::Terminal(const std::string& directory, const std::vector<std::string>& args,
-                   bool inTestConsole) {
+                   bool inTestConsole, const std::string&) {
   if (!HaveDesktop()) {
     reason_ = "no desktop, so no console window (under wine: run with a display, as Xvfb gives)";
     return;
