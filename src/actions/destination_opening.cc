@@ -71,16 +71,14 @@ OpeningPlan PlanOpening(Console& console, const std::string& name, uint8_t outpu
 
   // The name itself, not only what it matches as a pattern: a hidden file or a
   // name holding wildcards exists too when an entry of exactly that name does.
-  // Anything but a regular file is left to the open, which refuses it. Asked
-  // once: where there is no entry there is no identity either, and where
+  // Anything but a regular file is left to the open, which refuses it. Where
   // there is a regular file it exists, whatever the pattern matches.
   EntryKind entry = KindOfEntry(name);
-  bool exists =
-      entry == EntryKind::kRegularFile || (entry == EntryKind::kNone && FileExists(console, name));
+  bool exists = entry == EntryKind::kRegularFile || FileExists(console, name);
 
   // Compared by identity, so that another name for the same file (a link,
   // "./" in front) is caught too, and whether or not it counts as existing.
-  FileIdentity id = entry == EntryKind::kNone ? FileIdentity{} : IdentityOf(name);
+  FileIdentity id = IdentityOf(name);
   if (AnyIs(protectedFiles.sources, id)) {
     plan.refusal = " is not opened: it is a source of this run";
     return plan;
