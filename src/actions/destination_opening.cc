@@ -34,6 +34,23 @@ bool AnyIs(const std::vector<FileIdentity>& files, const FileIdentity& id) {
   return false;
 }
 
+// ConsoleFileOf, with the console's files asked once a run.
+std::string_view KnownConsoleFileOf(const Console& console, const ProtectedFiles& protectedFiles,
+                                    const FileIdentity& file) {
+  if (!file.exists) return {};  // the same file as none of them
+  if (!protectedFiles.consoleKnown) {
+    protectedFiles.consoleIn = IdentityOfConsoleStream(console.in);
+    protectedFiles.consoleOut = IdentityOfConsoleStream(console.out);
+    if (console.standard)
+      protectedFiles.consoleError = IdentityOfConsoleStream(StandardErrorHandle());
+    protectedFiles.consoleKnown = true;
+  }
+  if (SameFile(protectedFiles.consoleIn, file)) return "the console's input file";
+  if (SameFile(protectedFiles.consoleOut, file)) return "the console's output file";
+  if (SameFile(protectedFiles.consoleError, file)) return "the console's error file";
+  return {};
+}
+
 // What opening a destination takes, decided before anything is shown or touched.
 struct OpeningPlan {
   std::string refusal;  // why it is not opened; empty when it is
@@ -47,10 +64,17 @@ struct OpeningPlan {
 OpeningPlan PlanOpening(Console& console, const std::string& name, uint8_t outputOption,
                         const OpeningWords& words, const ProtectedFiles& protectedFiles) {
   OpeningPlan plan;
-  bool exists = FileExists(console, name);
+  RequireUsableName(console, name);
   // An option that no settings screen gives is taken as the careful one.
   bool append = outputOption == kAppendNoWarning || outputOption == kAppendWarn;
   bool warn = outputOption != kOverwriteNoWarning && outputOption != kAppendNoWarning;
+
+  // The name itself, not only what it matches as a pattern: a hidden file or a
+  // name holding wildcards exists too when an entry of exactly that name does.
+  // Anything but a regular file is left to the open, which refuses it. Where
+  // there is a regular file it exists, whatever the pattern matches.
+  EntryKind entry = KindOfEntry(name);
+  bool exists = entry == EntryKind::kRegularFile || FileExists(console, name);
 
   // Compared by identity, so that another name for the same file (a link,
   // "./" in front) is caught too, and whether or not it counts as existing.
@@ -59,7 +83,7 @@ OpeningPlan PlanOpening(Console& console, const std::string& name, uint8_t outpu
     plan.refusal = " is not opened: it is a source of this run";
     return plan;
   }
-  if (std::string_view file = ConsoleFileOf(console, id); !file.empty()) {
+  if (std::string_view file = KnownConsoleFileOf(console, protectedFiles, id); !file.empty()) {
     plan.refusal = " is not opened: it is " + std::string(file);
     return plan;
   }
@@ -68,11 +92,6 @@ OpeningPlan PlanOpening(Console& console, const std::string& name, uint8_t outpu
     return plan;
   }
 
-  // The name itself, not only what it matches as a pattern: a hidden file or a
-  // name holding wildcards exists too when an entry of exactly that name does.
-  // Anything but a regular file is left to the open, which refuses it.
-  EntryKind entry = KindOfEntry(name);
-  if (entry == EntryKind::kRegularFile) exists = true;
   if (exists && entry != EntryKind::kOther && outputOption == kRefuseExisting) {
     plan.refusal = " exists; give --overwrite or --append to write to it";
     return plan;

@@ -30,6 +30,10 @@
 struct ProtectedFiles {
   std::vector<FileIdentity> sources;  // never opened as a destination
   IdentitySet written;                // opened earlier in this run: never overwritten again
+  // The files behind the console's streams, asked at the first opening: a
+  // stream is one open file all its life, so the answer stands for the run.
+  mutable bool consoleKnown = false;
+  mutable FileIdentity consoleIn, consoleOut, consoleError;
 };
 
 // Empty when `file` is none of the regular files behind the console's

@@ -18,6 +18,10 @@ bool UsableFileName(std::string_view name) {
   return !name.empty() && name[0] != ' ' && name[0] != '*';
 }
 
+void RequireUsableName(Console& console, std::string_view name) {
+  (void)UsableName(console, name);
+}
+
 bool FileExists(Console& console, std::string_view name) {
   return FindOrdinaryFile(UsableName(console, name));
 }

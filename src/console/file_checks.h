@@ -10,6 +10,8 @@
 // True when the name is a file name by the rule above: the tests below do
 // not end the program for it.
 bool UsableFileName(std::string_view name);
+// Ends the program, as the tests below do, when the name is not usable.
+void RequireUsableName(Console& console, std::string_view name);
 
 // True when at least one ordinary file matches the name ("?" and "*" after
 // the first character are wildcards). Directories and hidden files never match.

@@ -28,6 +28,8 @@ FileIdentity IdentityOf(const std::string& path) {
 }
 
 FileIdentity IdentityOfOpen(const RawFile& file) {
+  // An open file is the same file all its life: what its open learnt stands.
+  if (file.atOpen.exists) return file.atOpen;
   return rawFileCalls->identityOfOpen(file);
 }
 

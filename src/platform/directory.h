@@ -37,7 +37,7 @@ using FileIdentity = RawIdentity;
 
 // Identity of the file `path` leads to (links followed); exists false when there is none.
 FileIdentity IdentityOf(const std::string& path);
-// Identity of an open file.
+// Identity of an open file (what its open learnt, when it learnt it).
 FileIdentity IdentityOfOpen(const RawFile& file);
 // Identity of the file behind a console stream when that is a regular file;
 // exists false for a terminal, a pipe, a device (the null device a closed

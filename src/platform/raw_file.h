@@ -11,15 +11,6 @@
 #include <cstdint>
 #include <string>
 
-struct RawFile {
-  intptr_t handle = -1;    // the system's descriptor or handle; -1 when none is open
-  bool appending = false;  // opened with kAppend: every write goes to the end
-};
-
-inline bool IsOpen(const RawFile& file) {
-  return file.handle != -1;
-}
-
 enum class RawOpenMode {
   kRead,        // an existing regular file, read from its start
   kWrite,       // a regular file, made when missing, written from its start; its content is kept
@@ -51,6 +42,19 @@ struct RawIdentity {
   unsigned long long inode = 0;
   bool exists = false;
 };
+
+struct RawFile {
+  intptr_t handle = -1;    // the system's descriptor or handle; -1 when none is open
+  bool appending = false;  // opened with kAppend: every write goes to the end
+  // What the open learnt of the file when it looked at it anyway (POSIX):
+  // its identity and its size then. `atOpen.exists` false: not known.
+  RawIdentity atOpen;
+  uint64_t sizeAtOpen = 0;
+};
+
+inline bool IsOpen(const RawFile& file) {
+  return file.handle != -1;
+}
 
 // kRead, kWrite and kAppend open only a regular file, and never wait: a
 // directory, a FIFO or a device is refused with a result code.

@@ -36,9 +36,16 @@ namespace {
 // file, and only when it holds something: on ext4 a file cut to nothing has
 // all its new content handed to the disk when it is closed (0.16 s of a
 // 544 MiB Combine).
+// The size of the file just opened: the open's own when it learnt it.
+int SizeJustOpened(RawFile& file, uint64_t& size) {
+  if (!file.atOpen.exists) return RawSize(file, size);
+  size = file.sizeAtOpen;
+  return 0;
+}
+
 int EmptyOpenedFile(RawFile& file, uint64_t& startSize) {
   uint64_t size = 0;
-  int result = RawSize(file, size);
+  int result = SizeJustOpened(file, size);
   if (result == 0 && size > 0) result = RawTruncate(file, 0);
   startSize = 0;
   return result;
@@ -49,7 +56,7 @@ int EmptyOpenedFile(RawFile& file, uint64_t& startSize) {
 // cut leaves it.
 int CutOpenedFile(RawFile& file, uint64_t& startSize) {
   uint64_t size = 0;
-  int result = RawSize(file, size);
+  int result = SizeJustOpened(file, size);
   if (result == 0 && size > 0) {
     uint64_t from = size > 128 ? size - 128 : 0;
     char tail[128];

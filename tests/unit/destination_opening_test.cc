@@ -126,29 +126,45 @@ TEST(OpenDestination, RefusesToOverwriteAFileWrittenInThisRun) {
 }
 
 // The identities of an open file and of a console stream come through the
-// raw calls, as every other file call does: a failed one is no identity.
-// The destination's identity kept for the run is the last one taken.
+// raw calls, as every other file call does: a failed one is no identity. An
+// open that learnt the file's identity gives it; one that did not leaves it
+// to identityOfOpen, whose failure leaves the destination unprotected.
+RawFileCalls OpenLearningNothing(bool identityFails) {
+  RawFileCalls calls = SystemRawFileCalls();
+  calls.open = [](const std::string& path, RawOpenMode mode, RawFile& file) {
+    int result = SystemRawFileCalls().open(path, mode, file);
+    file.atOpen = {};
+    return result;
+  };
+  if (identityFails) calls.identityOfOpen = [](const RawFile&) { return RawIdentity{}; };
+  return calls;
+}
+
 TEST(OpenDestination, TakesTheIdentitiesOfOpenFilesAndStreamsFromTheRawCalls) {
   TempDir dir;
   const std::string path = dir.Path("Trial01.txt");
   const auto any = [](const std::string&) { return true; };
-  int identities = 0;
-  {
-    FaultyFiles counting;
-    counting.FailNthCall(any, RawCall::kIdentityOfOpen, 0, 0);
+  struct Case {
+    bool openLearns, identityFails;
+  } cases[] = {{true, true}, {false, false}, {false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.openLearns << c.identityFails);
+    RawFileCalls calls = OpenLearningNothing(c.identityFails);
+    if (c.openLearns) {
+      calls.open = SystemRawFileCalls().open;
+      calls.identityOfOpen = [](const RawFile&) { return RawIdentity{}; };  // never asked
+    }
+    UseRawFileCalls(&calls);
     ProtectedFiles protectedFiles;
-    ASSERT_TRUE(OpenAndWrite(false, path, kOverwriteNoWarning, "", protectedFiles).open);
-    identities = counting.CallsCounted();
-    ASSERT_GT(identities, 0);
+    bool open = OpenAndWrite(false, path, kOverwriteNoWarning, "", protectedFiles).open;
+    UseRawFileCalls(nullptr);
+    ASSERT_TRUE(open);
+    bool fails = !c.openLearns && c.identityFails;
+    EXPECT_EQ(HoldsIdentity(protectedFiles.written, IdentityOf(path)), !fails);
   }
   for (bool fails : {false, true}) {
     SCOPED_TRACE(fails ? "failing" : "the system's");
     FaultyFiles faults;
-    faults.FailNthCall(any, RawCall::kIdentityOfOpen, fails ? identities : 0, 0);
-    ProtectedFiles protectedFiles;
-    ASSERT_TRUE(OpenAndWrite(false, path, kOverwriteNoWarning, "", protectedFiles).open);
-    EXPECT_EQ(HoldsIdentity(protectedFiles.written, IdentityOf(path)), !fails);
-
     RawFile file;
     ASSERT_EQ(RawOpen(path, RawOpenMode::kRead, file), 0);
     Console console = ScriptedConsole("");

@@ -25,16 +25,24 @@ int NotRegularFileError(const struct stat& st) {
   return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
 }
 
-// Opens `path` when it is (or, with O_CREAT, becomes) a regular file. The
-// open never waits: a FIFO or a device is refused rather than waited on or
-// read without end. Gives the descriptor, or minus the error code.
-int OpenRegular(const std::string& path, int flags) {
+// Opens `path` when it is (or, with O_CREAT, becomes) a regular file, whose
+// identity and size the look at it gives `file`. The open never waits: a
+// FIFO or a device is refused rather than waited on or read without end.
+// Gives the descriptor, or minus the error code.
+int OpenRegular(const std::string& path, int flags, RawFile& file) {
   int fd = open(SystemPath(path), flags | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) return -errno;
   struct stat st;
   int error = fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : NotRegularFileError(st);
-  if (error == 0 && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) error = errno;
-  if (error == 0) return fd;
+  // F_SETFL sets only the status flags (O_APPEND, O_NONBLOCK among them) and
+  // keeps the others: the open's own flags without O_NONBLOCK need no F_GETFL.
+  if (error == 0 && fcntl(fd, F_SETFL, flags) != 0) error = errno;
+  if (error == 0) {
+    file.atOpen = {static_cast<unsigned long long>(st.st_dev),
+                   static_cast<unsigned long long>(st.st_ino), true};
+    file.sizeAtOpen = static_cast<uint64_t>(st.st_size);
+    return fd;
+  }
   close(fd);
   return -error;
 }
@@ -48,15 +56,15 @@ int Open(const std::string& path, RawOpenMode mode, RawFile& file) {
   int fd;
   switch (mode) {
     case RawOpenMode::kRead:
-      fd = OpenRegular(path, O_RDONLY);
+      fd = OpenRegular(path, O_RDONLY, file);
       if (fd >= 0) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
       break;
     case RawOpenMode::kWrite:
-      fd = OpenRegular(path, O_WRONLY | O_CREAT);
+      fd = OpenRegular(path, O_WRONLY | O_CREAT, file);
       break;
     case RawOpenMode::kAppend:
       // Read access too: the tail is searched for the end-of-text mark.
-      fd = OpenRegular(path, O_RDWR | O_CREAT | O_APPEND);
+      fd = OpenRegular(path, O_RDWR | O_CREAT | O_APPEND, file);
       break;
     case RawOpenMode::kCreateNew:
     case RawOpenMode::kCreateWork:
