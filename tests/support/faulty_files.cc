@@ -76,6 +76,9 @@ int FaultyFiles::OpenFile(const std::string& path, RawOpenMode mode, RawFile& fi
   int result = System().open(path, mode, file);
   if (result != 0) return result;
   if (countedPath) active_->countedOpen_[file.handle] = true;
+  // An identity counted or failed is asked of the open file, never taken
+  // from what the open learnt, so that its failure is met.
+  if (countedPath && counted.call == RawCall::kIdentityOfOpen) file.atOpen = {};
   for (const Rule& rule : active_->rules_) {
     if (!rule.which(path)) continue;
     active_->open_[file.handle] = Open{rule.fault};
