@@ -140,6 +140,15 @@ RawFileCalls OpenLearningNothing(bool identityFails) {
   return calls;
 }
 
+// Whether the system's own open of `path` learns its identity.
+bool OpenLearnsIdentity(const std::string& path) {
+  RawFile file;
+  if (SystemRawFileCalls().open(path, RawOpenMode::kRead, file) != 0) return false;
+  bool learns = file.atOpen.exists;
+  (void)SystemRawFileCalls().close(file);
+  return learns;
+}
+
 TEST(OpenDestination, TakesTheIdentitiesOfOpenFilesAndStreamsFromTheRawCalls) {
   TempDir dir;
   const std::string path = dir.Path("Trial01.txt");
@@ -159,7 +168,9 @@ TEST(OpenDestination, TakesTheIdentitiesOfOpenFilesAndStreamsFromTheRawCalls) {
     bool open = OpenAndWrite(false, path, kOverwriteNoWarning, "", protectedFiles).open;
     UseRawFileCalls(nullptr);
     ASSERT_TRUE(open);
-    bool fails = !c.openLearns && c.identityFails;
+    // Where the system's open learns nothing (Windows), the identity is always asked.
+    bool learns = c.openLearns && OpenLearnsIdentity(path);
+    bool fails = !learns && c.identityFails;
     EXPECT_EQ(HoldsIdentity(protectedFiles.written, IdentityOf(path)), !fails);
   }
   for (bool fails : {false, true}) {

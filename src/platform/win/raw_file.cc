@@ -45,11 +45,33 @@ constexpr size_t kMostPerCall = 1 << 30;
 
 // Opens a file that is, or becomes, a file on disk: a directory is refused by
 // the system itself, a device or a pipe here. The open never waits.
+//
+// A path of UTF-8 whose full path is of the ordinary form is converted on the
+// stack: the writer's thread opens files, and allocates nothing of its own.
+// Any other path is given as WidePath gives it.
+HANDLE CreateDiskFile(const std::string& path, DWORD access, DWORD disposition, DWORD flags) {
+  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  wchar_t wide[MAX_PATH], full[MAX_PATH];
+  int size = path.empty() || path.size() >= MAX_PATH || path.find('\0') != std::string::npos
+                 ? 0
+                 : MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(),
+                                       static_cast<int>(path.size()), wide, MAX_PATH - 1);
+  if (size > 0) {
+    wide[size] = L'\0';
+    const bool system = size >= 4 && wide[0] == L'\\' && wide[1] == L'\\' &&
+                        (wide[2] == L'?' || wide[2] == L'.') && wide[3] == L'\\';
+    DWORD length = GetFullPathNameW(wide, MAX_PATH, full, nullptr);
+    if (!system && length > 0 && length < MAX_PATH)
+      return CreateFileW(wide, access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL | flags,
+                         nullptr);
+  }
+  return CreateFileW(WidePath(path).c_str(), access, share, nullptr, disposition,
+                     FILE_ATTRIBUTE_NORMAL | flags, nullptr);
+}
+
 int OpenDiskFile(const std::string& path, DWORD access, DWORD disposition, DWORD flags,
                  RawFile& file) {
-  HANDLE handle = CreateFileW(WidePath(path).c_str(), access,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              disposition, FILE_ATTRIBUTE_NORMAL | flags, nullptr);
+  HANDLE handle = CreateDiskFile(path, access, disposition, flags);
   if (handle == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
   if (GetFileType(handle) != FILE_TYPE_DISK) {
     CloseHandle(handle);
