@@ -14,19 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "write_all.h"
+
 namespace {
 
 constexpr size_t kBlock = 1 << 20;
-
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = write(fd, data, size);
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
 
 }  // namespace
 
